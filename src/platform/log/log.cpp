@@ -1,0 +1,64 @@
+#include "platform/log/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+namespace {
+
+struct LogState {
+    std::mutex mutex;  // worker threads (web requests) may log too
+    std::vector<std::string> recent;
+    bool echo = true;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+// The in-memory buffer is read by the headless runner; cap it so an unread log cannot grow
+// without bound in a long windowed session.
+constexpr size_t kMaxRecent = 4096;
+
+void Write(const char* level, std::string_view line) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", level, int(line.size()), line.data());
+    if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
+    s.recent.emplace_back(line);
+}
+
+}  // namespace
+
+void Log::Info(std::string_view line) { Write("info", line); }
+void Log::Warning(std::string_view line) { Write("warning", line); }
+void Log::Error(std::string_view line) { Write("error", line); }
+
+std::vector<std::string> Log::TakeRecent() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    std::vector<std::string> out;
+    out.swap(s.recent);
+    return out;
+}
+
+void Log::SetEcho(bool echo) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.echo = echo;
+}
+
+void JsonLinesSink::Append(const nlohmann::json& record) const {
+    std::ofstream out(path_, std::ios::app);
+    if (!out) {
+        Log::Error("Cannot write to " + path_);
+        return;
+    }
+    out << record.dump() << '\n';
+}
+
+}  // namespace platform
