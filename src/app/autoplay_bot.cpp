@@ -1,0 +1,71 @@
+#include "app/autoplay_bot.h"
+
+#include "core/game_controller.h"
+#include "cubes/cube_controller.h"
+#include "cubes/gameplay.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/scene/camera.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kAimY = 3.0f;  // where the finger goes down, well inside the throwing area
+}  // namespace
+
+void AutoplayBot::Frames(int n) {
+    for (int i = 0; i < n; ++i) scene_.Frame(kFrame);
+}
+
+void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float worldY) {
+    if (!scene_.mainCamera) return;
+    const glm::vec3 world = scene_.mainCamera->WorldPointAtDepth(worldX, worldY, 11.0f);
+    const glm::vec3 screen = scene_.mainCamera->WorldToScreenPoint(world);
+    scene_.input.Queue(type, {screen.x, screen.y});
+}
+
+bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += kFrame) {
+        const Gameplay* gp = Gameplay::Instance;
+        const CubeController* cube = gp ? (gp->isAlternateMode ? gp->altModeCurrentCube : gp->currentCube) : nullptr;
+        if (cube && !gp->isGameOver) return true;
+        Frames(1);
+    }
+    return false;
+}
+
+nlohmann::json AutoplayBot::Play(int throws) {
+    using Type = platform::Input::EventType;
+    Frames(10);
+    int thrown = 0;
+    for (; thrown < throws; ++thrown) {
+        if (!WaitForThrowingCube(15.0)) {
+            platform::Log::Warning("Autoplay: no throwing cube appeared; stopping");
+            break;
+        }
+        Frames(20);  // let the new cube grow in
+        const Gameplay& gp = *Gameplay::Instance;
+        const CubeController* cube = gp.isAlternateMode ? gp.altModeCurrentCube : gp.currentCube;
+        if (!cube) continue;
+        const float targetX = platform::Random::Range(-1.9f, 1.9f);
+        const float fingerDx = (targetX - cube->transform().Position().x) / 1.7f;
+        PointerAt(Type::Press, 0.0f, kAimY);
+        Frames(2);
+        for (int step = 1; step <= 8; ++step) {
+            PointerAt(Type::Move, fingerDx * float(step) / 8.0f, kAimY);
+            Frames(1);
+        }
+        Frames(8);
+        PointerAt(Type::Release, fingerDx, kAimY);
+        Frames(60);
+    }
+    Frames(90);
+    const GameController* gc = GameController::Instance;
+    const Gameplay* gp = Gameplay::Instance;
+    return {{"throws", thrown},
+            {"score", gc ? gc->PlayerScore : 0},
+            {"bestScore", gc ? gc->PlayerBestScore : 0},
+            {"highestPhase", gp ? gp->currentPhase : 0},
+            {"cubesOnBoard", gc ? gc->activeCubesList.size() : 0},
+            {"gameOvers", gc ? gc->gameOverCount : 0},
+            {"seconds", scene_.time.unscaledTime}};
+}

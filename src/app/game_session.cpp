@@ -1,0 +1,25 @@
+#include "app/game_session.h"
+
+#include <filesystem>
+
+#include "platform/log/log.h"
+#include "scene/game_scene.h"
+
+std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) platform::Log::Error("Cannot create the data directory " + dataDir + ": " + ec.message());
+    return std::make_unique<platform::PreferenceStore>(dataDir + "/prefs.sqlite");
+}
+
+std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
+                                                std::unique_ptr<platform::PreferenceStore> store) {
+    auto scene = std::make_unique<platform::Scene>(std::move(store));
+    scene->screen.width = settings.screenWidth;
+    scene->screen.height = settings.screenHeight;
+    scene->screen.dpi = settings.dpi;
+    scene->screen.refreshNumerator = settings.refreshNumerator;
+    scene->screen.refreshDenominator = settings.refreshDenominator;
+    BuildGameScene(*scene);
+    return scene;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scene/scene.h"
+
+/// The game scene with its store in the data directory, as both runners start it.
+struct SessionSettings {
+    std::string dataDir;
+    int screenWidth = 1080, screenHeight = 1920;
+    float dpi = 420.0f;
+    int refreshNumerator = 60, refreshDenominator = 1;
+};
+
+/// The preference store of a data directory (created with the directory if missing).
+std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir);
+std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
+                                                std::unique_ptr<platform::PreferenceStore> store);

@@ -1,0 +1,21 @@
+#include <iostream>
+
+#include "app/headless_runner.h"
+#include "app/options.h"
+#include "app/windowed_runner.h"
+
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::cerr << "cube-toss: " << options.error << "\n" << UsageText();
+        return 2;
+    }
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    if (options.headless && options.autoplay >= 0) return RunAutoplay(options, std::cout);
+    if (options.headless) return RunHeadless(options, std::cin, std::cout);
+    return RunWindowed(options);
+}

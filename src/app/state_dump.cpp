@@ -1,0 +1,135 @@
+#include "app/state_dump.h"
+
+#include <cmath>
+
+#include "core/game_controller.h"
+#include "core/save_controller.h"
+#include "cubes/cube_controller.h"
+#include "cubes/gameplay.h"
+#include "platform/log/log.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Two decimals keep the dump readable and stable across tiny float differences.
+double Round(double v, double scale = 1000.0) { return std::round(v * scale) / scale + 0.0; }
+json Vec(glm::vec3 v) { return json::array({Round(v.x), Round(v.y), Round(v.z)}); }
+
+json CubeId(const CubeController* c) {
+    return c ? json(c->gameObject().Id()) : json(nullptr);
+}
+
+json CubeList(const std::vector<CubeController*>& list) {
+    json out = json::array();
+    for (const CubeController* c : list) out.push_back(CubeId(c));
+    return out;
+}
+
+json DumpGameController(const GameController& gc) {
+    return {{"TimeScale", gc.TimeScale},
+            {"PlayerScore", gc.PlayerScore},
+            {"PlayerBestScore", gc.PlayerBestScore},
+            {"PlayerAltModScore", gc.PlayerAltModScore},
+            {"PlayerAltModTargetScore", gc.PlayerAltModTargetScore},
+            {"PlayerScoreStr", gc.PlayerScoreStr()},
+            {"PlayerBestScoreStr", gc.PlayerBestScoreStr()},
+            {"countryCode", GameController::countryCode},
+            {"activeCubesList", CubeList(gc.activeCubesList)},
+            {"altModeActiveCubesList", CubeList(gc.altModeActiveCubesList)},
+            {"cubeMaterialsCount", gc.cubeMaterialsList.size()},
+            {"isNewCubePanelOn", gc.isNewCubePanelOn},
+            {"isSettingsPanelOn", gc.isSettingsPanelOn},
+            {"isRescueAdShowing", gc.isRescueAdShowing},
+            {"aspectRatio", Round(gc.AspectRatio())},
+            {"isTablet", gc.IsTablet()},
+            {"playIncreaseSoundOnce", gc.playIncreaseSoundOnce},
+            {"openInfoPopup", gc.openInfoPopup},
+            {"gameOverCount", gc.gameOverCount},
+            {"recentScenariosList", gc.recentScenariosList}};
+}
+
+json DumpGameplay(const Gameplay& gp) {
+    return {{"currentPlatform", gp.currentPlatform ? json(gp.currentPlatform->name) : json(nullptr)},
+            {"currentPlatformPosition",
+             gp.currentPlatform ? Vec(gp.currentPlatform->transform().Position()) : json(nullptr)},
+            {"altModeCurrentPlatform",
+             gp.altModeCurrentPlatform ? json(gp.altModeCurrentPlatform->name) : json(nullptr)},
+            {"currentPhase", gp.currentPhase},
+            {"altModeCurrentPhase", gp.altModeCurrentPhase},
+            {"TotalFreeRescueDone", gp.TotalFreeRescueDone},
+            {"currentCube", CubeId(gp.currentCube)},
+            {"altModeCurrentCube", CubeId(gp.altModeCurrentCube)},
+            {"lastCubeThrownPos", Round(gp.lastCubeThrownPos)},
+            {"lastSpawnedCubePhase", gp.LastSpawnedCubePhase()},
+            {"willNewCubePanelShow", gp.WillNewCubePanelShow()},
+            {"timeRemaining", Round(gp.TimeRemaining())},
+            {"isGameOver", gp.isGameOver},
+            {"isAlternateMode", gp.isAlternateMode},
+            {"isModChanging", gp.isModChanging},
+            {"countdownStarted", gp.countdownStarted},
+            {"spawningNewCube", gp.spawningNewCube},
+            {"alreadyMergedCubes", CubeList(gp.alreadyMergedCubes)}};
+}
+
+json DumpCube(const CubeController& c) {
+    const platform::GameObject& o = c.gameObject();
+    json labels = json::array();
+    for (const platform::TextMesh* t : c.numberTexts) labels.push_back(t->text);
+    const auto* rb = o.GetComponent<platform::Rigidbody>();
+    const auto* trail = o.GetComponent<platform::TrailRenderer>();
+    return {{"id", CubeId(&c)},
+            {"name", o.name},
+            {"active", o.ActiveInHierarchy()},
+            {"phase", c.phase},
+            {"tag", o.tag},
+            {"position", Vec(o.transform().Position())},
+            {"rotation", Vec(o.transform().EulerAngles())},
+            {"scale", Round(o.transform().LocalScale().x)},
+            {"velocity", Vec(rb ? rb->Velocity() : glm::vec3(0.0f))},
+            {"isKinematic", rb ? rb->IsKinematic() : false},
+            {"freezeRotation", rb ? rb->FreezeRotation() : false},
+            {"drag", rb ? Round(rb->Drag()) : 0.0},
+            {"trail", trail ? trail->emitting : false},
+            {"targetLine", c.targetLine ? c.targetLine->ActiveSelf() : false},
+            {"isThrowing", c.isThrowing},
+            {"isHolding", c.isHolding},
+            {"isAltMode", c.isAltMode},
+            {"isBombCube", c.isBombCube},
+            {"isColorCube", c.isColorCube},
+            {"labels", labels}};
+}
+
+json DumpPrefs(platform::PreferenceStore& prefs) {
+    json out = json::object();
+    for (const auto& [key, value] : prefs.All()) {
+        if (const int* i = std::get_if<int>(&value))
+            out[key] = *i;
+        else
+            out[key] = std::get<std::string>(value);
+    }
+    return out;
+}
+
+}  // namespace
+
+json DumpState(platform::Scene& scene) {
+    json state = {{"time", Round(scene.time.time)},
+                  {"realTime", Round(scene.time.unscaledTime)},
+                  {"timeScale", scene.time.timeScale},
+                  {"frame", scene.time.frameCount}};
+    if (GameController::Instance) state["GameController"] = DumpGameController(*GameController::Instance);
+    if (Gameplay::Instance) state["Gameplay"] = DumpGameplay(*Gameplay::Instance);
+    if (SaveController::Instance)
+        state["SaveController"] = {{"saveInProgress", SaveController::Instance->saveInProgress}};
+
+    json cubes = json::array();
+    for (const auto& o : scene.Objects())
+        if (o->Exists())
+            if (const auto* c = o->GetComponent<CubeController>()) cubes.push_back(DumpCube(*c));
+    state["cubes"] = cubes;
+    state["ui"] = json::object();
+    state["prefs"] = DumpPrefs(scene.Prefs());
+    state["log"] = platform::Log::TakeRecent();
+    return state;
+}

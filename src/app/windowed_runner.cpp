@@ -1,0 +1,157 @@
+#include "app/windowed_runner.h"
+
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <thread>
+
+#include "app/game_session.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/frame_builder.h"
+#include "platform/window/window.h"
+
+using platform::Input;
+using platform::WindowEvent;
+
+namespace {
+
+volatile std::sig_atomic_t gTerminate = 0;
+void OnTerminate(int) { gTerminate = 1; }
+
+constexpr float kFrame = 1.0f / 60.0f;
+// The default background until the interface paints its own (a dark navy).
+constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
+
+class WindowedGame {
+public:
+    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r)
+        : options_(o), window_(w), renderer_(r) {}
+
+    int Run() {
+        StartScene();
+        if (!options_.screenshot.empty()) return RunForScreenshot();
+        auto last = std::chrono::steady_clock::now();
+        while (!quit_) {
+            HandleEvents();
+            if (quit_) break;
+            const auto now = std::chrono::steady_clock::now();
+            // a long stall (a dragged window) counts as one slow frame, not a jump in time
+            const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+            scene_->Frame(dt);
+            Draw();
+            Pace(now);
+        }
+        scene_->NotifyQuit();
+        return 0;
+    }
+
+private:
+    void StartScene() {
+        const glm::ivec2 size = window_.Size();
+        const platform::DisplayInfo display = window_.Display();
+        SessionSettings s;
+        s.dataDir = options_.dataDir;
+        s.screenWidth = size.x;
+        s.screenHeight = size.y;
+        s.dpi = display.dpi;
+        s.refreshNumerator = display.refreshNumerator;
+        s.refreshDenominator = display.refreshDenominator;
+        scene_ = StartGameScene(s, OpenStore(options_.dataDir));
+        window_.SetKeepAwake(scene_->screen.neverSleep);
+        Resize(size);
+    }
+
+    int RunForScreenshot() {
+        // a virtual clock, so the picture shows the game exactly S seconds in
+        const int frames = std::max(1, int(options_.screenshotAfter / kFrame + 0.5));
+        for (int i = 0; i < frames && !quit_; ++i) {
+            HandleEvents();
+            scene_->Frame(kFrame);
+        }
+        Draw();
+        if (!renderer_.SavePng(options_.screenshot)) {
+            std::cerr << "cube-toss: cannot write " << options_.screenshot << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << options_.screenshot << "\n";
+        return 0;
+    }
+
+    void Resize(glm::ivec2 size) {
+        scene_->screen.width = std::max(1, size.x);
+        scene_->screen.height = std::max(1, size.y);
+        const glm::ivec2 drawable = window_.DrawableSize();
+        renderer_.Resize(drawable.x, drawable.y);
+        renderer_.SetUiScale(size.x > 0 ? float(drawable.x) / float(size.x) : 1.0f);
+    }
+
+    glm::vec2 ToScreen(const WindowEvent& e) const {
+        return {e.x, float(scene_->screen.height) - e.y};  // the game's origin is bottom-left
+    }
+
+    void HandleEvents() {
+        events_.clear();
+        window_.PollEvents(events_);
+        if (gTerminate) events_.push_back({WindowEvent::Type::Quit});
+        for (const WindowEvent& e : events_) {
+            switch (e.type) {
+                case WindowEvent::Type::PointerDown: scene_->input.Queue(Input::EventType::Press, ToScreen(e)); break;
+                case WindowEvent::Type::PointerMove: scene_->input.Queue(Input::EventType::Move, ToScreen(e)); break;
+                case WindowEvent::Type::PointerUp: scene_->input.Queue(Input::EventType::Release, ToScreen(e)); break;
+                case WindowEvent::Type::BackKey: scene_->input.Queue(Input::EventType::Back); break;
+                case WindowEvent::Type::FocusLost: scene_->NotifyFocus(false); break;
+                case WindowEvent::Type::FocusGained: scene_->NotifyFocus(true); break;
+                case WindowEvent::Type::Minimized: scene_->NotifyPause(true); break;
+                case WindowEvent::Type::Restored: scene_->NotifyPause(false); break;
+                case WindowEvent::Type::Resized: Resize({int(e.x), int(e.y)}); break;
+                case WindowEvent::Type::Quit: quit_ = true; break;
+            }
+        }
+    }
+
+    void Draw() {
+        platform::BuildRenderFrame(*scene_, frame_);
+        frame_.clearColor = kBackground;
+        frame_.ui.clear();
+        renderer_.Draw(frame_);
+        window_.SwapBuffers();
+    }
+
+    void Pace(std::chrono::steady_clock::time_point frameStart) {
+        const int fps = std::max(15, scene_->time.targetFrameRate);
+        const auto budget = std::chrono::duration<double>(1.0 / fps);
+        const auto spent = std::chrono::steady_clock::now() - frameStart;
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+
+    const Options& options_;
+    platform::Window& window_;
+    platform::Renderer& renderer_;
+    std::unique_ptr<platform::Scene> scene_;
+    platform::RenderFrame frame_;
+    std::vector<WindowEvent> events_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int RunWindowed(const Options& options) {
+    if (options.seed) platform::Random::Seed(*options.seed);
+    std::signal(SIGTERM, OnTerminate);
+    std::signal(SIGINT, OnTerminate);
+    auto window = platform::Window::Open("Cube Toss", options.width, options.height);
+    if (!window) {
+        std::cerr << "cube-toss: no window could be opened; try --headless --autoplay 20\n";
+        return 1;
+    }
+    platform::Renderer renderer;
+    if (!renderer.Init()) {
+        std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
+        return 1;
+    }
+    WindowedGame game(options, *window, renderer);
+    return game.Run();
+}

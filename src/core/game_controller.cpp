@@ -1,0 +1,136 @@
+#include "core/game_controller.h"
+
+#include <cmath>
+
+#include "core/board_text.h"
+#include "core/text_values.h"
+#include "cubes/cube_controller.h"
+#include "cubes/gameplay.h"
+#include "cubes/object_pool_manager.h"
+#include "platform/log/log.h"
+
+using platform::Log;
+
+namespace {
+constexpr glm::vec3 kFirstBoardPosition{0.0f, 0.97f, 7.35f};
+constexpr float kRestoreTargetDuration = 1.5f;
+}  // namespace
+
+void GameController::Awake() {
+    if (!RegisterInstance(this)) return;
+    SetUpScreen();
+}
+
+void GameController::Start() { ChooseFrameRate(); }
+
+double GameController::DeviceDiagonalSizeInInches() {
+    const platform::Screen& s = platform::Scene::Current().screen;
+    const double w = s.width / double(s.dpi), h = s.height / double(s.dpi);
+    const double inches = std::sqrt(w * w + h * h);
+    Log::Info("Getting device inches: " + FormatFloat(inches));
+    return inches;
+}
+
+void GameController::SetUpScreen() {
+    platform::Scene& s = scene();
+    s.time.timeScale = TimeScale;
+    const float w = float(s.screen.width), h = float(s.screen.height);
+    aspectRatio = std::max(w, h) / std::max(1.0f, std::min(w, h));
+    isTablet = DeviceDiagonalSizeInInches() > 6.5 ? aspectRatio < 1.7f : false;
+    // Wide screens fit the interface by height so that nothing is cut at the sides.
+    if ((isTablet || aspectRatio < 1.75f) && canvasMatchWidthOrHeight)
+        *canvasMatchWidthOrHeight = 1.0f;
+    Log::Info("Screen Resolution: " + std::to_string(s.screen.height) + "x" +
+              std::to_string(s.screen.width));
+    Log::Info("Aspect Ratio: " + FormatFloat(aspectRatio));
+    s.screen.neverSleep = true;
+    s.screen.multiTouch = false;
+}
+
+void GameController::ChooseFrameRate() {
+    platform::Scene& s = scene();
+    const double hz = s.screen.refreshDenominator > 0
+                          ? double(s.screen.refreshNumerator) / s.screen.refreshDenominator
+                          : 60.0;
+    Log::Info("Screen Hz: " + FormatFloat(hz));
+    if (s.Prefs().HasKey("PreffedFPSValue"))
+        s.time.targetFrameRate = s.Prefs().GetInt("PreffedFPSValue");
+    else
+        s.time.targetFrameRate = int(std::max(hz, 60.0));
+    Log::Info("Target Frame Rate: " + std::to_string(s.time.targetFrameRate));
+}
+
+platform::MaterialRef GameController::MaterialForPhase(int phase) const {
+    if (cubeMaterialsList.empty()) return nullptr;
+    const int n = int(cubeMaterialsList.size());
+    return cubeMaterialsList[size_t(((phase - 1) % n + n) % n)];
+}
+
+void GameController::LoadGame() {
+    LoadScore();
+    if (scene().Prefs().HasKey("TotalFreeRescueDone") && Gameplay::Instance)
+        Gameplay::Instance->TotalFreeRescueDone = scene().Prefs().GetInt("TotalFreeRescueDone", 0);
+    LoadBestScore();
+    PlaceFirstBoard();
+    SpawnFirstThrowingCube();
+    RestoreOrStartBoard();
+    gameLoaded = true;
+}
+
+void GameController::LoadScore() {
+    playerScoreStr = scene().Prefs().GetString("PlayerScore", "0");
+    if (auto v = ParseInt64(playerScoreStr)) {
+        PlayerScore = *v;
+    } else {
+        Log::Error("Stored PlayerScore is not a number: \"" + playerScoreStr + "\"; starting from 0");
+        PlayerScore = 0;
+        playerScoreStr = "0";
+    }
+}
+
+void GameController::LoadBestScore() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (!prefs.HasKey("PlayerBestScore")) return;
+    const std::string stored = prefs.GetString("PlayerBestScore", "0");
+    const auto v = ParseInt64(stored);
+    if (!v) {
+        Log::Error("Stored PlayerBestScore is not a number: \"" + stored + "\"; ignored");
+        return;
+    }
+    if (*v <= 0) return;
+    playerBestScoreStr = stored;
+    PlayerBestScore = *v;
+}
+
+void GameController::PlaceFirstBoard() {
+    Gameplay& gp = *Gameplay::Instance;
+    if (gp.currentPlatform) return;
+    gp.currentPlatform = &ObjectPoolManager::SpawnObject(gp.platformTemplate, kFirstBoardPosition,
+                                                         glm::quat(1, 0, 0, 0), PoolType::Gameobject);
+}
+
+void GameController::SpawnFirstThrowingCube() {
+    Gameplay& gp = *Gameplay::Instance;
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (prefs.HasKey("CurrentThrowingCube")) {
+        int phase = prefs.GetInt("CurrentThrowingCube", 1);
+        if (phase < 1) {
+            Log::Error("Stored CurrentThrowingCube " + std::to_string(phase) + " is not a phase; using 1");
+            phase = 1;
+        }
+        gp.SpawnNewCube(phase, true, glm::vec3(0.0f), glm::vec3(0.0f), false, false,
+                        kRestoreTargetDuration);
+    } else {
+        gp.SpawnNewCube(false);
+    }
+}
+
+void GameController::RestoreOrStartBoard() {
+    Gameplay& gp = *Gameplay::Instance;
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (!prefs.HasKey("ActiveCubesList")) return;
+    const std::vector<BoardEntry> entries = ReadBoardText(prefs.GetString("ActiveCubesList", ""));
+    for (const BoardEntry& e : entries)
+        gp.SpawnNewCube(e.phase, false, e.position, e.rotation, false, false,
+                        kRestoreTargetDuration);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/scene/render_components.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/single_instance.h"
+
+class CubeController;
+class CanvasScaler;
+
+/// The central object of the game scene: the scores, the cubes lying on each board, the board
+/// index that places the active board in the world, the cube materials and the flags that
+/// pause the throwing input. LoadGame starts the game once the loading screen hands over.
+class GameController : public platform::Component, public platform::SingleInstance<GameController> {
+public:
+    float TimeScale = 1.0f;
+    std::int64_t PlayerScore = 0;
+    std::int64_t PlayerBestScore = 0;
+    std::int64_t PlayerAltModScore = 0;
+    std::int64_t PlayerAltModTargetScore = 1000;
+    static inline std::string countryCode;
+    std::vector<CubeController*> activeCubesList;
+    std::vector<CubeController*> altModeActiveCubesList;
+    std::vector<platform::MaterialRef> cubeMaterialsList;
+    bool isNewCubePanelOn = false;
+    bool isSettingsPanelOn = false;
+    bool isRescueAdShowing = false;
+    bool playIncreaseSoundOnce = false;
+    bool openInfoPopup = false;
+    int gameOverCount = 0;
+    std::vector<int> recentScenariosList;
+
+    /// Canvas scaler of the interface; null until the interface exists.
+    float* canvasMatchWidthOrHeight = nullptr;
+
+    static double DeviceDiagonalSizeInInches();
+    void LoadGame();
+    bool GameLoaded() const { return gameLoaded; }
+
+    /// Adds to the score of the active mode and follows the best main-mode score
+    /// (game_controller_score.cpp).
+    void IncreaseScore(std::int64_t scoreToAdd);
+
+    // The stored boards (game_controller_save.cpp).
+    void SaveTheGame();
+    void SaveTheAlternateMode();
+
+    float BoardOffset() const { return float(gameOverCount) * 53.0f; }
+    platform::MaterialRef MaterialForPhase(int phase) const;
+    bool IsTablet() const { return isTablet; }
+    float AspectRatio() const { return aspectRatio; }
+    const std::string& PlayerScoreStr() const { return playerScoreStr; }
+    const std::string& PlayerBestScoreStr() const { return playerBestScoreStr; }
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    void SetUpScreen();
+    void ChooseFrameRate();
+    void LoadScore();
+    void LoadBestScore();
+    void PlaceFirstBoard();
+    void SpawnFirstThrowingCube();
+    void RestoreOrStartBoard();
+
+    std::string playerScoreStr, playerBestScoreStr, playerAltModScoreStr,
+        playerAltModTargetScoreStr;
+    float aspectRatio = 0.0f;
+    bool isTablet = false;
+    bool gameLoaded = false;
+};

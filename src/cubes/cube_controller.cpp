@@ -1,0 +1,186 @@
+#include "cubes/cube_controller.h"
+
+#include "core/game_controller.h"
+#include "cubes/gameplay.h"
+#include "platform/random/random.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/scene/tweens.h"
+
+using platform::Ease;
+using platform::Task;
+using platform::WaitSeconds;
+
+namespace {
+// The pointer is read as a world point this far from the camera; the bounds below are in
+// world units on that plane, so they are fixed on the screen whichever board is active.
+constexpr float kPointerDepth = 11.0f;
+constexpr float kDragFactor = 1.7f;
+constexpr float kMainBoardDragLimit = 2.06f;
+constexpr float kAltBoardDragLimit = 2.3f;
+constexpr glm::vec3 kThrowImpulse{0.0f, 0.0f, 20.0f};
+constexpr float kThrowingDrag = 0.06f;
+}  // namespace
+
+void CubeController::SetNumberTexts(const std::string& text) {
+    for (platform::TextMesh* t : numberTexts) t->text = text;
+}
+
+void CubeController::SettleOnBoard() {
+    Body().SetFreezeRotation(false);
+    Body().SetDrag(0.0f);
+    if (auto* trail = Trail()) trail->emitting = false;
+    gameObject().tag = "Onboard";
+}
+
+void CubeController::AdjustForThrowingCubeSpawn() {
+    platform::Rigidbody& rb = Body();
+    rb.SetKinematic(false);
+    rb.SetFreezeRotation(true);
+    rb.SetDrag(kThrowingDrag);
+    if (auto* trail = Trail()) trail->emitting = false;
+    if (targetLine) targetLine->SetActive(true);
+    transform().SetLocalScale(0.0f);
+    gameObject().tag = "Untagged";
+    isThrowing = true;
+}
+
+void CubeController::AdjustForMergedCubeSpawn(bool setScaleZero) {
+    platform::Rigidbody& rb = Body();
+    rb.SetKinematic(false);
+    rb.SetFreezeRotation(false);
+    rb.SetDrag(0.0f);
+    if (auto* trail = Trail()) trail->emitting = false;
+    if (targetLine) targetLine->SetActive(false);
+    if (setScaleZero) transform().SetLocalScale(0.0f);
+    gameObject().tag = "Untagged";
+    isThrowing = false;
+}
+
+Task CubeController::ChangeTagAfterDelay() {
+    co_await WaitSeconds(0.3);
+    SettleOnBoard();
+}
+
+Task CubeController::UnlockFreeze() {
+    co_await WaitSeconds(0.7);
+    // a first hit may have settled the cube already
+    if (Body().FreezeRotation()) SettleOnBoard();
+}
+
+Task CubeController::ChangeForceBoolAfterDelay() {
+    co_await WaitSeconds(3.0);
+    forceApliedRecently = false;
+}
+
+bool CubeController::InputBlocked() const {
+    const GameController* gc = GameController::Instance;
+    const Gameplay* gp = Gameplay::Instance;
+    return (gc && (gc->isNewCubePanelOn || gc->isSettingsPanelOn)) ||
+           (gp && (gp->isGameOver || gp->isModChanging));
+}
+
+glm::vec3 CubeController::PointerPoint() const {
+    const platform::Scene& s = scene();
+    const glm::vec2 p = s.input.PointerPosition();
+    if (!s.mainCamera) return {p.x, p.y, kPointerDepth};
+    return s.mainCamera->ScreenToWorldPoint({p.x, p.y, kPointerDepth});
+}
+
+void CubeController::Update() {
+    if (!HandlePointerPressed()) return;
+    if (!HandlePointerHeld()) return;
+    if (!HandlePointerReleased()) return;
+    PushOutOfLoseBand();
+}
+
+bool CubeController::HandlePointerPressed() {
+    if (!scene().input.GetPointerDown()) return true;
+    if (!isThrowing || InputBlocked()) return false;
+    const glm::vec3 p = PointerPoint();
+    if (p.y < 1.0f || p.y > 6.68f) return false;
+    if (p.x < -1.4f && p.y > 5.76f && p.y < 6.68f) return false;  // where the top-left buttons sit
+    isHolding = true;
+    mouseStartPos = p;
+    cubeStartPos = transform().Position();
+    return true;
+}
+
+bool CubeController::HandlePointerHeld() {
+    if (!scene().input.GetPointer()) return true;
+    if (!isThrowing || !isHolding || InputBlocked()) return false;
+    const glm::vec3 p = PointerPoint();
+    const bool alternate = Gameplay::Instance && Gameplay::Instance->isAlternateMode;
+    const float limit = alternate ? kAltBoardDragLimit : kMainBoardDragLimit;
+    const float wantedX = cubeStartPos.x + (p.x - mouseStartPos.x) * kDragFactor;
+    if (wantedX >= -limit && wantedX <= limit) {
+        platform::MoveX(gameObject(), wantedX, 0.1f);
+    } else {
+        // past the wall: stay, and follow again as soon as the pointer comes back
+        mouseStartPos = p;
+        cubeStartPos = transform().Position();
+    }
+    return true;
+}
+
+bool CubeController::HandlePointerReleased() {
+    if (!scene().input.GetPointerUp()) return true;
+    if (!isThrowing || !isHolding || InputBlocked()) return false;
+    const glm::vec3 p = PointerPoint();
+    if (Gameplay::Instance) Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
+    isHolding = false;
+    mouseStartPos = glm::vec3(0.0f);
+
+    const bool overCancelButton = p.y > 5.7f && p.y < 7.3f && p.x > 1.5f && p.x < 3.4f;
+    if (overCancelButton) {
+        platform::MoveX(gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
+        return false;
+    }
+    Throw();
+    return true;
+}
+
+void CubeController::Throw() {
+    Gameplay* gp = Gameplay::Instance;
+    GameController* gc = GameController::Instance;
+    isThrowing = false;
+    if (gp) (isAltMode ? gp->altModeCurrentCube : gp->currentCube) = nullptr;
+    gameObject().tag = "Throwing";
+    if (targetLine) targetLine->SetActive(false);
+    if (auto* trail = Trail()) trail->emitting = true;
+    Body().AddImpulse(kThrowImpulse);
+
+    if (!isBombCube && !isColorCube) {
+        if (gc) (isAltMode ? gc->altModeActiveCubesList : gc->activeCubesList).push_back(this);
+        StartCoroutine(UnlockFreeze());
+    }
+    if (gp) gp->SpawnNewCubeWithDelay(isAltMode);
+}
+
+void CubeController::PushOutOfLoseBand() {
+    if (isThrowing || forceApliedRecently) return;
+    const float offset = GameController::Instance ? GameController::Instance->BoardOffset() : 0.0f;
+    const glm::vec3 pos = transform().Position();
+    if (pos.z < offset + 3.15f || pos.z > offset + 4.1f) return;
+    const float r = platform::Random::Range(0.0f, 220.0f);
+    Body().AddForceAtPosition({0.0f, 0.0f, r}, {pos.x, pos.y - 2.0f, pos.z - 1.0f});
+    forceApliedRecently = true;
+    StartCoroutine(ChangeForceBoolAfterDelay());
+}
+
+void CubeController::OnCollisionEnter(const platform::Collision& collision) {
+    if (isBombCube || isColorCube) return;  // buff cubes handle their own touches
+    Gameplay* gp = Gameplay::Instance;
+    platform::GameObject& other = *collision.other;
+    const bool settledOrFlying = gameObject().CompareTag("Onboard") || gameObject().CompareTag("Throwing");
+    if (other.CompareTag("Onboard") && settledOrFlying) {
+        CubeController* otherCube = other.GetComponent<CubeController>();
+        if (otherCube && otherCube->phase == phase) {
+            if (gp) gp->MergeCubes(phase + 1, this, otherCube, transform().Position(), isAltMode);
+            return;
+        }
+        if (gameObject().CompareTag("Throwing")) StartCoroutine(ChangeTagAfterDelay());
+        return;
+    }
+    if (other.CompareTag("Wall") && gameObject().CompareTag("Throwing")) SettleOnBoard();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/game_object.h"
+#include "platform/scene/physics_components.h"
+#include "platform/scene/render_components.h"
+
+/// The component on every cube, numbered or buff: the player's drag and throw of the
+/// throwing cube, the push that keeps resting cubes out of the band in front of the lose line,
+/// what a touch does, and the small steps that prepare a cube for its role.
+class CubeController : public platform::Component {
+public:
+    int phase = 1;
+    bool isThrowing = false;
+    bool isHolding = false;
+    bool isAltMode = false;
+    bool isBombCube = false;
+    bool isColorCube = false;
+    platform::GameObject* targetLine = nullptr;
+    std::vector<platform::TextMesh*> numberTexts;
+    glm::vec3 mouseStartPos{0.0f};
+
+    void AdjustForThrowingCubeSpawn();
+    void AdjustForMergedCubeSpawn(bool setScaleZero);
+    platform::Task ChangeTagAfterDelay();
+    platform::Task UnlockFreeze();
+    platform::Task ChangeForceBoolAfterDelay();
+
+    /// Sets every face label to `text`.
+    void SetNumberTexts(const std::string& text);
+    /// Frees the rotation, drops the drag, stops the trail and tags the cube "Onboard".
+    void SettleOnBoard();
+
+    platform::Rigidbody& Body() const { return *gameObject().GetComponent<platform::Rigidbody>(); }
+    platform::TrailRenderer* Trail() const {
+        return gameObject().GetComponent<platform::TrailRenderer>();
+    }
+    bool ForceAppliedRecently() const { return forceApliedRecently; }
+
+    void Update() override;
+    void OnCollisionEnter(const platform::Collision& collision) override;
+
+private:
+    bool InputBlocked() const;
+    glm::vec3 PointerPoint() const;
+    bool HandlePointerPressed();
+    bool HandlePointerHeld();
+    bool HandlePointerReleased();
+    void Throw();
+    void PushOutOfLoseBand();
+
+    bool forceApliedRecently = false;
+    glm::vec3 cubeStartPos{0.0f};
+};

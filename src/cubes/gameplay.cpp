@@ -1,0 +1,166 @@
+#include "cubes/gameplay.h"
+
+#include "core/game_controller.h"
+#include "core/number_format.h"
+#include "cubes/cube_controller.h"
+#include "cubes/object_pool_manager.h"
+#include "platform/random/random.h"
+#include "platform/scene/tweens.h"
+
+using platform::Ease;
+using platform::GameObject;
+using platform::Task;
+using platform::WaitSeconds;
+
+namespace {
+constexpr float kCubeScale = 1.15f;
+constexpr float kGrowSeconds = 0.4f;
+constexpr float kThrowingSpotY = 1.6f;
+constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
+}  // namespace
+
+void Gameplay::Awake() { RegisterInstance(this); }
+
+void Gameplay::Start() { currentPhase = scene().Prefs().GetInt("CurrentPhase", 3); }
+
+void Gameplay::Update() {
+    // The milestone check waits a moment after the merge that armed it.
+    if (!willNewCubePanelShow) return;
+    if (timeRemaining > 0.0f) {
+        timeRemaining -= scene().time.deltaTime;
+        return;
+    }
+    timeRemaining = 0.0f;
+    willNewCubePanelShow = false;
+}
+
+float Gameplay::BoardOffset() const {
+    return GameController::Instance ? GameController::Instance->BoardOffset() : 0.0f;
+}
+
+glm::vec3 Gameplay::ThrowingSpot(float x) const {
+    return {x, kThrowingSpotY, BoardOffset() + kThrowingSpotZ};
+}
+
+std::vector<int> Gameplay::NextCubeCandidates(int h) {
+    std::vector<int> candidates;
+    auto range = [&](int from, int to) {
+        for (int p = from; p <= to; ++p) candidates.push_back(p);
+    };
+    if (h <= 4)
+        range(1, 2);
+    else if (h <= 6)
+        range(1, 3);
+    else if (h <= 11)
+        range(1, h - 3);
+    else
+        range(h - 10, h - 4);
+    return candidates;
+}
+
+int Gameplay::ChooseNextPhase(int h, int lastPhase) {
+    std::vector<int> candidates = NextCubeCandidates(h);
+    std::erase(candidates, lastPhase);  // never the same phase twice in a row
+    return candidates[size_t(platform::Random::Range(0, int(candidates.size())))];
+}
+
+void Gameplay::ApplyLooks(CubeController& cube, int phase) {
+    cube.phase = phase;
+    cube.SetNumberTexts(GiveEditedNumberText(phase));
+    if (GameController::Instance)
+        if (auto* renderer = cube.gameObject().GetComponent<platform::MeshRenderer>())
+            renderer->SetSharedMaterial(GameController::Instance->MaterialForPhase(phase));
+}
+
+void Gameplay::SpawnNewCube(bool isAltMode) {
+    CubeController*& throwingCube = isAltMode ? altModeCurrentCube : currentCube;
+    if (throwingCube) ObjectPoolManager::ReturnObjectToPool(throwingCube->gameObject());
+
+    GameObject& obj = ObjectPoolManager::SpawnObject(isAltMode ? altModeCubeTemplate : cubeTemplate,
+                                                     ThrowingSpot(lastCubeThrownPos),
+                                                     glm::quat(1, 0, 0, 0), PoolType::Cube);
+    CubeController& cube = *obj.GetComponent<CubeController>();
+    cube.AdjustForThrowingCubeSpawn();
+    cube.isAltMode = isAltMode;
+    platform::ScaleTo(obj, kCubeScale, kGrowSeconds).SetEase(Ease::OutBounce);
+
+    const int phase = ChooseNextPhase(isAltMode ? altModeCurrentPhase : currentPhase,
+                                      lastSpawnedCubePhase);
+    ApplyLooks(cube, phase);
+
+    throwingCube = &cube;
+    lastSpawnedCubePhase = phase;
+    spawningNewCube = false;
+}
+
+CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos, glm::vec3 rot,
+                                       bool isAltMode, bool isStartingScenario,
+                                       float targetDuration) {
+    const platform::Template& tpl = isAltMode ? altModeCubeTemplate : cubeTemplate;
+    const glm::vec3 position = isThrowing ? ThrowingSpot(0.0f) : pos;
+    const glm::quat rotation = isThrowing ? glm::quat(1, 0, 0, 0) : platform::QuatFromEuler(rot);
+
+    GameObject& obj = ObjectPoolManager::SpawnObject(tpl, position, rotation, PoolType::Cube);
+    CubeController& cube = *obj.GetComponent<CubeController>();
+    if (isThrowing)
+        cube.AdjustForThrowingCubeSpawn();
+    else
+        cube.AdjustForMergedCubeSpawn(true);
+    cube.isAltMode = isAltMode;
+    platform::ScaleTo(obj, kCubeScale, kGrowSeconds).SetEase(Ease::OutBounce).SetUpdateUnscaled();
+    ApplyLooks(cube, phase);
+
+    if (isThrowing) {
+        (isAltMode ? altModeCurrentCube : currentCube) = &cube;
+        if (!isStartingScenario) return cube;
+    } else {
+        GameController& gc = *GameController::Instance;
+        (isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList).push_back(&cube);
+        if (!isStartingScenario) {
+            obj.tag = "Onboard";
+            return cube;
+        }
+    }
+
+    // A scenario cube drops into place without bouncing and settles after its target time.
+    cube.Body().AddImpulse({0.0f, -10.0f, 0.0f});
+    auto* collider = obj.GetComponent<platform::BoxCollider>();
+    platform::PhysicsMaterial m = collider->Material();
+    m.bounciness = 0.0f;
+    m.bounceCombine = platform::CombineMode::Minimum;
+    collider->SetMaterial(m);
+    cube.Body().SetFreezeRotation(true);
+    StartCoroutine(ScenarioCubeDelayedAdjust(&cube, targetDuration));
+    return cube;
+}
+
+Task Gameplay::ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration) {
+    co_await WaitSeconds(0.3);
+    co_await WaitSeconds(targetDuration - 0.3);
+    if (!spawnedCube->gameObject().Exists()) co_return;
+    spawnedCube->gameObject().tag = "Onboard";
+    auto* collider = spawnedCube->gameObject().GetComponent<platform::BoxCollider>();
+    platform::PhysicsMaterial m = collider->Material();
+    m.bounciness = 0.3f;
+    m.bounceCombine = platform::CombineMode::Average;
+    collider->SetMaterial(m);
+    spawnedCube->Body().SetFreezeRotation(false);
+}
+
+void Gameplay::SpawnNewCubeWithDelay(bool isAltMode) {
+    spawningNewCube = true;
+    StartCoroutine(SpawnNewCubeAfterDelay(isAltMode));
+}
+
+Task Gameplay::SpawnNewCubeAfterDelay(bool isAltMode) {
+    co_await WaitSeconds(0.5);
+    // a game over or a change of board in the meantime takes the new cube's place
+    if (!isGameOver && !isModChanging) SpawnNewCube(isAltMode);
+}
+
+void Gameplay::ResetThrowingCube() {
+    CubeController* cube = isAlternateMode ? altModeCurrentCube : currentCube;
+    if (!cube || !cube->isHolding) return;
+    cube->isHolding = false;
+    platform::MoveX(cube->gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
+}

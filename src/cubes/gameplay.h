@@ -1,0 +1,86 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/scene.h"
+#include "platform/scene/single_instance.h"
+
+class CubeController;
+
+/// Owns the cubes in play: spawns each board's throwing cube and the cubes placed on a board,
+/// chooses the number of the next throwing cube, and keeps the flags that the rest of the game
+/// consults. Merges are in gameplay_merge.cpp.
+class Gameplay : public platform::Component, public platform::SingleInstance<Gameplay> {
+public:
+    // Templates and effects, set by the scene.
+    platform::Template platformTemplate, altModePlatformTemplate;
+    platform::Template cubeTemplate, altModeCubeTemplate;
+    platform::Template colorCubeTemplate, bombCubeTemplate, altModeColorCubeTemplate,
+        altModeBombCubeTemplate;
+    platform::Template confettiFX, levelUpFX;
+    platform::Template bombExplosionFX, colorExplosionFX, cubeDestroyFX;
+    platform::Template scoreToAddTemplate;
+
+    platform::GameObject* currentPlatform = nullptr;
+    platform::GameObject* altModeCurrentPlatform = nullptr;
+    int currentPhase = 3;
+    int altModeCurrentPhase = 3;
+    int TotalFreeRescueDone = 0;
+    CubeController* altModeCurrentCube = nullptr;
+    CubeController* currentCube = nullptr;
+    float lastCubeThrownPos = 0.0f;
+    bool isGameOver = false;
+    bool isAlternateMode = false;
+    bool isModChanging = false;
+    bool countdownStarted = false;
+    bool spawningNewCube = false;
+    std::vector<CubeController*> alreadyMergedCubes;
+
+    /// Replaces the board's throwing cube by one whose phase follows the next-cube rule.
+    void SpawnNewCube(bool isAltMode);
+    /// Spawns a cube of a given phase as the throwing cube or as a board cube at pos / rot.
+    CubeController& SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos, glm::vec3 rot,
+                                 bool isAltMode, bool isStartingScenario, float targetDuration);
+    void SpawnNewCubeWithDelay(bool isAltMode);
+    platform::Task SpawnNewCubeAfterDelay(bool isAltMode);
+    platform::Task ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration);
+    void ResetThrowingCube();
+
+    // Merging (gameplay_merge.cpp).
+    void MergeCubes(int phase, CubeController* cube1, CubeController* cube2, glm::vec3 spawnPos,
+                    bool isAltMode);
+    CubeController& SpawnMergedCube(int phase, glm::vec3 spawnPosition, bool isAltMode);
+    platform::Task MergedCubeDelayedTagChange(CubeController* mergedCube, bool isCloseToLose);
+    platform::Task MergedCubeDelayedScaleUp(CubeController* mergedCube);
+    platform::Task ReturnToPoolAfterDelay(platform::GameObject* obj, float duration);
+    platform::Task HapticCooldown();
+
+    /// The candidate phases of the next-cube rule for the highest phase h, before the last
+    /// spawned phase is taken out.
+    static std::vector<int> NextCubeCandidates(int h);
+    /// The phase of the next throwing cube for the highest phase h and the last phase given.
+    static int ChooseNextPhase(int h, int lastPhase);
+
+    float BoardOffset() const;
+    glm::vec3 ThrowingSpot(float x) const;
+    int LastSpawnedCubePhase() const { return lastSpawnedCubePhase; }
+    bool WillNewCubePanelShow() const { return willNewCubePanelShow; }
+    float TimeRemaining() const { return timeRemaining; }
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void ApplyLooks(CubeController& cube, int phase);
+
+    int lastSpawnedCubePhase = 0;
+    int popupCounter = 0;
+    bool willNewCubePanelShow = false;
+    float timeRemaining = 3.0f;
+    int tempPhase = 0;
+    bool highestPhaseIsChanging = false;
+    bool hapticPlayedRecently = false;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+// Internal to the physics facility: one Bullet rigid body with the settings the scene gave it.
+// Bullet needs several of them spread over flags, mass properties and activation states; this
+// class keeps those consistent. Membership of the world is the world's business.
+
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/vec3.hpp>
+
+#include "platform/physics/body_desc.h"
+#include "platform/physics/physics_material.h"
+
+namespace platform {
+
+class PhysicsBody {
+public:
+    /// desc must already be checked (finite values, positive mass, valid enums).
+    PhysicsBody(BodyId id, const BodyDesc& desc);
+    ~PhysicsBody();
+    PhysicsBody(const PhysicsBody&) = delete;
+    PhysicsBody& operator=(const PhysicsBody&) = delete;
+
+    /// The body behind a Bullet object, or nullptr for objects this facility did not create.
+    static const PhysicsBody* From(const btCollisionObject* object);
+
+    BodyId Id() const { return id_; }
+    btRigidBody& Rigid() { return *rigid_; }
+    const btRigidBody& Rigid() const { return *rigid_; }
+
+    BodyKind Kind() const { return kind_; }
+    bool IsTrigger() const { return trigger_; }
+    float Mass() const { return mass_; }
+    const PhysicsMaterial& Material() const { return material_; }
+    float Drag() const { return drag_; }
+    bool FreezeRotation() const { return freezeRotation_; }
+    CollisionDetection Detection() const { return detection_; }
+    glm::vec3 HalfExtents() const { return halfExtents_; }
+    bool IsDynamic() const { return kind_ == BodyKind::Dynamic; }
+
+    // Bullet only takes these while the body is out of the world.
+    void SetKind(BodyKind kind);
+    void SetTrigger(bool trigger);
+    void SetHalfExtents(glm::vec3 halfExtents);
+
+    // Safe at any time.
+    void SetMass(float mass);
+    void SetMaterial(const PhysicsMaterial& material) { material_ = material; }
+    void SetDrag(float drag) { drag_ = drag; }
+    void SetFreezeRotation(bool freeze);
+    void SetDetection(CollisionDetection detection);
+
+    /// Broadphase group and mask: decide which kinds of bodies ever meet (see the .cpp).
+    int Group() const;
+    int Mask() const;
+
+    /// Dynamic bodies only: back to active, restarting the sleep timer.
+    void Wake();
+    bool IsSleeping() const;
+    /// v *= 1 / (1 + drag * dt), the linear drag of one step.
+    void ApplyDrag(float dt);
+
+    void* user = nullptr;
+    bool inSimulation = true;
+
+private:
+    void ApplyMass();
+    void ApplyFlags();
+    void ApplyActivation();
+    void ApplyDetection();
+
+    BodyId id_;
+    BodyKind kind_;
+    bool trigger_;
+    float mass_;
+    PhysicsMaterial material_;
+    float drag_;
+    bool freezeRotation_;
+    CollisionDetection detection_;
+    glm::vec3 halfExtents_;
+    // The shape must outlive the rigid body that points at it: declared first, destroyed last.
+    std::unique_ptr<btBoxShape> shape_;
+    std::unique_ptr<btRigidBody> rigid_;
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "platform/physics/touch_tracker.h"
+
+namespace platform {
+
+TouchTracker::Touch TouchTracker::Mark(BodyId first, BodyId second) {
+    const uint64_t key = Key(first, second);
+    if (!current_.insert(key).second) return Touch::AlreadySeen;
+    return previous_.count(key) ? Touch::Continuing : Touch::New;
+}
+
+void TouchTracker::FinishStep() {
+    previous_.swap(current_);
+    current_.clear();
+}
+
+void TouchTracker::Forget(BodyId id) {
+    std::erase_if(previous_, [id](uint64_t key) { return Names(key, id); });
+    std::erase_if(current_, [id](uint64_t key) { return Names(key, id); });
+}
+
+uint64_t TouchTracker::Key(BodyId first, BodyId second) {
+    return (uint64_t{first} << 32) | second;
+}
+
+bool TouchTracker::Names(uint64_t key, BodyId id) {
+    return static_cast<BodyId>(key >> 32) == id || static_cast<BodyId>(key) == id;
+}
+
+}  // namespace platform

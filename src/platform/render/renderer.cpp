@@ -1,0 +1,227 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include "platform/log/log.h"
+#include "platform/render/box_pass.h"
+#include "platform/render/effect_pass.h"
+#include "platform/render/font_library.h"
+#include "platform/render/frame_target.h"
+#include "platform/render/gl_objects.h"
+#include "platform/render/quad_batch.h"
+#include "platform/render/sprite_cache.h"
+#include "platform/render/text_texture_cache.h"
+#include "platform/render/ui_pass.h"
+#include "platform/render/warn_once.h"
+
+namespace platform {
+namespace {
+
+const glm::vec3 kDefaultLightDirection(-0.4f, -1.0f, 0.5f);
+
+glm::vec3 TowardsLight(glm::vec3 lightDirection) {
+    float length = glm::length(lightDirection);
+    if (!(length > 1e-6f) || !std::isfinite(length)) {
+        WarnOnce("Renderer: light direction is zero or not a number; using the default");
+        lightDirection = kDefaultLightDirection;
+    }
+    return -glm::normalize(lightDirection);
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    GlObjects objects;
+    FontLibrary fonts;
+    // Declared after `objects` and `fonts`, which they use, so they are destroyed first.
+    TextTextureCache texts{fonts, objects};
+    SpriteCache sprites{objects};
+    FrameTarget target;
+    BoxPass boxes;
+    EffectPass effects;
+    QuadBatch quads;
+    UiPass ui{fonts, texts, sprites};
+    unsigned blankTexture = 0;
+    unsigned windowFramebuffer = 0;
+    float uiScale = 1;
+    uint64_t frame = 0;
+    bool ready = false;
+    bool drawn = false;
+
+    ~Impl() { GlObjects::DeleteTexture(blankTexture); }
+
+    bool Init();
+    void Draw(const RenderFrame& frame);
+    void DrawScene(const RenderFrame& frame, const SceneView& view);
+};
+
+bool Renderer::Impl::Init() {
+    if (ready) return true;
+    if (epoxy_gl_version() < 33) {
+        Log::Error("Renderer: needs OpenGL 3.3, the context offers " +
+                   std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+        return false;
+    }
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    windowFramebuffer = unsigned(bound);
+
+    // Solid quads sample this, so they share the textured quad shader.
+    blankTexture = objects.NewTexture();
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, blankTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (!boxes.Init(objects, blankTexture) || !effects.Init(objects) || !quads.Init(objects)) {
+        Log::Error("Renderer: shaders failed to build; nothing will be drawn");
+        return false;
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!target.Resize(objects, viewport[2], viewport[3])) return false;
+    Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
+              ", " + std::to_string(target.Samples()) + "x multisampling");
+    ready = true;
+    return true;
+}
+
+void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    boxes.DrawOpaque(frame, view, texts);
+
+    // Everything see-through: blended, tested against the boxes' depth, not writing it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    // Shadows and the aiming line lie on the board: pull them towards the camera so they
+    // do not flicker through it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    boxes.DrawShadows(frame, view);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    boxes.DrawTransparent(frame, view, texts);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    effects.DrawRibbons(frame, view);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    effects.DrawParticles(frame, view);
+    effects.DrawTexts(frame, view, texts, quads);
+}
+
+void Renderer::Impl::Draw(const RenderFrame& f) {
+    if (!ready) {
+        WarnOnce("Renderer: Draw called before a successful Init; nothing drawn");
+        return;
+    }
+    if (!target.Ready()) return;
+    ++frame;
+    target.Begin();
+    glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    SceneView view;
+    view.view = f.camera.view;
+    view.viewProjection = f.camera.projection * f.camera.view;
+    view.cameraPosition = f.camera.position;
+    view.toLight = TowardsLight(f.lightDirection);
+    view.frame = frame;
+    DrawScene(f, view);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ui.Draw(f.ui, {target.Width(), target.Height(), uiScale, frame, blankTexture}, quads);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    target.Finish(windowFramebuffer);
+    texts.Evict(frame);
+    sprites.Evict(frame);
+    drawn = true;
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init() { return impl_->Init(); }
+
+void Renderer::Resize(int drawableWidth, int drawableHeight) {
+    if (!impl_->ready) return;
+    if (drawableWidth <= 0 || drawableHeight <= 0) return;  // minimised: keep the old target
+    impl_->target.Resize(impl_->objects, drawableWidth, drawableHeight);
+    impl_->drawn = false;
+}
+
+void Renderer::SetUiScale(float drawablePixelsPerWindowPixel) {
+    if (!(drawablePixelsPerWindowPixel > 0) || !std::isfinite(drawablePixelsPerWindowPixel)) {
+        Log::Warning("Renderer: UI scale must be a positive number; keeping " +
+                     std::to_string(impl_->uiScale));
+        return;
+    }
+    impl_->uiScale = drawablePixelsPerWindowPixel;
+}
+
+void Renderer::Draw(const RenderFrame& frame) { impl_->Draw(frame); }
+
+std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) const {
+    width = height = 0;
+    if (!impl_->ready || !impl_->drawn) return {};
+    return impl_->target.Read(width, height);
+}
+
+bool Renderer::SavePng(const std::string& path) const {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = ReadPixels(width, height);
+    if (pixels.empty()) {
+        Log::Warning("Renderer: no frame drawn yet, nothing to save to " + path);
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4)) {
+        Log::Error("Renderer: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+glm::vec2 Renderer::MeasureText(const std::string& text, float pixelSize, FontFace face, bool bold) {
+    if (text.empty()) return glm::vec2(0);
+    if (!(pixelSize > 0) || !std::isfinite(pixelSize)) {
+        WarnOnce("Renderer: text size must be a positive number; measuring at 32");
+        pixelSize = 32;
+    }
+    float scale = impl_->uiScale;
+    int size = std::max(1, int(std::lround(pixelSize * scale)));
+    return impl_->fonts.Measure(text, size, face, bold) / scale;
+}
+
+RenderStats Renderer::Stats() const {
+    RenderStats stats = impl_->objects.Created();
+    stats.cachedTextTextures = impl_->texts.Size();
+    stats.cachedSprites = impl_->sprites.Size();
+    stats.msaaSamples = impl_->target.Samples();
+    stats.framesDrawn = impl_->frame;
+    return stats;
+}
+
+}  // namespace platform

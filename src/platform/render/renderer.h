@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/render_frame.h"
+#include "platform/render/render_stats.h"
+
+namespace platform {
+
+/// Draws a RenderFrame with OpenGL 3.3: lit, labelled boxes with soft blob shadows, lines,
+/// trails, particles and world text, then the UI on top. It knows nothing of the game: each
+/// frame it is handed a plain description. Create it after the Window and destroy it before.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Needs a current GL 3.3+ core context (from Window). Returns false (and logs) on failure;
+    /// Draw then does nothing.
+    bool Init();
+    /// The size of the window's drawable in pixels. Until called, the viewport at Init is used.
+    void Resize(int drawableWidth, int drawableHeight);
+    /// Drawable pixels per window pixel (above 1 on high-density screens). UI rectangles and text
+    /// sizes are in window pixels and are scaled by this. Defaults to 1.
+    void SetUiScale(float drawablePixelsPerWindowPixel);
+    /// Draws the frame and copies it to the window's framebuffer (swap afterwards).
+    void Draw(const RenderFrame& frame);
+    /// The last drawn frame as tightly packed RGBA rows, top row first; empty before the first.
+    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
+    /// Writes the last drawn frame as a PNG. False (and logs) when there is none or writing fails.
+    bool SavePng(const std::string& path) const;
+    /// The size of a line of UI text in window pixels, with the fonts it is drawn with.
+    glm::vec2 MeasureText(const std::string& text, float pixelSize, FontFace face, bool bold);
+    /// GL objects created so far and what the caches hold.
+    RenderStats Stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

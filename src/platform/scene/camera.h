@@ -1,0 +1,31 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/scene/component.h"
+
+namespace platform {
+
+/// A perspective camera looking along its object's +z, y up, x to the right. Screen points
+/// are in pixels with the origin at the bottom-left; their z is the depth along the view
+/// direction in world units.
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  ///< vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 200.0f;
+
+    glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
+    glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
+    /// The point at depth `depth` whose world x and y are given (the headless runner aims with it).
+    glm::vec3 WorldPointAtDepth(float x, float y, float depth) const;
+
+    glm::mat4 ViewMatrix() const;        ///< for a right-handed GL pipeline (mirrors z)
+    glm::mat4 ProjectionMatrix() const;  ///< GL clip space
+    float Aspect() const;
+
+    void Awake() override;
+    ~Camera() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,214 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/log/log.h"
+#include "platform/scene/physics_components.h"
+
+namespace platform {
+namespace {
+Scene* gCurrent = nullptr;
+// A slow frame runs at most this many physics steps; the rest of the time is dropped, so a
+// stall never snowballs into ever longer frames.
+constexpr int kMaxStepsPerFrame = 8;
+}  // namespace
+
+Scene::Scene(std::unique_ptr<PreferenceStore> prefs)
+    : prefs_(prefs ? std::move(prefs) : std::make_unique<PreferenceStore>(":memory:")),
+      physics_(glm::vec3(0.0f, -9.81f, 0.0f)) {
+    gCurrent = this;
+}
+
+Scene::~Scene() {
+    tasks_.Clear();
+    tweens_.Clear();
+    for (auto& o : objects_)
+        if (o->Exists()) o->Destroy();
+    objects_.clear();  // components may still reach the scene while they go
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Scene& Scene::Current() {
+    if (!gCurrent) throw std::logic_error("no current scene");
+    return *gCurrent;
+}
+
+bool Scene::HasCurrent() { return gCurrent != nullptr; }
+
+GameObject& Scene::CreateObject(const std::string& name) {
+    objects_.push_back(std::make_unique<GameObject>(*this, name, int(objects_.size()) + 1));
+    return *objects_.back();
+}
+
+GameObject& Scene::Instantiate(const Template& t, glm::vec3 position, glm::quat rotation,
+                               GameObject* parent) {
+    GameObject* obj;
+    {
+        Construction building(*this);
+        obj = &CreateObject(t.name + "(Clone)");
+        if (t.build) t.build(*obj);
+        obj->transform().SetPosition(position);
+        obj->transform().SetRotation(rotation);
+        if (parent) obj->SetParent(parent);
+    }
+    return *obj;
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o->Exists() && o->name == name) return o.get();
+    return nullptr;
+}
+
+Scene::Construction::~Construction() {
+    if (--scene_.constructionDepth_ == 0) scene_.FlushHooks();
+}
+
+void Scene::QueueHooks(Component& c) { pendingHooks_.push_back(&c); }
+void Scene::QueueStart(Component& c) {
+    if (!c.started_) pendingStart_.push_back(&c);
+}
+
+void Scene::FlushHooks() {
+    std::vector<Component*> batch;
+    batch.swap(pendingHooks_);
+    std::erase(batch, nullptr);
+    for (Component* c : batch) {
+        if (!c->awoken_ && c->gameObject().ActiveInHierarchy()) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+    }
+    for (Component* c : batch) {
+        if (c->enabled_ && !c->enableCalled_ && c->gameObject().ActiveInHierarchy()) {
+            c->enableCalled_ = true;
+            c->OnEnable();
+            QueueStart(*c);
+        }
+    }
+}
+
+void Scene::RunStarts() {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    for (Component* c : batch) {
+        if (c->started_ || !c->IsActiveAndEnabled()) {
+            if (!c->started_ && c->gameObject().Exists()) pendingStart_.push_back(c);
+            continue;
+        }
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+template <class F>
+void Scene::ForEachActiveComponent(F f) {
+    const size_t count = objects_.size();  // objects made during the loop wait a frame
+    for (size_t i = 0; i < count; ++i) {
+        GameObject& o = *objects_[i];
+        if (!o.ActiveInHierarchy()) continue;
+        const auto& comps = o.Components();
+        for (size_t j = 0; j < comps.size(); ++j) {
+            Component& c = *comps[j];
+            if (c.started_ && c.Enabled() && o.ActiveInHierarchy()) f(c);
+        }
+    }
+}
+
+void Scene::Frame(float realDelta) {
+    time.unscaledDeltaTime = realDelta;
+    time.deltaTime = realDelta * time.timeScale;
+    time.unscaledTime += realDelta;
+    time.time += time.deltaTime;
+    ++time.frameCount;
+    input.BeginFrame();
+
+    physicsAccumulator_ += time.deltaTime;
+    int steps = 0;
+    while (physicsAccumulator_ >= time.fixedDeltaTime - 1e-7) {
+        physicsAccumulator_ -= time.fixedDeltaTime;
+        if (++steps > kMaxStepsPerFrame) {
+            physicsAccumulator_ = 0.0;
+            break;
+        }
+        StepPhysics();
+    }
+
+    RunStarts();
+    ForEachActiveComponent([](Component& c) { c.Update(); });
+    tasks_.Resume(time.time, time.unscaledTime);
+    tweens_.Update(time.deltaTime, time.unscaledDeltaTime);
+    for (auto& u : lateUpdaters) u(time.deltaTime, time.unscaledDeltaTime);
+}
+
+void Scene::StepPhysics() {
+    for (BoxCollider* c : colliders_) {
+        if (!c->InSimulation()) continue;
+        Transform& t = c->transform();
+        if (t.Scaled()) physics_.SetHalfExtents(c->Body(), c->HalfExtents());
+        if (t.Moved()) physics_.SetPose(c->Body(), c->BodyPositionFromTransform(), t.Rotation());
+        t.ClearMoved();
+    }
+    physics_.Step(time.fixedDeltaTime);
+    for (BoxCollider* c : colliders_) {
+        if (!c->InSimulation() || physics_.Kind(c->Body()) != BodyKind::Dynamic) continue;
+        Transform& t = c->transform();
+        const glm::quat rot = physics_.Rotation(c->Body());
+        const glm::vec3 pos =
+            physics_.Position(c->Body()) - rot * (c->center * t.LossyScale());
+        t.SetWorldPoseFromPhysics(pos, rot);
+    }
+    DeliverPhysicsEvents();
+}
+
+void Scene::DeliverPhysicsEvents() {
+    auto collider = [this](BodyId id) { return static_cast<BoxCollider*>(physics_.User(id)); };
+    auto deliver = [](BoxCollider* self, BoxCollider* other, auto&& call) {
+        GameObject& o = self->gameObject();
+        if (!o.ActiveInHierarchy() || !other->gameObject().Exists()) return;
+        const auto& comps = o.Components();
+        for (size_t j = 0; j < comps.size(); ++j)
+            if (comps[j]->Enabled() && o.ActiveInHierarchy()) call(*comps[j]);
+    };
+    // Copied into reused buffers: handlers may move bodies in and out of the world.
+    contactScratch_.assign(physics_.ContactEnters().begin(), physics_.ContactEnters().end());
+    for (const ContactEvent& e : contactScratch_) {
+        BoxCollider* a = collider(e.a);
+        BoxCollider* b = collider(e.b);
+        if (!a || !b) continue;
+        deliver(a, b, [&](Component& c) { c.OnCollisionEnter({&b->gameObject(), b, e.point}); });
+        deliver(b, a, [&](Component& c) { c.OnCollisionEnter({&a->gameObject(), a, e.point}); });
+    }
+    triggerScratch_.assign(physics_.TriggerEnters().begin(), physics_.TriggerEnters().end());
+    for (const TriggerEvent& e : triggerScratch_) {
+        BoxCollider* t = collider(e.trigger);
+        BoxCollider* o = collider(e.other);
+        if (!t || !o) continue;
+        deliver(t, o, [&](Component& c) { c.OnTriggerEnter(*o); });
+        deliver(o, t, [&](Component& c) { c.OnTriggerEnter(*t); });
+    }
+    triggerScratch_.assign(physics_.TriggerStays().begin(), physics_.TriggerStays().end());
+    for (const TriggerEvent& e : triggerScratch_) {
+        BoxCollider* t = collider(e.trigger);
+        BoxCollider* o = collider(e.other);
+        if (!t || !o) continue;
+        deliver(t, o, [&](Component& c) { c.OnTriggerStay(*o); });
+        deliver(o, t, [&](Component& c) { c.OnTriggerStay(*t); });
+    }
+}
+
+void Scene::RegisterCollider(BoxCollider* c) { colliders_.push_back(c); }
+void Scene::UnregisterCollider(BoxCollider* c) { std::erase(colliders_, c); }
+
+void Scene::NotifyFocus(bool focused) {
+    ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+void Scene::NotifyPause(bool paused) {
+    ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+void Scene::NotifyQuit() {
+    ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/scene/transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace platform {
+namespace {
+
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0.0f) d += 360.0f;
+    // fmod of a tiny negative number can round up to exactly 360
+    return d >= 360.0f ? 0.0f : d;
+}
+
+}  // namespace
+
+glm::quat QuatFromEuler(glm::vec3 degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;  // z first, then x, then y
+}
+
+glm::vec3 EulerFromQuat(glm::quat q) {
+    // Decomposes R = Ry * Rx * Rz. m[c][r] is column-major.
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    const float sinX = std::clamp(-m[2][1], -1.0f, 1.0f);
+    float x = std::asin(sinX);
+    float y, z;
+    if (std::abs(sinX) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // gimbal lock: fold the whole turn into y
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    return parent_ ? parent_->LocalToWorld() * local : local;
+}
+
+glm::vec3 Transform::Position() const {
+    if (!parent_) return localPosition_;
+    return glm::vec3(parent_->LocalToWorld() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+    if (!parent_) {
+        SetLocalPosition(world);
+        return;
+    }
+    SetLocalPosition(glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)));
+}
+
+glm::quat Transform::Rotation() const {
+    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(glm::quat world) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
+}
+
+void Transform::SetLocalPosition(glm::vec3 p) {
+    localPosition_ = p;
+    MarkMoved(false);
+}
+
+void Transform::SetLocalRotation(glm::quat q) {
+    localRotation_ = glm::normalize(q);
+    MarkMoved(false);
+}
+
+void Transform::SetLocalScale(glm::vec3 s) {
+    localScale_ = s;
+    MarkMoved(true);
+}
+
+glm::vec3 Transform::LossyScale() const {
+    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetParent(Transform* parent) {
+    if (parent == parent_) return;
+    const glm::vec3 worldPos = Position();
+    const glm::quat worldRot = Rotation();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+}
+
+void Transform::SetWorldPoseFromPhysics(glm::vec3 position, glm::quat rotation) {
+    const bool moved = moved_, scaled = scaled_;
+    SetPosition(position);
+    SetRotation(rotation);
+    moved_ = moved;
+    scaled_ = scaled;
+}
+
+void Transform::MarkMoved(bool scaled) {
+    moved_ = true;
+    scaled_ = scaled_ || scaled;
+    for (Transform* child : children_) child->MarkMoved(scaled);
+}
+
+}  // namespace platform

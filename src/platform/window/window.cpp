@@ -1,0 +1,236 @@
+#include "platform/window/window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "platform/log/log.h"
+#include "platform/window/pointer_filter.h"
+#include "platform/window/video_driver_choice.h"
+
+namespace platform {
+namespace {
+
+constexpr int kDefaultWidth = 540;
+constexpr int kDefaultHeight = 960;
+constexpr float kDefaultDpi = 96;
+constexpr int kDefaultRefresh = 60;
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+void SetGlAttributes() {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // The renderer draws into its own multisampled target and copies the result here, so the
+    // window itself needs neither depth nor samples.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+}
+
+void SetInputHints() {
+    // One pointer: touches make no mouse events and the mouse makes no touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On Android deliver the back button as a key instead of letting it close the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
+
+}  // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool offscreen = false;
+    PointerFilter pointer;
+
+    ~Impl() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(kSubsystems);
+    }
+
+    void Feed(const PointerInput& input, std::vector<WindowEvent>& out) {
+        if (auto event = pointer.Feed(input)) out.push_back(*event);
+    }
+
+    static std::unique_ptr<Impl> Create(const char* driver, const std::string& title, int width,
+                                        int height);
+    void Translate(const SDL_Event& e, std::vector<WindowEvent>& out);
+    void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<WindowEvent>& out);
+};
+
+// Opens the window on `driver` (null: SDL's choice). Null when anything fails, with SDL's
+// reason in the log; the video subsystem is shut again then (by ~Impl).
+std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std::string& title,
+                                                   int width, int height) {
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        Log::Warning(std::string("Window: video driver ") + (driver ? driver : "(default)") +
+                     " failed to start: " + SDL_GetError());
+        return nullptr;
+    }
+    auto impl = std::make_unique<Window::Impl>();
+    const char* current = SDL_GetCurrentVideoDriver();
+    impl->offscreen = current && std::strcmp(current, "offscreen") == 0;
+    SetGlAttributes();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, flags);
+    if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
+    if (!impl->context) {
+        Log::Warning(std::string("Window: no OpenGL 3.3 core context on ") +
+                     (current ? current : "?") + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    // Late-swap tearing where supported, else plain vsync; the offscreen driver has neither.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    return impl;
+}
+
+std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Warning("Window: size " + std::to_string(width) + "x" + std::to_string(height) +
+                     " is not usable; opening " + std::to_string(kDefaultWidth) + "x" +
+                     std::to_string(kDefaultHeight));
+        width = kDefaultWidth;
+        height = kDefaultHeight;
+    }
+    SetInputHints();
+    bool offscreenFirst = ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                               std::getenv("SDL_VIDEODRIVER"));
+    std::unique_ptr<Impl> impl = Impl::Create(offscreenFirst ? "offscreen" : nullptr, title, width, height);
+    if (!impl && !offscreenFirst) {
+        Log::Warning("Window: falling back to the offscreen video driver");
+        impl = Impl::Create("offscreen", title, width, height);
+    }
+    if (!impl) {
+        Log::Error("Window: cannot open a window with OpenGL 3.3");
+        return nullptr;
+    }
+    if (impl->offscreen) Log::Info("Window: drawing offscreen (no display)");
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+bool Window::Offscreen() const { return impl_->offscreen; }
+
+glm::ivec2 Window::Size() const {
+    glm::ivec2 size(0);
+    SDL_GetWindowSize(impl_->window, &size.x, &size.y);
+    return size;
+}
+
+glm::ivec2 Window::DrawableSize() const {
+    glm::ivec2 size(0);
+    SDL_GL_GetDrawableSize(impl_->window, &size.x, &size.y);
+    return size;
+}
+
+DisplayInfo Window::Display() const {
+    DisplayInfo info;
+    glm::ivec2 fallback = Size();
+    info.width = fallback.x;
+    info.height = fallback.y;
+    int index = SDL_GetWindowDisplayIndex(impl_->window);
+    if (index < 0) index = 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(index, &mode) == 0) {
+        if (mode.w > 0 && mode.h > 0) {
+            info.width = mode.w;
+            info.height = mode.h;
+        }
+        info.refreshNumerator = mode.refresh_rate > 0 ? mode.refresh_rate : kDefaultRefresh;
+    }
+    float dpi = 0;
+    info.dpi = SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) == 0 && dpi > 0 ? dpi : kDefaultDpi;
+    info.refreshDenominator = 1;  // SDL 2 reports whole hertz only
+    return info;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+
+void Window::SetKeepAwake(bool keepAwake) {
+    if (keepAwake) {
+        SDL_DisableScreenSaver();
+    } else {
+        SDL_EnableScreenSaver();
+    }
+}
+
+void Window::PollEvents(std::vector<WindowEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) impl_->Translate(e, out);
+}
+
+void Window::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<WindowEvent>& out) {
+    using Type = WindowEvent::Type;
+    switch (e.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pointer.Reset();  // the release may go to another window
+            out.push_back({Type::FocusLost});
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({Type::FocusGained}); break;
+        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({Type::Minimized}); break;
+        case SDL_WINDOWEVENT_RESTORED: out.push_back({Type::Restored}); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            out.push_back({Type::Resized, float(e.data1), float(e.data2)});
+            break;
+        default: break;
+    }
+}
+
+void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
+    using Type = WindowEvent::Type;
+    using Source = PointerInput::Source;
+    using Phase = PointerInput::Phase;
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: out.push_back({Type::Quit}); break;
+        case SDL_WINDOWEVENT: TranslateWindowEvent(e.window, out); break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                                  e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
+                out.push_back({Type::BackKey});
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            Feed({Source::Mouse, e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up, 0,
+                  float(e.button.x), float(e.button.y), e.button.button == SDL_BUTTON_LEFT,
+                  e.button.which == SDL_TOUCH_MOUSEID},
+                 out);
+            break;
+        case SDL_MOUSEMOTION:
+            Feed({Source::Mouse, Phase::Move, 0, float(e.motion.x), float(e.motion.y), true,
+                  e.motion.which == SDL_TOUCH_MOUSEID},
+                 out);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions come normalised to the window; the pointer is in window pixels.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            Phase phase = e.type == SDL_FINGERDOWN ? Phase::Down
+                          : e.type == SDL_FINGERUP ? Phase::Up
+                                                   : Phase::Move;
+            Feed({Source::Touch, phase, int64_t(e.tfinger.fingerId), e.tfinger.x * float(w),
+                  e.tfinger.y * float(h), true, e.tfinger.touchId == SDL_MOUSE_TOUCHID},
+                 out);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/window/window_event.h"
+
+namespace platform {
+
+/// The game's one window with its OpenGL 3.3 core context, and its input.
+class Window {
+public:
+    /// Opens a resizable window with a GL 3.3 core context and makes the context current.
+    /// When no display is available (no DISPLAY / WAYLAND_DISPLAY on a Linux desktop, or the
+    /// default video driver fails) it uses SDL's "offscreen" driver (EGL, software GL) so that
+    /// frames can still be drawn and saved; Offscreen() tells. Null (and logs) on failure.
+    static std::unique_ptr<Window> Open(const std::string& title, int width, int height);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Offscreen() const;
+    /// The logical window size, the one pointer coordinates are in.
+    glm::ivec2 Size() const;
+    /// The drawable size in pixels (larger than Size() on high-density screens).
+    glm::ivec2 DrawableSize() const;
+    /// The screen the window is on; 96 dpi and 60 Hz where SDL cannot tell.
+    DisplayInfo Display() const;
+    void SwapBuffers();
+    /// Keeps the screen from dimming or locking while the game is played.
+    void SetKeepAwake(bool keepAwake);
+    /// Appends what happened since the last call. Mouse (left button) and touch both become
+    /// the one pointer, the system's touch-made mouse events are ignored, Escape and the back
+    /// button become BackKey, and focus, minimise, resize and quit are reported.
+    void PollEvents(std::vector<WindowEvent>& out);
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

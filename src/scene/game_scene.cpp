@@ -1,0 +1,57 @@
+#include "scene/game_scene.h"
+
+#include "core/game_controller.h"
+#include "core/save_controller.h"
+#include "cubes/gameplay.h"
+#include "cubes/object_pool_manager.h"
+#include "platform/scene/camera.h"
+#include "scene/game_starter.h"
+#include "scene/scene_data.h"
+#include "scene/templates.h"
+
+namespace {
+
+// Camera: behind and above the near end, looking down the board. With a 60 degree vertical
+// field of view, pitched 53 degrees down from 12.6 m up and 2.2 m behind the board offset, the
+// plane 11 m in front of the camera shows world y from about 0.06 at the bottom edge to 7.62
+// at the top in a 9:16 window: y = 1 sits just above the buff buttons and y = 6.68 just under
+// the top bar, which is where the throwing input's bounds expect them.
+constexpr glm::vec3 kCameraOffset{0.0f, 12.6f, -2.2f};
+constexpr float kCameraPitch = 53.0f;
+constexpr float kCameraFov = 60.0f;
+
+void BuildCamera(platform::Scene& scene) {
+    platform::GameObject& obj = scene.CreateObject("Main Camera");
+    obj.transform().SetPosition(kCameraOffset);
+    obj.transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
+    auto& camera = obj.AddComponent<platform::Camera>();
+    camera.fieldOfView = kCameraFov;
+}
+
+}  // namespace
+
+void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
+    const std::vector<Theme> themes = LoadThemes(options.dataDir);
+    platform::Scene::Construction wiring(scene);
+
+    BuildCamera(scene);
+    scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
+
+    auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
+    gc.TimeScale = 1.0f;
+    gc.PlayerAltModTargetScore = 1000;
+    for (const NamedColor& m : LoadCubeMaterials(options.dataDir))
+        gc.cubeMaterialsList.push_back(std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
+
+    auto& gp = scene.CreateObject("Gameplay").AddComponent<Gameplay>();
+    gp.platformTemplate = templates::Board("Platform", themes.front());
+    gp.altModePlatformTemplate = templates::Board("AltModePlatform", themes.back());
+    gp.cubeTemplate = templates::NumberedCube("Cube");
+    gp.altModeCubeTemplate = templates::NumberedCube("AltModeCube");
+    gp.scoreToAddTemplate = templates::ScoreToAdd();
+    gp.confettiFX = templates::Confetti();
+    gp.levelUpFX = templates::LevelUp();
+
+    scene.CreateObject("SaveController").AddComponent<SaveController>();
+    if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+}

@@ -1,0 +1,73 @@
+#include "scene/scene_data.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/log.h"
+
+namespace {
+
+nlohmann::json ReadJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        platform::Log::Error("Cannot read " + path);
+        return {};
+    }
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        platform::Log::Error("Damaged data file " + path + ": " + e.what());
+        return {};
+    }
+}
+
+}  // namespace
+
+glm::vec4 ParseColor(const std::string& hex) {
+    auto fail = [&] {
+        platform::Log::Warning("Not a colour: \"" + hex + "\"");
+        return glm::vec4(1, 0, 1, 1);
+    };
+    if ((hex.size() != 7 && hex.size() != 9) || hex[0] != '#') return fail();
+    unsigned long value = 0;
+    try {
+        size_t used = 0;
+        value = std::stoul(hex.substr(1), &used, 16);
+        if (used != hex.size() - 1) return fail();
+    } catch (const std::exception&) {
+        return fail();
+    }
+    if (hex.size() == 7) value = (value << 8) | 0xFF;
+    return {float((value >> 24) & 0xFF) / 255.0f, float((value >> 16) & 0xFF) / 255.0f,
+            float((value >> 8) & 0xFF) / 255.0f, float(value & 0xFF) / 255.0f};
+}
+
+std::vector<NamedColor> LoadCubeMaterials(const std::string& dataDir) {
+    std::vector<NamedColor> out;
+    const nlohmann::json j = ReadJson(dataDir + "/cube_materials.json");
+    if (j.is_object() && j.contains("materials") && j["materials"].is_array())
+        for (const auto& m : j["materials"])
+            if (m.is_object() && m.value("color", "").size())
+                out.push_back({m.value("name", "Cube"), ParseColor(m.value("color", ""))});
+    if (out.empty()) {
+        platform::Log::Error("No cube materials found; using one grey material");
+        out.push_back({"Cube", {0.5f, 0.5f, 0.55f, 1.0f}});
+    }
+    return out;
+}
+
+std::vector<Theme> LoadThemes(const std::string& dataDir) {
+    std::vector<Theme> out;
+    const nlohmann::json j = ReadJson(dataDir + "/themes.json");
+    if (j.is_object() && j.contains("themes") && j["themes"].is_array())
+        for (const auto& t : j["themes"])
+            if (t.is_object())
+                out.push_back({t.value("name", "Theme"), ParseColor(t.value("background", "")),
+                               ParseColor(t.value("walls", "")), ParseColor(t.value("ground", ""))});
+    if (out.empty()) {
+        platform::Log::Error("No colour themes found; using the default theme");
+        out.push_back({"Default", ParseColor("#1E2A44"), ParseColor("#C9D6EA"), ParseColor("#31446A")});
+    }
+    return out;
+}

@@ -1,0 +1,176 @@
+#include "scene/templates.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "cubes/cube_controller.h"
+#include "cubes/return_particles_to_pool.h"
+#include "platform/scene/physics_components.h"
+#include "platform/scene/render_components.h"
+
+using platform::BoxCollider;
+using platform::GameObject;
+using platform::MeshRenderer;
+using platform::PhysicsMaterial;
+
+namespace templates {
+namespace {
+
+// Board geometry, local to the board's origin, which stands at (0, 0.97, 7.35) for the first
+// board: the ground's top is at world y 0.405 (a resting 1.15 m cube's centre at 0.98), the
+// ground runs from z -0.3 to 15.0, the side walls' inner faces are at x = +-2.7 and the far
+// wall's inner face at z = 15.0.
+constexpr float kBoardY = 0.97f;
+constexpr float kBoardZ = 7.35f;
+constexpr float kGroundTop = 0.405f - kBoardY;
+constexpr float kGroundThickness = 0.6f;
+constexpr float kNearZ = -0.3f - kBoardZ;
+constexpr float kFarZ = 15.0f - kBoardZ;
+constexpr float kInnerX = 2.7f;
+constexpr float kWallThickness = 0.3f;
+constexpr float kWallHeight = 1.0f;
+
+glm::mat4 BoxPart(glm::vec3 center, glm::vec3 size) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), center), size);
+}
+
+void AddStaticBox(GameObject& parent, const std::string& name, const std::string& tag,
+                  glm::vec3 center, glm::vec3 size, PhysicsMaterial material) {
+    GameObject& part = parent.scene().CreateObject(name);
+    part.tag = tag;
+    part.SetParent(&parent);
+    part.transform().SetLocalPosition(center);
+    auto& collider = part.AddComponent<BoxCollider>();
+    collider.size = size;
+    collider.SetMaterial(material);
+}
+
+}  // namespace
+
+platform::Template NumberedCube(const std::string& name) {
+    return {name, [](GameObject& cube) {
+                cube.transform().SetLocalScale(1.15f);
+                auto& collider = cube.AddComponent<BoxCollider>();
+                collider.SetMaterial({0.3f, 0.6f, platform::CombineMode::Average,
+                                      platform::CombineMode::Average});
+                auto& body = cube.AddComponent<platform::Rigidbody>();
+                body.mass = 1.0f;
+                auto& renderer = cube.AddComponent<MeshRenderer>();
+                renderer.materials.push_back(std::make_shared<platform::Material>());
+                auto& trail = cube.AddComponent<platform::TrailRenderer>();
+                trail.width = 0.8f;
+                auto& controller = cube.AddComponent<CubeController>();
+
+                static const char* kFaces[] = {"Front", "Back", "Left", "Right", "Top", "Bottom"};
+                for (const char* face : kFaces) {
+                    GameObject& label = cube.scene().CreateObject(std::string("Number ") + face);
+                    label.SetParent(&cube);
+                    auto& text = label.AddComponent<platform::TextMesh>();
+                    text.onFace = true;
+                    controller.numberTexts.push_back(&text);
+                }
+                renderer.faceLabel = controller.numberTexts.front();
+
+                GameObject& line = cube.scene().CreateObject("Target Line");
+                line.SetParent(&cube);
+                auto& aim = line.AddComponent<platform::LineRenderer>();
+                aim.from = {0.0f, -0.56f, 0.75f};
+                aim.to = {0.0f, -0.56f, 13.0f};
+                aim.width = 0.07f;
+                aim.color = {1.0f, 1.0f, 1.0f, 0.45f};
+                controller.targetLine = &line;
+            }};
+}
+
+platform::Template Board(const std::string& name, const Theme& look) {
+    return {name, [look](GameObject& board) {
+                auto& renderer = board.AddComponent<MeshRenderer>();
+                renderer.materials = {std::make_shared<platform::Material>(platform::Material{"Walls", look.walls}),
+                                      std::make_shared<platform::Material>(platform::Material{"Ground", look.ground})};
+                renderer.parts.clear();
+
+                const PhysicsMaterial ground{0.0f, 0.6f, platform::CombineMode::Average,
+                                             platform::CombineMode::Average};
+                const PhysicsMaterial wall{0.2f, 0.3f, platform::CombineMode::Average,
+                                           platform::CombineMode::Average};
+                const float length = kFarZ - kNearZ;
+                const float outerX = kInnerX + kWallThickness;
+                const float wallY = kGroundTop + kWallHeight * 0.5f;
+                const float midZ = (kFarZ + kNearZ) * 0.5f;
+
+                const glm::vec3 groundCenter{0.0f, kGroundTop - kGroundThickness * 0.5f, midZ};
+                const glm::vec3 groundSize{outerX * 2.0f, kGroundThickness, length + kWallThickness};
+                const glm::vec3 sideSize{kWallThickness, kWallHeight, length + kWallThickness};
+                const glm::vec3 farCenter{0.0f, wallY, kFarZ + kWallThickness * 0.5f};
+                const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
+                const float sideZ = midZ + kWallThickness * 0.5f;
+
+                AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
+                AddStaticBox(board, "Left Wall", "Wall", {-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize, wall);
+                AddStaticBox(board, "Right Wall", "Wall", {kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize, wall);
+                AddStaticBox(board, "Far Wall", "Wall", farCenter, farSize, wall);
+
+                renderer.parts.push_back({BoxPart(groundCenter, groundSize), 1});
+                renderer.parts.push_back({BoxPart({-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize), 0});
+                renderer.parts.push_back({BoxPart({kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize), 0});
+                renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
+
+                // The red mark in front of which cubes must not come to rest.
+                GameObject& mark = board.scene().CreateObject("Lose Line Mark");
+                mark.SetParent(&board);
+                auto& markRenderer = mark.AddComponent<MeshRenderer>();
+                markRenderer.materials.push_back(std::make_shared<platform::Material>(
+                    platform::Material{"Lose Line", {0.93f, 0.25f, 0.3f, 1.0f}}));
+                markRenderer.parts = {{BoxPart({0.0f, kGroundTop + 0.005f, 2.55f - kBoardZ},
+                                               {kInnerX * 2.0f, 0.01f, 0.08f}), 0}};
+            }};
+}
+
+platform::Template ScoreToAdd() {
+    return {"ScoreToAdd", [](GameObject& label) {
+                auto& text = label.AddComponent<platform::TextMesh>();
+                text.height = 4.5f;
+                text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+            }};
+}
+
+platform::Template Confetti() {
+    return {"Confetti", [](GameObject& fx) {
+                auto& ps = fx.AddComponent<platform::ParticleSystem>();
+                ps.burstCount = 36;
+                ps.speedMin = 2.5f;
+                ps.speedMax = 6.0f;
+                ps.lifetimeMin = 0.6f;
+                ps.lifetimeMax = 1.1f;
+                ps.sizeMin = 0.08f;
+                ps.sizeMax = 0.16f;
+                ps.multicolor = true;
+                fx.AddComponent<ReturnParticlesToPool>();
+            }};
+}
+
+platform::Template LevelUp() {
+    return {"LevelUp", [](GameObject& fx) {
+                auto& ps = fx.AddComponent<platform::ParticleSystem>();
+                ps.shape = platform::ParticleSystem::Shape::Cone;
+                ps.coneAngle = 20.0f;
+                ps.burstCount = 18;
+                ps.speedMin = 3.0f;
+                ps.speedMax = 5.5f;
+                ps.gravity = 2.0f;
+                ps.sizeMin = 0.12f;
+                ps.sizeMax = 0.22f;
+                fx.AddComponent<ReturnParticlesToPool>();
+
+                GameObject& ring = fx.scene().CreateObject("Sparkles");
+                ring.SetParent(&fx);
+                auto& sparkles = ring.AddComponent<platform::ParticleSystem>();
+                sparkles.burstCount = 24;
+                sparkles.speedMin = 1.5f;
+                sparkles.speedMax = 3.0f;
+                sparkles.gravity = 1.0f;
+                sparkles.sizeMin = 0.05f;
+                sparkles.sizeMax = 0.1f;
+            }};
+}
+
+}  // namespace templates

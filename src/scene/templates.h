@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/scene/scene.h"
+#include "scene/scene_data.h"
+
+/// The templates the pool makes objects from, with the values set in the scene.
+namespace templates {
+
+/// A numbered cube: 1 kg box of edge 1 at scale 1.15, its number on all six faces, an
+/// aiming line and a trail.
+platform::Template NumberedCube(const std::string& name);
+/// A walled board: ground and walls as static bodies, one renderer with two materials
+/// (element 0 the walls, element 1 the ground).
+platform::Template Board(const std::string& name, const Theme& look);
+/// The floating "+N" over a merge.
+platform::Template ScoreToAdd();
+platform::Template Confetti();
+platform::Template LevelUp();
+
+}  // namespace templates

@@ -1,0 +1,107 @@
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "physics_test_support.h"
+
+namespace platform::physics_test {
+namespace {
+
+const glm::quat kIdentity{1, 0, 0, 0};
+
+struct WakeCase {
+    const char* name;
+    std::function<void(PhysicsWorld&, BodyId)> disturb;
+};
+
+class WakeTest : public PhysicsTest, public ::testing::WithParamInterface<WakeCase> {
+protected:
+    PhysicsWorld world;
+    BodyId ground = world.AddBody(Ground());
+    BodyId box = world.AddBody(Box({0, 0.5f, 0}));
+};
+
+TEST_P(WakeTest, AnySetterOrForceWakesARestingBox) {
+    StepFor(world, 150);  // 3 s at rest
+    ASSERT_TRUE(world.IsSleeping(box));
+    GetParam().disturb(world, box);
+    EXPECT_FALSE(world.IsSleeping(box));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, WakeTest,
+    ::testing::Values(
+        WakeCase{"SetPose", [](auto& w, BodyId b) { w.SetPose(b, {0, 0.5f, 1}, kIdentity); }},
+        WakeCase{"SetVelocity", [](auto& w, BodyId b) { w.SetVelocity(b, {1, 0, 0}); }},
+        WakeCase{"SetAngularVelocity",
+                 [](auto& w, BodyId b) { w.SetAngularVelocity(b, {0, 1, 0}); }},
+        WakeCase{"AddImpulse", [](auto& w, BodyId b) { w.AddImpulse(b, {0, 1, 0}); }},
+        WakeCase{"AddForce", [](auto& w, BodyId b) { w.AddForce(b, {0, 1, 0}); }},
+        WakeCase{"AddForceAtPosition",
+                 [](auto& w, BodyId b) { w.AddForceAtPosition(b, {0, 1, 0}, {0.5f, 1, 0}); }},
+        WakeCase{"SetMass", [](auto& w, BodyId b) { w.SetMass(b, 3.0f); }},
+        WakeCase{"SetDrag", [](auto& w, BodyId b) { w.SetDrag(b, 1.0f); }},
+        WakeCase{"SetMaterial", [](auto& w, BodyId b) { w.SetMaterial(b, PhysicsMaterial{}); }},
+        WakeCase{"SetFreezeRotation", [](auto& w, BodyId b) { w.SetFreezeRotation(b, true); }},
+        WakeCase{"SetHalfExtents",
+                 [](auto& w, BodyId b) { w.SetHalfExtents(b, glm::vec3(0.25f)); }},
+        WakeCase{"SetCollisionDetection",
+                 [](auto& w, BodyId b) {
+                     w.SetCollisionDetection(b, CollisionDetection::Continuous);
+                 }},
+        WakeCase{"SetGravity", [](auto& w, BodyId) { w.SetGravity({0, -1, 0}); }},
+        WakeCase{"BackIntoSimulation",
+                 [](auto& w, BodyId b) {
+                     w.SetInSimulation(b, false);
+                     w.SetInSimulation(b, true);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StackTest : public PhysicsTest {
+protected:
+    PhysicsWorld world;
+    BodyId ground = world.AddBody(Ground());
+    BodyId bottom = world.AddBody(Box({0, 0.5f, 0}));
+    BodyId top = world.AddBody(Box({0, 1.5f, 0}));
+
+    void SettleAsleep() {
+        StepFor(world, 150);
+        ASSERT_TRUE(world.IsSleeping(top));
+    }
+};
+
+struct SupportCase {
+    const char* name;
+    std::function<void(PhysicsWorld&, BodyId)> takeAway;
+};
+
+class SupportTest : public StackTest, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(SupportTest, BoxOnTopFallsWhenItsSupportGoes) {
+    SettleAsleep();
+    GetParam().takeAway(world, bottom);
+    StepFor(world, 50);
+    EXPECT_LT(world.Position(top).y, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SupportTest,
+    ::testing::Values(
+        SupportCase{"Removed", [](auto& w, BodyId b) { w.RemoveBody(b); }},
+        SupportCase{"OutOfSimulation", [](auto& w, BodyId b) { w.SetInSimulation(b, false); }},
+        SupportCase{"Teleported",
+                    [](auto& w, BodyId b) { w.SetPose(b, {5, 0.5f, 0}, kIdentity); }},
+        SupportCase{"Shrunk", [](auto& w, BodyId b) { w.SetHalfExtents(b, glm::vec3(0.1f)); }},
+        SupportCase{"BecameTrigger", [](auto& w, BodyId b) { w.SetTrigger(b, true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StackTest, StaticSupportMovedAwayDropsTheBoxOnIt) {
+    world.SetKind(bottom, BodyKind::Static);
+    SettleAsleep();
+    world.SetPose(bottom, {5, 0.5f, 0}, kIdentity);
+    StepFor(world, 50);
+    EXPECT_LT(world.Position(top).y, 1.0f);
+}
+
+}  // namespace
+}  // namespace platform::physics_test

@@ -1,0 +1,212 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include "check_scene.h"
+#include "platform/log/log.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
+
+namespace platform {
+namespace {
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel At(const std::vector<uint8_t>& rgba, int width, int x, int y) {
+    const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// One offscreen window and renderer for the whole suite: making a GL context is slow.
+class RenderSceneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Log::SetEcho(false);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        window_ = Window::Open("render test", kWidth, kHeight).release();
+        if (!window_) return;
+        renderer_ = new Renderer;
+        glm::ivec2 drawable = window_->DrawableSize();
+        if (renderer_->Init()) renderer_->Resize(drawable.x, drawable.y);
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;  // its GL objects need the window's context
+        delete window_;
+        renderer_ = nullptr;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_NE(window_, nullptr) << "no offscreen window";
+        ASSERT_TRUE(renderer_->Init());
+    }
+
+    std::vector<uint8_t> DrawAndRead(const RenderFrame& frame, int& width, int& height) {
+        renderer_->Draw(frame);
+        return renderer_->ReadPixels(width, height);
+    }
+
+    static Window* window_;
+    static Renderer* renderer_;
+};
+
+Window* RenderSceneTest::window_ = nullptr;
+Renderer* RenderSceneTest::renderer_ = nullptr;
+
+TEST_F(RenderSceneTest, FrameShowsTheBoardTheRedCubeAndTheUi) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(testing::CheckScene(kWidth, kHeight), width, height);
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(width) * height * 4);
+
+    std::set<int> colours;  // quantised, so lighting gradients do not count as many
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        colours.insert((pixels[i] >> 5) << 6 | (pixels[i + 1] >> 5) << 3 | (pixels[i + 2] >> 5));
+        EXPECT_EQ(pixels[i + 3], 255) << "the frame must be opaque";
+        if (pixels[i + 3] != 255) break;
+    }
+    EXPECT_GE(colours.size(), 12u);
+
+    Pixel centre = At(pixels, width, width / 2, height / 2);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_GT(centre.r, centre.g + 60);
+    EXPECT_GT(centre.r, centre.b + 60);
+
+    const UiRect& q = testing::kCheckQuadRect;
+    // A point inside the quad clear of its rounded corners and of the text drawn over it.
+    Pixel inQuad = At(pixels, width, int(q.x + 8), int(q.y + q.h / 2));
+    EXPECT_NEAR(inQuad.r, std::lround(testing::kCheckQuadColor.r * 255), 2);
+    EXPECT_NEAR(inQuad.g, std::lround(testing::kCheckQuadColor.g * 255), 2);
+    EXPECT_NEAR(inQuad.b, std::lround(testing::kCheckQuadColor.b * 255), 2);
+    // The rounded corner itself shows the scene behind.
+    Pixel corner = At(pixels, width, int(q.x), int(q.y));
+    EXPECT_GT(std::abs(corner.g - inQuad.g) + std::abs(corner.r - inQuad.r), 40);
+}
+
+TEST_F(RenderSceneTest, LabelIsPrintedOnTheCube) {
+    // Seen straight on, the label's white digits show in the middle of the red face.
+    RenderFrame frame;
+    frame.camera.position = {0, 0, 3};
+    frame.camera.view = glm::lookAt(frame.camera.position, glm::vec3(0), glm::vec3(0, 1, 0));
+    frame.camera.projection = glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 10.0f);
+    frame.lightDirection = {0, 0, -1};
+    BoxDraw box;
+    box.color = {0.9f, 0.1f, 0.1f, 1};
+    box.label = "8";
+    frame.boxes.push_back(box);
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);
+    ASSERT_FALSE(pixels.empty());
+    int white = 0, red = 0;
+    for (int y = height / 2 - 60; y < height / 2 + 60; ++y) {
+        for (int x = width / 2 - 60; x < width / 2 + 60; ++x) {
+            Pixel p = At(pixels, width, x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+            if (p.r > 150 && p.g < 80 && p.b < 80) ++red;
+        }
+    }
+    EXPECT_GT(white, 400) << "digits";
+    EXPECT_GT(red, 400) << "face around them";
+
+    frame.boxes[0].label.clear();
+    pixels = DrawAndRead(frame, width, height);
+    Pixel middle = At(pixels, width, width / 2, height / 2);
+    EXPECT_LT(middle.g, 80) << "without a label the face is plain red";
+}
+
+TEST_F(RenderSceneTest, SavedPngReadsBackAsTheFrame) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(testing::CheckScene(kWidth, kHeight), width, height);
+    const std::string path = "/tmp/render_check.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(renderer_->SavePng(path));
+
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* png = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    bool same = w == width && h == height &&
+                std::equal(pixels.begin(), pixels.end(), png, png + size_t(w) * h * 4);
+    stbi_image_free(png);
+    EXPECT_TRUE(same) << "the PNG holds the frame, top row first";
+}
+
+TEST_F(RenderSceneTest, RepeatedFrameCreatesNoGlObjects) {
+    RenderFrame frame = testing::CheckScene(kWidth, kHeight);
+    renderer_->Draw(frame);
+    RenderStats first = renderer_->Stats();
+    renderer_->Draw(frame);
+    RenderStats second = renderer_->Stats();
+    EXPECT_EQ(second.framesDrawn, first.framesDrawn + 1);
+    EXPECT_EQ(second.texturesCreated, first.texturesCreated);
+    EXPECT_EQ(second.buffersCreated, first.buffersCreated);
+    EXPECT_EQ(second.vertexArraysCreated, first.vertexArraysCreated);
+    EXPECT_EQ(second.framebuffersCreated, first.framebuffersCreated);
+
+    // A new score is a new texture, so the counter does see creations.
+    frame.boxes[3].label = "4096";
+    renderer_->Draw(frame);
+    EXPECT_EQ(renderer_->Stats().texturesCreated, second.texturesCreated + 1);
+}
+
+TEST_F(RenderSceneTest, UnusedTextTexturesAreEvicted) {
+    RenderFrame frame;
+    frame.ui.push_back({UiTextDraw{{0, 0, 200, 40}, "gone soon", 24}});
+    renderer_->Draw(frame);
+    size_t withText = renderer_->Stats().cachedTextTextures;
+    ASSERT_GE(withText, 1u);
+    frame.ui.clear();
+    for (int i = 0; i < 400; ++i) renderer_->Draw(frame);
+    EXPECT_EQ(renderer_->Stats().cachedTextTextures, 0u);
+}
+
+TEST_F(RenderSceneTest, DamagedFrameDrawsWhatItCanAndLogs) {
+    RenderFrame frame = testing::CheckScene(kWidth, kHeight);
+    const float nan = std::nanf("");
+    BoxDraw broken;
+    broken.model = glm::mat4(nan);
+    frame.boxes.push_back(broken);
+    BoxDraw flat;
+    flat.model = glm::scale(glm::mat4(1), glm::vec3(0));
+    flat.label = "0";
+    frame.boxes.push_back(flat);
+    frame.lines.push_back({{0, 0, 0}, {0, 0, 0}, 0.1f});
+    frame.trails.push_back({{{nan, 0, 0}}, 0.5f});
+    frame.particles.push_back({{0, 0, 0}, nan, {1, 1, 1, 1}});
+    frame.texts.push_back({glm::mat4(1), "", {1, 1, 1, 1}, -1});
+    frame.lightDirection = glm::vec3(0);
+    frame.ui.push_back({UiQuadDraw{{nan, 0, 10, 10}}});
+    frame.ui.push_back({UiQuadDraw{{0, 0, 50, 50}, {1, 1, 1, 1}, 4, 1, false, "/nonexistent/sprite.png"}});
+    frame.ui.push_back({UiTextDraw{{0, 0, -5, 10}, "no room", nan}});
+    Log::TakeRecent();
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);
+    EXPECT_EQ(width, kWidth);
+    Pixel centre = At(pixels, width, width / 2, height / 2);
+    EXPECT_GT(centre.r, centre.g + 60) << "the healthy part of the scene is still drawn";
+    std::vector<std::string> lines = Log::TakeRecent();
+    auto logged = [&](const std::string& part) {
+        for (const std::string& l : lines) {
+            if (l.find(part) != std::string::npos) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("sprite.png"));
+    EXPECT_TRUE(logged("light direction"));
+}
+
+}  // namespace
+}  // namespace platform
