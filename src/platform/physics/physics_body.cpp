@@ -113,7 +113,7 @@ int PhysicsBody::Group() const {
 }
 
 int PhysicsBody::Mask() const {
-    if (trigger_) return btBroadphaseProxy::AllFilter;
+    if (trigger_) return kDynamicGroup | kKinematicGroup;
     switch (kind_) {
         case BodyKind::Static:
             return kDynamicGroup;

@@ -15,7 +15,7 @@
 namespace platform {
 
 class PhysicsBody {
-public:
+  public:
     /// desc must already be checked (finite values, positive mass, valid enums).
     PhysicsBody(BodyId id, const BodyDesc& desc);
     ~PhysicsBody();
@@ -64,7 +64,7 @@ public:
     void* user = nullptr;
     bool inSimulation = true;
 
-private:
+  private:
     void ApplyMass();
     void ApplyFlags();
     void ApplyActivation();

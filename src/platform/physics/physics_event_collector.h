@@ -17,7 +17,7 @@ class PhysicsBody;
 
 /// Turns the contact manifolds Bullet keeps after a step into enter and stay events.
 class PhysicsEventCollector {
-public:
+  public:
     /// Call right before each step: drops the stale points of trigger pairs (see the .cpp).
     void PrepareStep(btDispatcher& dispatcher);
     /// Replaces the events with those of the step that just ran.
@@ -31,7 +31,7 @@ public:
     const std::vector<TriggerEvent>& TriggerEnters() const { return triggerEnters_; }
     const std::vector<TriggerEvent>& TriggerStays() const { return triggerStays_; }
 
-private:
+  private:
     void OnSolidTouch(const PhysicsBody& a, const PhysicsBody& b,
                       const btPersistentManifold& manifold);
     void OnTriggerTouch(const PhysicsBody& trigger, const PhysicsBody& other);

@@ -63,7 +63,8 @@ PhysicsMaterial SanitizedMaterial(const PhysicsMaterial& m) {
     const PhysicsMaterial defaults;
     PhysicsMaterial out;
     out.bounciness = SaneValue(m.bounciness, defaults.bounciness, 0.0f, 1.0f, "bounciness");
-    out.friction = SaneValue(m.friction, defaults.friction, 0.0f, std::numeric_limits<float>::max(), "friction");
+    out.friction = SaneValue(m.friction, defaults.friction, 0.0f, std::numeric_limits<float>::max(),
+                             "friction");
     out.bounceCombine = SaneMode(m.bounceCombine, "bounce");
     out.frictionCombine = SaneMode(m.frictionCombine, "friction");
     return out;

@@ -22,8 +22,7 @@ bool IsKnown(BodyKind kind) {
 }
 
 bool IsKnown(CollisionDetection detection) {
-    return detection == CollisionDetection::Discrete ||
-           detection == CollisionDetection::Continuous;
+    return detection == CollisionDetection::Discrete || detection == CollisionDetection::Continuous;
 }
 
 // Every damaged field is logged and replaced, so a body is always created.
@@ -132,7 +131,8 @@ struct PhysicsWorld::Impl {
         if (body.inSimulation) world->updateSingleAabb(&body.Rigid());
     }
 
-    // Declared in construction order; destroyed in reverse, the world first.
+    // Destroyed in reverse order: the bodies (already out of the world), then the world,
+    // then what the world uses.
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -191,7 +191,9 @@ bool PhysicsWorld::IsInSimulation(BodyId id) const {
     return body && body->inSimulation;
 }
 
-bool PhysicsWorld::Contains(BodyId id) const { return impl_->bodies.count(id) != 0; }
+bool PhysicsWorld::Contains(BodyId id) const {
+    return impl_->bodies.count(id) != 0;
+}
 
 void* PhysicsWorld::User(BodyId id) const {
     const PhysicsBody* body = impl_->Find(id, "User");
@@ -415,7 +417,9 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     for (auto& [id, body] : impl_->bodies) body->Wake();
 }
 
-glm::vec3 PhysicsWorld::Gravity() const { return ToGlm(impl_->world->getGravity()); }
+glm::vec3 PhysicsWorld::Gravity() const {
+    return ToGlm(impl_->world->getGravity());
+}
 
 void PhysicsWorld::Step(float dt) {
     if (!std::isfinite(dt) || dt <= 0.0f) {
@@ -461,6 +465,8 @@ std::vector<BodyId> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExt
     return ids;
 }
 
-size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::BodyCount() const {
+    return impl_->bodies.size();
+}
 
 }  // namespace platform

@@ -19,7 +19,7 @@ namespace platform {
 /// nothing or returns a default. Damaged input (NaN, infinity) is logged and ignored, so the
 /// simulation itself never sees it.
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(glm::vec3 gravity = {0.0f, -9.81f, 0.0f});
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -93,9 +93,11 @@ public:
     /// number is logged and the step is skipped.
     void Step(float dt);
 
-    /// Events found by the last Step; read them after it returns. Solid pairs of which at least
-    /// one is Dynamic report a contact once per new touch (kinematic bodies do not touch static
-    /// or other kinematic ones).
+    /// Events found by the last Step; read them after it returns. Bullet looks for touches
+    /// before it moves the bodies, so a step reports what touches at the poses the bodies had
+    /// when it began (a teleport shows in the next step's events). Solid pairs of which at
+    /// least one is Dynamic report a contact once per new touch (kinematic bodies do not touch
+    /// static or other kinematic ones).
     const std::vector<ContactEvent>& ContactEnters() const;
     /// A dynamic or kinematic body started overlapping a trigger. Triggers do not sense static
     /// bodies or other triggers.
@@ -109,7 +111,7 @@ public:
     /// Live bodies, in the simulation or not.
     size_t BodyCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,11 +1,16 @@
 #include "platform/physics/touch_tracker.h"
 
+#include <algorithm>
+
 namespace platform {
 
 TouchTracker::Touch TouchTracker::Mark(BodyId first, BodyId second) {
     const uint64_t key = Key(first, second);
-    if (!current_.insert(key).second) return Touch::AlreadySeen;
-    return previous_.count(key) ? Touch::Continuing : Touch::New;
+    const auto at = std::lower_bound(current_.begin(), current_.end(), key);
+    if (at != current_.end() && *at == key) return Touch::AlreadySeen;
+    current_.insert(at, key);
+    return std::binary_search(previous_.begin(), previous_.end(), key) ? Touch::Continuing
+                                                                       : Touch::New;
 }
 
 void TouchTracker::FinishStep() {

@@ -3,7 +3,7 @@
 // Internal to the physics facility.
 
 #include <cstdint>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/physics/body_desc.h"
 
@@ -12,7 +12,7 @@ namespace platform {
 /// Remembers which pairs of bodies touched in the previous step, so that a pair that stays in
 /// touch reports its enter only once.
 class TouchTracker {
-public:
+  public:
     enum class Touch {
         New,          ///< not touching in the previous step
         Continuing,   ///< touching in the previous step too
@@ -26,12 +26,14 @@ public:
     /// Drops every pair naming id, so its next touch is new again.
     void Forget(BodyId id);
 
-private:
+  private:
     static uint64_t Key(BodyId first, BodyId second);
     static bool Names(uint64_t key, BodyId id);
 
-    std::unordered_set<uint64_t> previous_;
-    std::unordered_set<uint64_t> current_;
+    // Sorted vectors rather than hash sets: a step touches a few hundred pairs at most, and
+    // vectors keep their memory from step to step, so stepping allocates nothing.
+    std::vector<uint64_t> previous_;
+    std::vector<uint64_t> current_;
 };
 
 }  // namespace platform

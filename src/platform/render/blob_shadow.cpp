@@ -7,17 +7,17 @@
 namespace platform {
 namespace {
 
-constexpr float kMaxOpacity = 0.5f;
+constexpr float kMaxOpacity = 0.65f;
 // A box this far above the surface has lost its shadow.
 constexpr float kFadeHeight = 3.0f;
 // The blob reaches this much past the box's footprint, and spreads as the box rises.
-constexpr float kFootprintScale = 1.3f;
+constexpr float kFootprintScale = 1.7f;
 constexpr float kSpreadPerHeight = 0.25f;
 // How far the blob follows the light's slant: a full projection pushes it out from under
 // a resting box, none looks pasted on.
-constexpr float kLightFollow = 0.45f;
+constexpr float kLightFollow = 0.6f;
 // Keeps a low sun from throwing blobs across the board.
-constexpr float kMinLightDrop = 0.3f;
+constexpr float kMinLightDrop = 0.5f;
 // Lifts the blob off the surface it lies on so the two do not fight in the depth buffer.
 constexpr float kLift = 0.004f;
 

@@ -22,9 +22,9 @@ constexpr float kMinDeterminant = 1e-9f;
 
 // Warm sun, a cool sky and a dim warm bounce from the ground: saturated colours keep their
 // hue in both light and shade.
-const glm::vec3 kSunColor(0.78f, 0.74f, 0.68f);
-const glm::vec3 kSkyColor(0.52f, 0.56f, 0.64f);
-const glm::vec3 kGroundColor(0.30f, 0.27f, 0.25f);
+const glm::vec3 kSunColor(0.60f, 0.57f, 0.52f);
+const glm::vec3 kSkyColor(0.72f, 0.75f, 0.82f);
+const glm::vec3 kGroundColor(0.44f, 0.41f, 0.39f);
 
 struct CubeVertex {
     glm::vec3 position;

@@ -93,7 +93,8 @@ void main() {
 
     vec3 toLight = normalize(uToLight);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    float diffuse = max(dot(n, toLight), 0.0);
+    // Slightly wrapped: the light reaches a little past the side faces, for a softer turn.
+    float diffuse = max((dot(n, toLight) + 0.15) / 1.15, 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
     vec3 halfway = normalize(toLight + toEye);
     float specular = pow(max(dot(n, halfway), 0.0), 40.0) * 0.22;
@@ -102,7 +103,7 @@ void main() {
     vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
     vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
     // Labels take only part of the shading so they stay bright on the shadowed side.
-    vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.45);
+    vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
     vec3 color = mix(lit, label, ink) + uSunColor * specular + uSkyColor * rim;
     fragColor = vec4(color * uColor.a, uColor.a);
 }
@@ -127,10 +128,13 @@ in vec2 vOffset;
 in float vOpacity;
 out vec4 fragColor;
 void main() {
-    float d = length(vOffset);
-    float falloff = 1.0 - smoothstep(0.0, 1.0, d);
-    float a = vOpacity * falloff * falloff;
-    fragColor = vec4(0.0, 0.0, 0.0, a);
+    // Between a circle and a rounded square, so the blob hugs a box's footprint; full
+    // darkness around the box's edges, fading out to the rim.
+    vec2 p = abs(vOffset);
+    float square = pow(pow(p.x, 4.0) + pow(p.y, 4.0), 0.25);
+    float d = mix(length(vOffset), square, 0.6);
+    float falloff = 1.0 - smoothstep(0.4, 1.0, d);
+    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * pow(falloff, 1.5));
 }
 )";
 

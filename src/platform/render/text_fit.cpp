@@ -9,7 +9,7 @@ namespace {
 // Wide labels ("1000S") stop at this share of the face width, so a bevel's width stays clear.
 constexpr float kLabelWidthShare = 0.8f;
 // Short labels ("2") stop when their digits reach this share of the face height.
-constexpr float kLabelCapShare = 0.5f;
+constexpr float kLabelCapShare = 0.55f;
 
 }  // namespace
 
@@ -19,10 +19,14 @@ int FitPixelSize(const std::function<float(int)>& measureWidth, int requested, f
     if (requested <= minSize || !(maxWidth > 0)) return minSize;
     float width = measureWidth(requested);
     if (!(width > maxWidth)) return requested;  // also keeps the size when measuring failed (NaN)
-    // Text scales roughly with its size: start from the proportional guess, then step down
-    // while hinting still makes it a pixel too wide.
+    // Text scales roughly with its size: start from the proportional guess, then walk to the
+    // largest size that fits; hinting can make the guess a pixel too wide or too narrow.
     int size = std::clamp(int(std::floor(requested * maxWidth / width)), minSize, requested - 1);
-    while (size > minSize && measureWidth(size) > maxWidth) --size;
+    if (measureWidth(size) > maxWidth) {
+        while (size > minSize && measureWidth(size) > maxWidth) --size;
+    } else {
+        while (size + 1 < requested && measureWidth(size + 1) <= maxWidth) ++size;
+    }
     return size;
 }
 

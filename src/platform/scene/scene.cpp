@@ -90,7 +90,9 @@ void Scene::FlushHooks() {
 }
 
 void Scene::RunStarts() {
-    std::vector<Component*> batch;
+    // Two buffers that trade places keep their capacity: no allocation per frame.
+    std::vector<Component*>& batch = startBatch_;
+    batch.clear();
     batch.swap(pendingStart_);
     for (Component* c : batch) {
         if (c->started_ || !c->IsActiveAndEnabled()) {

@@ -103,6 +103,7 @@ private:
     std::vector<TriggerEvent> triggerScratch_;
     std::vector<Component*> pendingHooks_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;
     int constructionDepth_ = 0;
     double physicsAccumulator_ = 0.0;
 };

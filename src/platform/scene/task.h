@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -18,6 +19,13 @@ struct TaskWait {
     std::function<bool()> predicate;
 };
 
+namespace detail {
+/// Coroutine frames come from size-class free lists, so that starting a task during play
+/// (every merge starts several) reuses memory instead of asking the heap.
+void* AllocateTaskFrame(std::size_t size);
+void FreeTaskFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 /// A timed task: a C++20 coroutine owned by a scene object. Write it as a member function
 /// returning Task and start it with Component::StartCoroutine; it ends when its owner is
 /// deactivated, given back to the pool or destroyed, or when stopped by its handle.
@@ -25,6 +33,10 @@ class Task {
 public:
     struct promise_type {
         TaskWait wait;
+        static void* operator new(std::size_t size) { return detail::AllocateTaskFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeTaskFrame(frame, size);
+        }
         Task get_return_object() {
             return Task(std::coroutine_handle<promise_type>::from_promise(*this));
         }

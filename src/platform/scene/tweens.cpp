@@ -60,6 +60,10 @@ TweenHandle ScaleTo(GameObject& o, float scale, float duration) {
 TweenHandle RotateTo(GameObject& o, glm::vec3 euler, float duration) {
     Transform* t = &o.transform();
     const glm::quat target = QuatFromEuler(euler);
+    if (duration <= 0.0f) {  // "turn now": no tween needed
+        t->SetRotation(target);
+        return {Manager(o), 0};
+    }
     auto start = std::make_shared<glm::quat>(t->Rotation());
     const TweenId id = Manager(o).Add(
         &o, 1,

@@ -174,7 +174,17 @@ Tween TweenManager::AddPunch(const void* target, Offset punch, float duration, i
 }
 
 TweenRecord& TweenManager::NewRecord(const void* target, TweenKind kind, float duration) {
-    TweenRecord& r = records_.emplace_back();
+    TweenRecord* slot;
+    if (!freeSlots_.empty()) {
+        slot = &records_[freeSlots_.back()];
+        freeSlots_.pop_back();
+        *slot = TweenRecord{};
+    } else {
+        slot = &records_.emplace_back();
+        freeSlots_.reserve(records_.size());  // so that freeing slots in Update never allocates
+    }
+    TweenRecord& r = *slot;
+    r.fresh = updating_;
     r.id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 stays "no tween" after the counter wraps
     r.target = target;
@@ -250,10 +260,11 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
         const size_t count = records_.size();
         for (size_t i = 0; i < count; ++i) {
             TweenRecord& r = records_[i];
-            if (!r.dead) Step(r, r.unscaled ? unscaledDt : scaledDt);
+            if (!r.dead && !r.fresh) Step(r, r.unscaled ? unscaledDt : scaledDt);
         }
     }
     updating_ = false;
+    for (TweenRecord& r : records_) r.fresh = false;
 }
 
 void TweenManager::Step(TweenRecord& r, float dt) {
@@ -374,6 +385,7 @@ size_t TweenManager::Count() const {
 void TweenManager::Clear() {
     if (callbackDepth_ == 0) {
         records_.clear();
+        freeSlots_.clear();
         return;
     }
     for (TweenRecord& r : records_) r.dead = true;
@@ -409,7 +421,13 @@ TweenRecord* TweenManager::FindForOption(TweenId id, const char* option, bool on
 }
 
 void TweenManager::Sweep() {
-    std::erase_if(records_, [](const TweenRecord& r) { return r.dead; });
+    for (size_t i = 0; i < records_.size(); ++i) {
+        TweenRecord& r = records_[i];
+        if (!r.dead || r.free) continue;
+        r = TweenRecord{};  // lets go of the callbacks and what they hold
+        r.dead = r.free = true;
+        freeSlots_.push_back(i);
+    }
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "platform/tween/ease.h"
 #include "platform/tween/tween.h"
@@ -104,6 +105,9 @@ class TweenManager {
     // A deque, because callbacks add tweens while others are running: adding at the end never
     // moves the stored tweens, so the callback being run stays where it is.
     std::deque<TweenRecord> records_;
+    // Slots of ended tweens are reused rather than erased, so that adding and ending tweens
+    // during play does not allocate once the game has warmed up.
+    std::vector<size_t> freeSlots_;
     TweenId nextId_ = 1;
     uint32_t nextSeed_;
     int callbackDepth_ = 0;

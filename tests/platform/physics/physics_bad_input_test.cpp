@@ -13,7 +13,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const glm::quat kIdentity{1, 0, 0, 0};
 
 class BadInputTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world{glm::vec3(0.0f)};
     BodyId box = world.AddBody(Box({1, 2, 3}));
 };
@@ -23,8 +23,7 @@ struct RejectedCase {
     std::function<void(PhysicsWorld&, BodyId)> call;
 };
 
-class RejectedCallTest : public BadInputTest,
-                         public ::testing::WithParamInterface<RejectedCase> {};
+class RejectedCallTest : public BadInputTest, public ::testing::WithParamInterface<RejectedCase> {};
 
 TEST_P(RejectedCallTest, IsLoggedAndLeavesTheBodyAsItWas) {
     world.SetVelocity(box, {1, 0, 0});
@@ -40,25 +39,49 @@ TEST_P(RejectedCallTest, IsLoggedAndLeavesTheBodyAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RejectedCallTest,
-    ::testing::Values(
-        RejectedCase{"NaNPosition",
-                     [](auto& w, BodyId b) { w.SetPose(b, {kNaN, 0, 0}, kIdentity); }},
-        RejectedCase{"ZeroRotation",
-                     [](auto& w, BodyId b) { w.SetPose(b, {0, 0, 0}, glm::quat(0, 0, 0, 0)); }},
-        RejectedCase{"InfiniteVelocity", [](auto& w, BodyId b) { w.SetVelocity(b, {kInf, 0, 0}); }},
-        RejectedCase{"NaNAngularVelocity",
-                     [](auto& w, BodyId b) { w.SetAngularVelocity(b, {0, kNaN, 0}); }},
-        RejectedCase{"NaNImpulse", [](auto& w, BodyId b) { w.AddImpulse(b, {kNaN, 0, 0}); }},
-        RejectedCase{"NaNForce", [](auto& w, BodyId b) { w.AddForce(b, {0, 0, kNaN}); }},
-        RejectedCase{"NaNForcePoint",
-                     [](auto& w, BodyId b) { w.AddForceAtPosition(b, {0, 10, 0}, {kNaN, 0, 0}); }},
-        RejectedCase{"ZeroMass", [](auto& w, BodyId b) { w.SetMass(b, 0.0f); }},
-        RejectedCase{"NaNHalfExtentsKeepAUsableBox",
-                     [](auto& w, BodyId b) { w.SetHalfExtents(b, {kNaN, 1, 1}); }},
-        RejectedCase{"MoveKinematicOnDynamic",
-                     [](auto& w, BodyId b) { w.MoveKinematic(b, {9, 9, 9}, kIdentity); }},
-        RejectedCase{"UnknownKind", [](auto& w, BodyId b) { w.SetKind(b, BodyKind(42)); }},
-        RejectedCase{"UnknownIdZero", [](auto& w, BodyId) { w.SetVelocity(0, {5, 5, 5}); }}),
+    ::testing::Values(RejectedCase{"NaNPosition",
+                                   [](auto& w, BodyId b) {
+                                       w.SetPose(b, {kNaN, 0, 0}, kIdentity);
+                                   }},
+                      RejectedCase{"ZeroRotation",
+                                   [](auto& w, BodyId b) {
+                                       w.SetPose(b, {0, 0, 0}, glm::quat(0, 0, 0, 0));
+                                   }},
+                      RejectedCase{"InfiniteVelocity",
+                                   [](auto& w, BodyId b) {
+                                       w.SetVelocity(b, {kInf, 0, 0});
+                                   }},
+                      RejectedCase{"NaNAngularVelocity",
+                                   [](auto& w, BodyId b) {
+                                       w.SetAngularVelocity(b, {0, kNaN, 0});
+                                   }},
+                      RejectedCase{"NaNImpulse",
+                                   [](auto& w, BodyId b) {
+                                       w.AddImpulse(b, {kNaN, 0, 0});
+                                   }},
+                      RejectedCase{"NaNForce",
+                                   [](auto& w, BodyId b) {
+                                       w.AddForce(b, {0, 0, kNaN});
+                                   }},
+                      RejectedCase{"NaNForcePoint",
+                                   [](auto& w, BodyId b) {
+                                       w.AddForceAtPosition(b, {0, 10, 0}, {kNaN, 0, 0});
+                                   }},
+                      RejectedCase{"ZeroMass", [](auto& w, BodyId b) { w.SetMass(b, 0.0f); }},
+                      RejectedCase{"NaNHalfExtentsKeepAUsableBox",
+                                   [](auto& w, BodyId b) {
+                                       w.SetHalfExtents(b, {kNaN, 1, 1});
+                                   }},
+                      RejectedCase{"MoveKinematicOnDynamic",
+                                   [](auto& w, BodyId b) {
+                                       w.MoveKinematic(b, {9, 9, 9}, kIdentity);
+                                   }},
+                      RejectedCase{"UnknownKind",
+                                   [](auto& w, BodyId b) { w.SetKind(b, BodyKind(42)); }},
+                      RejectedCase{"UnknownIdZero",
+                                   [](auto& w, BodyId) {
+                                       w.SetVelocity(0, {5, 5, 5});
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BadInputTest, BadStepIsSkippedAndLogged) {

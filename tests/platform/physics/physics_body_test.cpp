@@ -10,10 +10,12 @@ namespace {
 
 const glm::quat kIdentity{1, 0, 0, 0};
 
-bool IsFinite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 class BodyTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world;
     BodyId ground = world.AddBody(Ground());
 };
@@ -193,8 +195,7 @@ TEST_F(BodyTest, OverlapBoxFindsBodiesInTheSimulationOnly) {
     zone.isTrigger = true;
     const BodyId trigger = world.AddBody(zone);
     world.SetInSimulation(hidden, false);
-    EXPECT_EQ(world.OverlapBox({0, 3, 0}, glm::vec3(1.0f)),
-              (std::vector<BodyId>{inside, trigger}));
+    EXPECT_EQ(world.OverlapBox({0, 3, 0}, glm::vec3(1.0f)), (std::vector<BodyId>{inside, trigger}));
     EXPECT_EQ(world.OverlapBox({5, 3, 0}, glm::vec3(0.1f)), std::vector<BodyId>{away});
     // A teleport is seen at once, without a step.
     world.SetPose(away, {0, 3, 0.5f}, kIdentity);
@@ -234,8 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ContinuousDetectionTest,
     ::testing::Values(SweepCase{"Discrete", CollisionDetection::Discrete, false, false},
                       SweepCase{"Continuous", CollisionDetection::Continuous, false, true},
-                      SweepCase{"SwitchedToContinuous", CollisionDetection::Discrete, true,
-                                true}),
+                      SweepCase{"SwitchedToContinuous", CollisionDetection::Discrete, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(FrictionTest, PairFrictionFollowsTheCombineRule) {
 }
 
 class ContactEventTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world;
     BodyId ground = world.AddBody(Ground());
 };

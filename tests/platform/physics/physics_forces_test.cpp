@@ -9,7 +9,7 @@ namespace {
 
 // Forces are easiest to read without gravity adding its own dv every step.
 class ForceTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world{glm::vec3(0.0f)};
 
     // Each box gets a place of its own so that boxes of one test never touch.
@@ -93,7 +93,9 @@ TEST_F(ForceTest, OffCentreForceSpinsTheBodyAboutTheCrossProductAxis) {
 
 TEST_F(ForceTest, FrozenRotationStaysFrozenUnderOffCentreForces) {
     const BodyId id = AddBox(1.0f);
+    world.SetAngularVelocity(id, {0, 2, 0});  // already spinning when frozen
     world.SetFreezeRotation(id, true);
+    EXPECT_TRUE(world.FreezeRotation(id));
     for (int i = 0; i < 20; ++i) {
         world.AddForceAtPosition(id, {0, 0, 10}, world.Position(id) + glm::vec3(0.5f, 0.5f, 0));
         world.AddImpulse(id, {0, 0, 0.1f});

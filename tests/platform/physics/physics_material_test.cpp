@@ -46,10 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         CombineCase{"MaximumBeatsAverage", 0.0f, M::Average, 1.0f, M::Maximum, 1.0f},
         CombineCase{"MaximumBeatsMinimum", 0.3f, M::Maximum, 0.9f, M::Minimum, 0.9f},
         // Damaged data: an unknown mode must not outrank the other material's choice.
-        CombineCase{"UnknownModeCountsAsAverage", 0.2f, static_cast<M>(99), 0.8f, M::Average,
-                    0.5f},
-        CombineCase{"UnknownModeLosesToMinimum", 0.2f, M::Minimum, 0.8f, static_cast<M>(-4),
-                    0.2f}),
+        CombineCase{"UnknownModeCountsAsAverage", 0.2f, static_cast<M>(99), 0.8f, M::Average, 0.5f},
+        CombineCase{"UnknownModeLosesToMinimum", 0.2f, M::Minimum, 0.8f, static_cast<M>(-4), 0.2f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CombinedMaterialTest, BouncinessAndFrictionEachUseTheirOwnModes) {

@@ -15,7 +15,7 @@ struct WakeCase {
 };
 
 class WakeTest : public PhysicsTest, public ::testing::WithParamInterface<WakeCase> {
-protected:
+  protected:
     PhysicsWorld world;
     BodyId ground = world.AddBody(Ground());
     BodyId box = world.AddBody(Box({0, 0.5f, 0}));
@@ -30,35 +30,53 @@ TEST_P(WakeTest, AnySetterOrForceWakesARestingBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, WakeTest,
-    ::testing::Values(
-        WakeCase{"SetPose", [](auto& w, BodyId b) { w.SetPose(b, {0, 0.5f, 1}, kIdentity); }},
-        WakeCase{"SetVelocity", [](auto& w, BodyId b) { w.SetVelocity(b, {1, 0, 0}); }},
-        WakeCase{"SetAngularVelocity",
-                 [](auto& w, BodyId b) { w.SetAngularVelocity(b, {0, 1, 0}); }},
-        WakeCase{"AddImpulse", [](auto& w, BodyId b) { w.AddImpulse(b, {0, 1, 0}); }},
-        WakeCase{"AddForce", [](auto& w, BodyId b) { w.AddForce(b, {0, 1, 0}); }},
-        WakeCase{"AddForceAtPosition",
-                 [](auto& w, BodyId b) { w.AddForceAtPosition(b, {0, 1, 0}, {0.5f, 1, 0}); }},
-        WakeCase{"SetMass", [](auto& w, BodyId b) { w.SetMass(b, 3.0f); }},
-        WakeCase{"SetDrag", [](auto& w, BodyId b) { w.SetDrag(b, 1.0f); }},
-        WakeCase{"SetMaterial", [](auto& w, BodyId b) { w.SetMaterial(b, PhysicsMaterial{}); }},
-        WakeCase{"SetFreezeRotation", [](auto& w, BodyId b) { w.SetFreezeRotation(b, true); }},
-        WakeCase{"SetHalfExtents",
-                 [](auto& w, BodyId b) { w.SetHalfExtents(b, glm::vec3(0.25f)); }},
-        WakeCase{"SetCollisionDetection",
-                 [](auto& w, BodyId b) {
-                     w.SetCollisionDetection(b, CollisionDetection::Continuous);
-                 }},
-        WakeCase{"SetGravity", [](auto& w, BodyId) { w.SetGravity({0, -1, 0}); }},
-        WakeCase{"BackIntoSimulation",
-                 [](auto& w, BodyId b) {
-                     w.SetInSimulation(b, false);
-                     w.SetInSimulation(b, true);
-                 }}),
+    ::testing::
+        Values(
+            WakeCase{"SetPose",
+                     [](auto& w, BodyId b) {
+                         w.SetPose(b, {0, 0.5f, 1}, kIdentity);
+                     }},
+            WakeCase{"SetVelocity",
+                     [](auto& w, BodyId b) {
+                         w.SetVelocity(b, {1, 0, 0});
+                     }},
+            WakeCase{"SetAngularVelocity",
+                     [](auto& w, BodyId b) {
+                         w.SetAngularVelocity(b, {0, 1, 0});
+                     }},
+            WakeCase{"AddImpulse",
+                     [](auto& w, BodyId b) {
+                         w.AddImpulse(b, {0, 1, 0});
+                     }},
+            WakeCase{"AddForce",
+                     [](auto& w, BodyId b) {
+                         w.AddForce(b, {0, 1, 0});
+                     }},
+            WakeCase{"AddForceAtPosition",
+                     [](auto& w, BodyId b) {
+                         w.AddForceAtPosition(b, {0, 1, 0}, {0.5f, 1, 0});
+                     }},
+            WakeCase{"SetMass", [](auto& w, BodyId b) { w.SetMass(b, 3.0f); }},
+            WakeCase{"SetDrag", [](auto& w, BodyId b) { w.SetDrag(b, 1.0f); }},
+            WakeCase{"SetMaterial", [](auto& w, BodyId b) { w.SetMaterial(b, PhysicsMaterial{}); }},
+            WakeCase{"SetFreezeRotation", [](auto& w, BodyId b) { w.SetFreezeRotation(b, true); }},
+            WakeCase{"SetHalfExtents",
+                     [](auto& w, BodyId b) { w.SetHalfExtents(b, glm::vec3(0.25f)); }},
+            WakeCase{"SetCollisionDetection",
+                     [](auto& w, BodyId b) {
+                         w.SetCollisionDetection(b, CollisionDetection::Continuous);
+                     }},
+            WakeCase{"SetGravity", [](auto& w, BodyId) { w.SetGravity({0, -1, 0}); }},
+            WakeCase{
+                "BackIntoSimulation",
+                [](auto& w, BodyId b) {
+                    w.SetInSimulation(b, false);
+                    w.SetInSimulation(b, true);
+                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class StackTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world;
     BodyId ground = world.AddBody(Ground());
     BodyId bottom = world.AddBody(Box({0, 0.5f, 0}));
@@ -90,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         SupportCase{"Removed", [](auto& w, BodyId b) { w.RemoveBody(b); }},
         SupportCase{"OutOfSimulation", [](auto& w, BodyId b) { w.SetInSimulation(b, false); }},
         SupportCase{"Teleported",
-                    [](auto& w, BodyId b) { w.SetPose(b, {5, 0.5f, 0}, kIdentity); }},
+                    [](auto& w, BodyId b) {
+                        w.SetPose(b, {5, 0.5f, 0}, kIdentity);
+                    }},
         SupportCase{"Shrunk", [](auto& w, BodyId b) { w.SetHalfExtents(b, glm::vec3(0.1f)); }},
         SupportCase{"BecameTrigger", [](auto& w, BodyId b) { w.SetTrigger(b, true); }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,7 +54,7 @@ inline bool AnyLineContains(const std::vector<std::string>& lines, const std::st
 
 /// Keeps the log quiet and empty so a test can read exactly the warnings it caused.
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::SetEcho(false);
         Log::TakeRecent();

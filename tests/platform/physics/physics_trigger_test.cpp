@@ -24,7 +24,7 @@ BodyDesc TriggerZone(BodyKind kind = BodyKind::Static) {
 }
 
 class TriggerTest : public PhysicsTest {
-protected:
+  protected:
     PhysicsWorld world{glm::vec3(0.0f)};
 };
 

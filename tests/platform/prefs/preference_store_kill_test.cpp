@@ -45,10 +45,12 @@ int CounterOf(const std::string& text) {
 }
 
 // Runs in the forked child until it is killed: each round stores the counter, then the text
-// for the same counter, each as its own commit. It resumes from what the last child stored.
+// for the same counter, each as its own commit. It resumes after the last whole pair, so a
+// pair cut in two by the previous kill is written again.
 [[noreturn]] void WriteUntilKilled(const std::string& path) {
     PreferenceStore store(path);
-    for (int counter = store.GetInt(kCounterKey) + 1;; ++counter) {
+    const std::string text = store.GetString(kTextKey);
+    for (int counter = text.empty() ? 1 : CounterOf(text) + 1;; ++counter) {
         store.SetInt(kCounterKey, counter);
         store.SetString(kTextKey, TextFor(counter));
     }

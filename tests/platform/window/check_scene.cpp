@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 namespace platform::testing {
 namespace {
@@ -45,10 +46,10 @@ RenderFrame CheckScene(int width, int height) {
 
     f.lines.push_back({{0, 0.01f, 2.0f}, {0.4f, 0.01f, -5.0f}, 0.08f, {1, 1, 1, 0.8f}});
     TrailDraw trail;
+    // The purple cube flew in from the lower left.
     for (int i = 0; i <= 12; ++i) {
         float t = i / 12.0f;
-        trail.points.push_back({-1.2f - 1.4f * (1 - t), 1.3f + 0.6f * std::sin(3.1416f * (1 - t)),
-                                -3.5f + 3.0f * (1 - t)});
+        trail.points.push_back({0.9f - 2.6f * (1 - t) * (1 - t), 0.5f, -4.0f + 5.0f * (1 - t)});
     }
     trail.width = 0.5f;
     trail.color = {0.55f, 0.95f, 1.0f, 0.85f};
@@ -62,26 +63,35 @@ RenderFrame CheckScene(int width, int height) {
                                {1.0f, 0.85f - 0.02f * i, 0.3f, 0.9f}});
     }
     TextDraw3D plus;
-    plus.model = glm::translate(glm::mat4(1), glm::vec3(1.7f, 1.9f, -1.0f));
+    plus.model = glm::translate(glm::mat4(1), glm::vec3(1.2f, 1.9f, -1.0f));
     plus.text = "+64";
     plus.color = {1.0f, 0.92f, 0.35f, 1};
     plus.height = 0.35f;
     f.texts.push_back(plus);
 
-    f.ui.push_back({UiQuadDraw{kCheckQuadRect, kCheckQuadColor, 16}});
-    f.ui.push_back({UiTextDraw{kCheckQuadRect, "BEST 1,024", 30, {1, 1, 1, 1}}});
+    f.ui.push_back({UiQuadDraw{.rect = kCheckQuadRect, .color = kCheckQuadColor, .cornerRadius = 16}});
+    f.ui.push_back({UiTextDraw{.rect = kCheckQuadRect, .text = "BEST 1,024", .pixelSize = 30}});
     UiRect scoreRect{float(width) - 230, 24, 206, 64};
-    f.ui.push_back({UiQuadDraw{scoreRect, {0, 0, 0, 0.35f}, 32}});
-    f.ui.push_back({UiTextDraw{scoreRect, "12,480 points and more", 40, {1, 1, 1, 1}, TextAlign::Center,
-                               FontFace::Latin, true, {0.1f, 0.1f, 0.2f, 1}}});
+    f.ui.push_back({UiQuadDraw{.rect = scoreRect, .color = {0, 0, 0, 0.35f}, .cornerRadius = 32}});
+    f.ui.push_back({UiTextDraw{.rect = scoreRect,
+                               .text = "12,480 points and more",
+                               .pixelSize = 40,
+                               .outlineColor = {0.1f, 0.1f, 0.2f, 1}}});
     UiRect gauge{24, float(height) - 104, 80, 80};
-    f.ui.push_back({UiQuadDraw{gauge, {0, 0, 0, 0.4f}, 40}});
-    f.ui.push_back({UiQuadDraw{gauge, {1.0f, 0.8f, 0.2f, 1}, 40, 0.65f, true}});
+    f.ui.push_back({UiQuadDraw{.rect = gauge, .color = {0, 0, 0, 0.4f}, .cornerRadius = 40}});
+    f.ui.push_back({UiQuadDraw{.rect = gauge,
+                               .color = {1.0f, 0.8f, 0.2f, 1},
+                               .cornerRadius = 40,
+                               .fill = 0.65f,
+                               .radialFill = true}});
     UiRect bar{130, float(height) - 74, float(width) - 160, 22};
-    f.ui.push_back({UiQuadDraw{bar, {0, 0, 0, 0.4f}, 11}});
-    f.ui.push_back({UiQuadDraw{bar, {0.3f, 0.8f, 1.0f, 1}, 11, 0.4f}});
-    f.ui.push_back({UiTextDraw{{130, float(height) - 130, float(width) - 160, 40}, "ハイスコア 최고", 28,
-                               {1, 1, 1, 1}, TextAlign::Left, FontFace::Japanese}});
+    f.ui.push_back({UiQuadDraw{.rect = bar, .color = {0, 0, 0, 0.4f}, .cornerRadius = 11}});
+    f.ui.push_back({UiQuadDraw{.rect = bar, .color = {0.3f, 0.8f, 1.0f, 1}, .cornerRadius = 11, .fill = 0.4f}});
+    f.ui.push_back({UiTextDraw{.rect = {130, float(height) - 130, float(width) - 160, 40},
+                               .text = "ハイスコア 최고",
+                               .pixelSize = 28,
+                               .align = TextAlign::Left,
+                               .face = FontFace::Japanese}});
     return f;
 }
 

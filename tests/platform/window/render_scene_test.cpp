@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -164,7 +165,7 @@ TEST_F(RenderSceneTest, RepeatedFrameCreatesNoGlObjects) {
 
 TEST_F(RenderSceneTest, UnusedTextTexturesAreEvicted) {
     RenderFrame frame;
-    frame.ui.push_back({UiTextDraw{{0, 0, 200, 40}, "gone soon", 24}});
+    frame.ui.push_back({UiTextDraw{.rect = {0, 0, 200, 40}, .text = "gone soon", .pixelSize = 24}});
     renderer_->Draw(frame);
     size_t withText = renderer_->Stats().cachedTextTextures;
     ASSERT_GE(withText, 1u);
@@ -183,14 +184,14 @@ TEST_F(RenderSceneTest, DamagedFrameDrawsWhatItCanAndLogs) {
     flat.model = glm::scale(glm::mat4(1), glm::vec3(0));
     flat.label = "0";
     frame.boxes.push_back(flat);
-    frame.lines.push_back({{0, 0, 0}, {0, 0, 0}, 0.1f});
-    frame.trails.push_back({{{nan, 0, 0}}, 0.5f});
-    frame.particles.push_back({{0, 0, 0}, nan, {1, 1, 1, 1}});
-    frame.texts.push_back({glm::mat4(1), "", {1, 1, 1, 1}, -1});
+    frame.lines.push_back({.from = {0, 0, 0}, .to = {0, 0, 0}});
+    frame.trails.push_back({.points = {{nan, 0, 0}, {1, 0, 0}}});
+    frame.particles.push_back({.position = {0, 0, 0}, .size = nan});
+    frame.texts.push_back({.text = "+1", .height = -1});
     frame.lightDirection = glm::vec3(0);
-    frame.ui.push_back({UiQuadDraw{{nan, 0, 10, 10}}});
-    frame.ui.push_back({UiQuadDraw{{0, 0, 50, 50}, {1, 1, 1, 1}, 4, 1, false, "/nonexistent/sprite.png"}});
-    frame.ui.push_back({UiTextDraw{{0, 0, -5, 10}, "no room", nan}});
+    frame.ui.push_back({UiQuadDraw{.rect = {nan, 0, 10, 10}}});
+    frame.ui.push_back({UiQuadDraw{.rect = {0, 0, 50, 50}, .sprite = "/nonexistent/sprite.png"}});
+    frame.ui.push_back({UiTextDraw{.rect = {0, 0, -5, 10}, .text = "no room", .pixelSize = nan}});
     Log::TakeRecent();
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);

@@ -1,0 +1,69 @@
+#pragma once
+
+// Shared set-up for the frame benchmarks: the real game scene with cubes resting on the board.
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/game_controller.h"
+#include "cubes/cube_controller.h"
+#include "cubes/gameplay.h"
+#include "platform/log/log.h"
+#include "platform/random/random.h"
+#include "platform/scene/camera.h"
+#include "scene/game_scene.h"
+
+namespace bench {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct GameBench {
+    std::unique_ptr<platform::Scene> scene;
+    std::string dir;
+
+    explicit GameBench(int restingCubes) {
+        platform::Log::SetEcho(false);
+        platform::Random::Seed(42);
+        dir = (std::filesystem::temp_directory_path() / ("cube-bench-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        scene = std::make_unique<platform::Scene>(
+            std::make_unique<platform::PreferenceStore>(dir + "/prefs.sqlite"));
+        scene->screen.width = 1080;
+        scene->screen.height = 1920;
+        BuildGameScene(*scene);
+        Frames(5);
+        PlaceRestingCubes(restingCubes);
+        Frames(180);  // let the stacks settle
+        platform::Log::TakeRecent();
+    }
+    ~GameBench() {
+        scene.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene->Frame(kFrame);
+    }
+
+    // A grid of four columns, rows 1.25 m apart from z 5.5 on, stacked in layers; every cube has
+    // its own phase so that none of them merge.
+    void PlaceRestingCubes(int count) {
+        for (int i = 0; i < count; ++i) {
+            const int column = i % 4, row = (i / 4) % 7, layer = i / 28;
+            const glm::vec3 pos{-1.85f + 1.23f * float(column), 0.98f + 1.16f * float(layer),
+                                5.5f + 1.25f * float(row)};
+            Gameplay::Instance->SpawnNewCube(20 + i, false, pos, glm::vec3(0.0f), false, false, 1.5f);
+        }
+    }
+
+    void Pointer(platform::Input::EventType type, float x, float y) {
+        const platform::Camera& cam = *scene->mainCamera;
+        const glm::vec3 s = cam.WorldToScreenPoint(cam.WorldPointAtDepth(x, y, 11.0f));
+        scene->input.Queue(type, {s.x, s.y});
+    }
+};
+
+}  // namespace bench

@@ -1,0 +1,84 @@
+// A merge with its effects must cost no heap allocation once the pools are warm: cubes, labels
+// and effects come from the object pool, and tasks and tweens reuse their storage. Every malloc
+// of the process is counted while the merge frames run.
+
+#include <malloc.h>
+
+#include <atomic>
+
+#include <benchmark/benchmark.h>
+
+#include "bench_scene.h"
+#include "cubes/object_pool_manager.h"
+#include "platform/scene/tweens.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+extern "C" void* malloc(size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t m) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+extern "C" void free(void* p) { __libc_free(p); }
+
+namespace {
+
+constexpr int kMergeFrames = 150;  // the merge, the launch, the effects and the label's 2 s
+
+// Two settled phase-3 cubes side by side merge in the first physics step; the merged cube is
+// taken off the board afterwards so that every round meets the same board.
+void MergeRound(bench::GameBench& game, bool count) {
+    Gameplay& gp = *Gameplay::Instance;
+    GameController& gc = *GameController::Instance;
+    const size_t before = gc.activeCubesList.size();
+    gp.SpawnNewCube(3, false, {-0.57f, 0.98f, 9.0f}, glm::vec3(0.0f), false, false, 1.5f);
+    gp.SpawnNewCube(3, false, {0.57f, 0.98f, 9.0f}, glm::vec3(0.0f), false, false, 1.5f);
+    for (CubeController* c : {gc.activeCubesList[before], gc.activeCubesList[before + 1]})
+        c->transform().SetLocalScale(1.15f);
+    gCounting = count;
+    game.Frames(kMergeFrames);
+    gCounting = false;
+    while (gc.activeCubesList.size() > before) {
+        CubeController* merged = gc.activeCubesList.back();
+        gc.activeCubesList.pop_back();
+        platform::KillTweens(merged->gameObject());
+        ObjectPoolManager::ReturnObjectToPool(merged->gameObject());
+    }
+}
+
+void BM_MergeFramesAllocations(benchmark::State& state) {
+    bench::GameBench game(20);
+    for (int i = 0; i < 5; ++i) MergeRound(game, false);  // warm the pools and buffers
+    gAllocations = 0;
+    long rounds = 0;
+    const std::int64_t scoreBefore = GameController::Instance->PlayerScore;
+    for (auto _ : state) {
+        MergeRound(game, true);
+        ++rounds;
+    }
+    state.counters["allocations_per_merge"] = double(gAllocations.load()) / double(rounds);
+    state.counters["merges"] = double(GameController::Instance->PlayerScore - scoreBefore) / 4.0;
+    state.counters["rounds"] = double(rounds);
+}
+BENCHMARK(BM_MergeFramesAllocations)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
