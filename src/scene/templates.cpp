@@ -28,6 +28,9 @@ constexpr float kFarZ = 15.0f - kBoardZ;
 constexpr float kInnerX = 2.7f;
 constexpr float kWallThickness = 0.3f;
 constexpr float kWallHeight = 1.0f;
+// The walls' bodies reach far above what is drawn: a launched merge flies 4-5 m high and must
+// come down on the board, not beside it.
+constexpr float kBarrierHeight = 9.0f;
 
 glm::mat4 BoxPart(glm::vec3 center, glm::vec3 size) {
     return glm::scale(glm::translate(glm::mat4(1.0f), center), size);
@@ -104,10 +107,13 @@ platform::Template Board(const std::string& name, const Theme& look) {
                 const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
                 const float sideZ = midZ + kWallThickness * 0.5f;
 
+                const float barrierY = kGroundTop + kBarrierHeight * 0.5f;
+                const glm::vec3 sideBarrier{kWallThickness, kBarrierHeight, sideSize.z};
+                const glm::vec3 farBarrier{farSize.x, kBarrierHeight, kWallThickness};
                 AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
-                AddStaticBox(board, "Left Wall", "Wall", {-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize, wall);
-                AddStaticBox(board, "Right Wall", "Wall", {kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize, wall);
-                AddStaticBox(board, "Far Wall", "Wall", farCenter, farSize, wall);
+                AddStaticBox(board, "Left Wall", "Wall", {-(kInnerX + kWallThickness * 0.5f), barrierY, sideZ}, sideBarrier, wall);
+                AddStaticBox(board, "Right Wall", "Wall", {kInnerX + kWallThickness * 0.5f, barrierY, sideZ}, sideBarrier, wall);
+                AddStaticBox(board, "Far Wall", "Wall", {farCenter.x, barrierY, farCenter.z}, farBarrier, wall);
 
                 renderer.parts.push_back({BoxPart(groundCenter, groundSize), 1});
                 renderer.parts.push_back({BoxPart({-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize), 0});

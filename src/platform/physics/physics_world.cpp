@@ -421,6 +421,32 @@ glm::vec3 PhysicsWorld::Gravity() const {
     return ToGlm(impl_->world->getGravity());
 }
 
+namespace {
+
+// A box spins at most this fast (rad/s). A strong push far from the centre (a launch) would
+// otherwise set a cube whirling at hundreds of turns a second and fling it off the board.
+constexpr btScalar kMaxAngularSpeed = 7.0f;
+
+void ClampSpin(btRigidBody& rigid) {
+    const btVector3 w = rigid.getAngularVelocity();
+    const btScalar speed = w.length();
+    if (speed > kMaxAngularSpeed) rigid.setAngularVelocity(w * (kMaxAngularSpeed / speed));
+}
+
+// The forces given since the last step act for this one step: they become velocity now, so
+// that the spin limit holds before the solver sees the body. Gravity is added by the step.
+void ApplyStepForces(btRigidBody& rigid, btScalar dt) {
+    const btVector3 force = rigid.getTotalForce();
+    const btVector3 torque = rigid.getTotalTorque();
+    if (force.isZero() && torque.isZero()) return;
+    rigid.clearForces();
+    rigid.applyCentralImpulse(force * dt);
+    rigid.applyTorqueImpulse(torque * dt);
+    ClampSpin(rigid);
+}
+
+}  // namespace
+
 void PhysicsWorld::Step(float dt) {
     if (!std::isfinite(dt) || dt <= 0.0f) {
         Log::Warning("Physics: Step with dt " + std::to_string(dt) + "; step skipped");
@@ -428,11 +454,15 @@ void PhysicsWorld::Step(float dt) {
         return;
     }
     for (auto& [id, body] : impl_->bodies) {
-        if (body->inSimulation) body->ApplyDrag(dt);
+        if (!body->inSimulation) continue;
+        body->ApplyDrag(dt);
+        if (body->IsDynamic()) ApplyStepForces(body->Rigid(), dt);
     }
     impl_->events.PrepareStep(*impl_->dispatcher);
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
+    for (auto& [id, body] : impl_->bodies)
+        if (body->inSimulation && body->IsDynamic()) ClampSpin(body->Rigid());
     impl_->events.Collect(*impl_->dispatcher);
 }
 

@@ -20,7 +20,7 @@ struct BoxDraw {
     glm::mat4 model{1};
     glm::vec4 color{1};
     /// When not empty: printed on all six faces, centred, sized so the text fits the face.
-    std::string label;
+    std::string label{};
     glm::vec4 labelColor{1, 1, 1, 1};
     /// Boxes that cast no shadow (the board, its walls) are the ones that receive the soft blob
     /// shadows of the boxes that do.
@@ -37,7 +37,7 @@ struct LineDraw {
 
 /// A camera-facing ribbon through `points` (oldest first); it fades out towards the oldest point.
 struct TrailDraw {
-    std::vector<glm::vec3> points;
+    std::vector<glm::vec3> points{};
     float width = 0.6f;
     glm::vec4 color{1};
 };
@@ -53,7 +53,7 @@ struct ParticleDraw {
 /// digits are `height` local units tall.
 struct TextDraw3D {
     glm::mat4 model{1};
-    std::string text;
+    std::string text{};
     glm::vec4 color{1};
     float height = 1.0f;
 };
@@ -76,13 +76,13 @@ struct UiQuadDraw {
     float fill = 1;
     bool radialFill = false;
     /// Optional PNG drawn tinted by `color`; empty draws a solid quad.
-    std::string sprite;
+    std::string sprite{};
 };
 
 /// One line of UI text, vertically centred in `rect` and shrunk to fit its width.
 struct UiTextDraw {
     UiRect rect;
-    std::string text;
+    std::string text{};
     float pixelSize = 32;
     glm::vec4 color{1};
     TextAlign align = TextAlign::Center;
@@ -94,7 +94,7 @@ struct UiTextDraw {
 
 /// UI items are drawn in list order over the 3D scene.
 struct UiDraw {
-    std::variant<UiQuadDraw, UiTextDraw> item;
+    std::variant<UiQuadDraw, UiTextDraw> item{};
 };
 
 /// Everything one frame shows. The renderer keeps nothing of it between frames except caches.
@@ -104,12 +104,12 @@ struct RenderFrame {
     glm::vec4 clearColor{0.1f, 0.1f, 0.15f, 1};
     /// The direction the sunlight travels (pointing down at the ground).
     glm::vec3 lightDirection{-0.4f, -1.0f, 0.5f};
-    std::vector<BoxDraw> boxes;
-    std::vector<LineDraw> lines;
-    std::vector<TrailDraw> trails;
-    std::vector<ParticleDraw> particles;
-    std::vector<TextDraw3D> texts;
-    std::vector<UiDraw> ui;
+    std::vector<BoxDraw> boxes{};
+    std::vector<LineDraw> lines{};
+    std::vector<TrailDraw> trails{};
+    std::vector<ParticleDraw> particles{};
+    std::vector<TextDraw3D> texts{};
+    std::vector<UiDraw> ui{};
 };
 
 }  // namespace platform

@@ -62,8 +62,12 @@ TEST(FitPixelSizeUneven, WithBumpsFitsAndTheNextSizeUpDoesNot) {
     const int requested = 64, minSize = 6;
     for (float maxWidth = 1; maxWidth <= 700; maxWidth += 1) {
         int size = FitPixelSize(BumpyWidth, requested, maxWidth, minSize);
-        if (size > minSize) ASSERT_LE(BumpyWidth(size), maxWidth) << "room " << maxWidth;
-        if (size < requested) ASSERT_GT(BumpyWidth(size + 1), maxWidth) << "room " << maxWidth;
+        if (size > minSize) {
+            ASSERT_LE(BumpyWidth(size), maxWidth) << "room " << maxWidth;
+        }
+        if (size < requested) {
+            ASSERT_GT(BumpyWidth(size + 1), maxWidth) << "room " << maxWidth;
+        }
     }
 }
 

@@ -189,9 +189,15 @@ TEST_F(RenderSceneTest, DamagedFrameDrawsWhatItCanAndLogs) {
     frame.particles.push_back({.position = {0, 0, 0}, .size = nan});
     frame.texts.push_back({.text = "+1", .height = -1});
     frame.lightDirection = glm::vec3(0);
-    frame.ui.push_back({UiQuadDraw{.rect = {nan, 0, 10, 10}}});
-    frame.ui.push_back({UiQuadDraw{.rect = {0, 0, 50, 50}, .sprite = "/nonexistent/sprite.png"}});
-    frame.ui.push_back({UiTextDraw{.rect = {0, 0, -5, 10}, .text = "no room", .pixelSize = nan}});
+    UiQuadDraw misplaced, missingSprite;
+    misplaced.rect = {nan, 0, 10, 10};
+    missingSprite.rect = {0, 0, 50, 50};
+    missingSprite.sprite = "/nonexistent/sprite.png";
+    UiTextDraw noRoom;
+    noRoom.rect = {0, 0, -5, 10};
+    noRoom.text = "no room";
+    noRoom.pixelSize = nan;
+    frame.ui.insert(frame.ui.end(), {UiDraw{misplaced}, UiDraw{missingSprite}, UiDraw{noRoom}});
     Log::TakeRecent();
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/log/log.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/physics_components.h"
+#include "platform/scene/scene.h"
+
+namespace platform {
+
+/// The frame length every scene test steps with: the game's 60 Hz.
+inline constexpr float kTestFrame = 1.0f / 60.0f;
+
+/// Whole 60 Hz frames in `seconds`, rounded to the nearest frame.
+inline int FramesIn(double seconds) { return int(std::lround(seconds * 60.0)); }
+
+/// Writes what a component is told into a shared list as "label:Hook", so a test can read the
+/// order of hooks across several components and objects.
+class HookRecorder : public Component {
+public:
+    HookRecorder(std::vector<std::string>& log, std::string label)
+        : log_(&log), label_(std::move(label)) {}
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnCollisionEnter(const Collision& c) override {
+        ++contacts;
+        lastContact = c.other;
+    }
+    void OnTriggerEnter(BoxCollider&) override { ++triggerEnters; }
+    void OnTriggerStay(BoxCollider&) override { ++triggerStays; }
+
+    int contacts = 0;
+    int triggerEnters = 0;
+    int triggerStays = 0;
+    GameObject* lastContact = nullptr;
+
+private:
+    void Note(const char* hook) { log_->push_back(label_ + ":" + hook); }
+    std::vector<std::string>* log_;
+    std::string label_;
+};
+
+/// A fresh scene with an in-memory store, a quiet log and a 60 Hz clock.
+class SceneTest : public testing::Test {
+protected:
+    SceneTest() {
+        Log::SetEcho(false);
+        Log::TakeRecent();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) scene.Frame(kTestFrame);
+    }
+    void Seconds(double s) { Frames(FramesIn(s)); }
+
+    /// Hooks recorded by the HookRecorders made with Recorder(), in call order.
+    std::vector<std::string> hooks;
+    HookRecorder& Recorder(GameObject& o, const std::string& label) {
+        return o.AddComponent<HookRecorder>(hooks, label);
+    }
+    /// The recorded hooks that are not "Update", which repeats every frame.
+    std::vector<std::string> HooksBesidesUpdate() const {
+        std::vector<std::string> out;
+        for (const std::string& h : hooks)
+            if (h.find(":Update") == std::string::npos) out.push_back(h);
+        return out;
+    }
+
+    /// A box body on `o`: static without a Rigidbody, dynamic with one.
+    static BoxCollider& AddBox(GameObject& o, glm::vec3 position, glm::vec3 size, bool dynamic,
+                               PhysicsMaterial material = {}) {
+        // wired up before the body is made, as the pool's templates are
+        Scene::Construction building(o.scene());
+        o.transform().SetPosition(position);
+        BoxCollider& c = o.AddComponent<BoxCollider>();
+        c.size = size;
+        c.SetMaterial(material);
+        if (dynamic) o.AddComponent<Rigidbody>();
+        return c;
+    }
+
+    Scene scene;
+};
+
+}  // namespace platform
