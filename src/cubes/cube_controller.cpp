@@ -114,7 +114,10 @@ bool CubeController::HandlePointerHeld() {
     const float limit = alternate ? kAltBoardDragLimit : kMainBoardDragLimit;
     const float wantedX = cubeStartPos.x + (p.x - mouseStartPos.x) * kDragFactor;
     if (wantedX >= -limit && wantedX <= limit) {
-        platform::MoveX(gameObject(), wantedX, 0.1f);
+        // One follow at a time: an older one still running would keep pulling x back to
+        // where the pointer was a moment ago.
+        StopDragTween();
+        dragTween = platform::MoveX(gameObject(), wantedX, 0.1f).Id();
     } else {
         // past the wall: stay, and follow again as soon as the pointer comes back
         mouseStartPos = p;
@@ -130,6 +133,7 @@ bool CubeController::HandlePointerReleased() {
     if (Gameplay::Instance) Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
     isHolding = false;
     mouseStartPos = glm::vec3(0.0f);
+    StopDragTween();  // the slide back or the throw owns x from here
 
     const bool overCancelButton = p.y > 5.7f && p.y < 7.3f && p.x > 1.5f && p.x < 3.4f;
     if (overCancelButton) {
@@ -155,6 +159,11 @@ void CubeController::Throw() {
         StartCoroutine(UnlockFreeze());
     }
     if (gp) gp->SpawnNewCubeWithDelay(isAltMode);
+}
+
+void CubeController::StopDragTween() {
+    scene().Tweens().Kill(dragTween);
+    dragTween = 0;
 }
 
 void CubeController::PushOutOfLoseBand() {

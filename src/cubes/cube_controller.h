@@ -7,6 +7,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/physics_components.h"
 #include "platform/scene/render_components.h"
+#include "platform/tween/tween.h"
 
 /// The component on every cube, numbered or buff: the player's drag and throw of the
 /// throwing cube, the push that keeps resting cubes out of the band in front of the lose line,
@@ -51,7 +52,9 @@ private:
     bool HandlePointerReleased();
     void Throw();
     void PushOutOfLoseBand();
+    void StopDragTween();
 
     bool forceApliedRecently = false;
     glm::vec3 cubeStartPos{0.0f};
+    platform::TweenId dragTween = 0;  // the latest follow of the pointer
 };

@@ -16,6 +16,18 @@ namespace platform {
 /// The frame length every scene test steps with: the game's 60 Hz.
 inline constexpr float kTestFrame = 1.0f / 60.0f;
 
+/// "(x, y, z)" for failure messages.
+inline std::string VecText(glm::vec3 v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
+           ")";
+}
+
+/// Checks that two points are within `tolerance` of each other.
+inline void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
+    EXPECT_LE(glm::distance(actual, expected), tolerance)
+        << VecText(actual) << " vs " << VecText(expected);
+}
+
 /// Whole 60 Hz frames in `seconds`, rounded to the nearest frame.
 inline int FramesIn(double seconds) { return int(std::lround(seconds * 60.0)); }
 
@@ -35,6 +47,7 @@ public:
     void OnCollisionEnter(const Collision& c) override {
         ++contacts;
         lastContact = c.other;
+        touched.push_back(c.other);
     }
     void OnTriggerEnter(BoxCollider&) override { ++triggerEnters; }
     void OnTriggerStay(BoxCollider&) override { ++triggerStays; }
@@ -43,6 +56,7 @@ public:
     int triggerEnters = 0;
     int triggerStays = 0;
     GameObject* lastContact = nullptr;
+    std::vector<GameObject*> touched;  ///< the other object of every contact, in order
 
 private:
     void Note(const char* hook) { log_->push_back(label_ + ":" + hook); }

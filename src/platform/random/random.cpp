@@ -68,7 +68,7 @@ void Random::Seed(uint64_t seed) {
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     // The span of two ints can exceed INT_MAX, so it is computed in 64 bits.
-    const uint64_t span = uint64_t(maxExclusive - minInclusive);
+    const uint64_t span = uint64_t(int64_t(maxExclusive) - int64_t(minInclusive));
     return int(int64_t(minInclusive) + int64_t(Below(span)));
 }
 

@@ -51,7 +51,8 @@ void BuildCube(std::vector<CubeVertex>& vertices, std::vector<unsigned short>& i
 }
 
 glm::vec3 AxisLengths(const glm::mat4& m) {
-    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+            glm::length(glm::vec3(m[2]))};
 }
 
 }  // namespace
@@ -67,12 +68,14 @@ bool BoxPass::Init(GlObjects& objects, unsigned blankTexture) {
     if (!boxProgram_.Build("box", kBoxVertexShader, kBoxFragmentShader)) return false;
     if (!blobProgram_.Build("blob shadow", kBlobVertexShader, kBlobFragmentShader)) return false;
     const ShaderProgram& p = boxProgram_;
-    at_ = {p.Location("uModel"),          p.Location("uViewProjection"), p.Location("uNormalMatrix"),
-           p.Location("uScale"),          p.Location("uBevel"),          p.Location("uColor"),
-           p.Location("uLabelColor"),     p.Location("uLabel"),          p.Location("uHasLabel"),
-           p.Location("uLabelSize"),      p.Location("uLabelCapCentre"), p.Location("uToLight"),
-           p.Location("uCameraPosition"), p.Location("uSunColor"),       p.Location("uSkyColor"),
-           p.Location("uGroundColor")};
+    at_ = {
+        p.Location("uModel"),          p.Location("uViewProjection"), p.Location("uNormalMatrix"),
+        p.Location("uScale"),          p.Location("uBevel"),          p.Location("uColor"),
+        p.Location("uLabelColor"),     p.Location("uLabel"),          p.Location("uHasLabel"),
+        p.Location("uLeftHanded"),
+        p.Location("uLabelSize"),      p.Location("uLabelCapCentre"), p.Location("uToLight"),
+        p.Location("uCameraPosition"), p.Location("uSunColor"),       p.Location("uSkyColor"),
+        p.Location("uGroundColor")};
     blobViewProjection_ = blobProgram_.Location("uViewProjection");
 
     std::vector<CubeVertex> vertices;
@@ -112,6 +115,7 @@ void BoxPass::BeginBoxes(const SceneView& view) {
     ShaderProgram::Set(at_.skyColor, kSkyColor);
     ShaderProgram::Set(at_.groundColor, kGroundColor);
     ShaderProgram::Set(at_.label, 0);
+    ShaderProgram::Set(at_.leftHanded, glm::determinant(glm::mat3(view.view)) < 0.0f ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(cubeArray_);
 }
@@ -154,7 +158,9 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
     ShaderProgram::Set(at_.color, box.color);
     SetLabel(box, scale, view, texts);
     // A mirrored model turns the cube inside out; flip the front face so culling still works.
-    glFrontFace(determinant < 0 ? GL_CW : GL_CCW);
+    // A mirroring view (a left-handed game space) flips the winding on screen as well.
+    const bool viewMirrored = glm::determinant(glm::mat3(view.view)) < 0.0f;
+    glFrontFace((determinant < 0) != viewMirrored ? GL_CW : GL_CCW);
     glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
 }
 
@@ -188,7 +194,8 @@ void BoxPass::DrawTransparent(const RenderFrame& frame, const SceneView& view,
         }
     }
     if (order_.empty()) return;
-    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return depth_[a] < depth_[b]; });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](size_t a, size_t b) { return depth_[a] < depth_[b]; });
     BeginBoxes(view);
     for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
     glFrontFace(GL_CCW);

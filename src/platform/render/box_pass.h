@@ -16,7 +16,7 @@ namespace platform {
 /// Draws the frame's boxes with their labels, and the blob shadows under them.
 /// Internal to the renderer.
 class BoxPass {
-public:
+  public:
     BoxPass() = default;
     ~BoxPass();
     BoxPass(const BoxPass&) = delete;
@@ -30,15 +30,16 @@ public:
     /// See-through boxes, farthest first.
     void DrawTransparent(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts);
 
-private:
+  private:
     struct Locations {
-        int model, viewProjection, normalMatrix, scale, bevel, color, labelColor, label, hasLabel,
+        int model, viewProjection, normalMatrix, scale, bevel, color, labelColor, label, hasLabel, leftHanded,
             labelSize, labelCapCentre, toLight, cameraPosition, sunColor, skyColor, groundColor;
     };
 
     void BeginBoxes(const SceneView& view);
     void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts);
-    void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view, TextTextureCache& texts);
+    void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
+                  TextTextureCache& texts);
 
     ShaderProgram boxProgram_;
     Locations at_{};

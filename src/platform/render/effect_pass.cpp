@@ -12,7 +12,9 @@ namespace {
 // World text is seen at many sizes as it floats up; rasterise it large and mipmap it.
 constexpr int kWorldTextPixelSize = 96;
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ void EffectPass::DrawParticles(const RenderFrame& frame, const SceneView& view) 
     if (particleVertices_.empty()) return;
     particleProgram_.Use();
     ShaderProgram::Set(particleViewProjection_, view.viewProjection);
-    particleBuffer_.Upload(particleVertices_.data(), particleVertices_.size() * sizeof(ParticleVertex));
+    particleBuffer_.Upload(particleVertices_.data(),
+                           particleVertices_.size() * sizeof(ParticleVertex));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(particleVertices_.size()));
 }
 

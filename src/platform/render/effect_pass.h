@@ -16,14 +16,14 @@ namespace platform {
 /// Draws the see-through 3D effects after the boxes: aiming lines, trails, particles and
 /// world-space text. Internal to the renderer.
 class EffectPass {
-public:
+  public:
     bool Init(GlObjects& objects);
     void DrawRibbons(const RenderFrame& frame, const SceneView& view);
     void DrawParticles(const RenderFrame& frame, const SceneView& view);
     void DrawTexts(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts,
                    QuadBatch& quads);
 
-private:
+  private:
     struct ParticleVertex {
         glm::vec3 position;
         glm::vec2 corner;

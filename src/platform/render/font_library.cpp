@@ -74,7 +74,9 @@ bool FindWithFontconfig(const FontSource& source, std::string& file, int& index)
     return found;
 }
 
-int ClampSize(int pixelSize) { return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize); }
+int ClampSize(int pixelSize) {
+    return std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+}
 
 }  // namespace
 
@@ -165,7 +167,8 @@ bool FontLibrary::Render(const std::string& text, int pixelSize, FontFace face, 
     if (text.empty()) return false;
     TTF_Font* font = impl_->Get(face, bold, ClampSize(pixelSize), std::max(0, outline));
     if (!font) return false;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!surface) {
         Log::Warning("Fonts: cannot draw \"" + text + "\": " + TTF_GetError());
         return false;
@@ -180,7 +183,8 @@ bool FontLibrary::Render(const std::string& text, int pixelSize, FontFace face, 
         for (int x = 0; x < out.width; ++x) {
             Uint32 pixel = 0;
             SDL_memcpy(&pixel, row + size_t(x) * format->BytesPerPixel, sizeof(pixel));
-            out.coverage[size_t(y) * out.width + x] = uint8_t((pixel & format->Amask) >> format->Ashift);
+            out.coverage[size_t(y) * out.width + x] =
+                uint8_t((pixel & format->Amask) >> format->Ashift);
         }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

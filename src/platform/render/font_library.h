@@ -28,7 +28,7 @@ struct FontMetrics {
 /// The game's fonts (Noto Sans for Latin, Noto Sans CJK for Japanese and Korean), found
 /// through fontconfig and opened on first use. Internal to the renderer; needs no GL.
 class FontLibrary {
-public:
+  public:
     FontLibrary();
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
@@ -44,7 +44,7 @@ public:
 
     FontMetrics Metrics(int pixelSize, FontFace face, bool bold);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -26,7 +26,9 @@ unsigned MakeRenderbuffer(GlObjects& objects, int samples, GLenum format, int wi
 
 }  // namespace
 
-FrameTarget::~FrameTarget() { Destroy(); }
+FrameTarget::~FrameTarget() {
+    Destroy();
+}
 
 bool FrameTarget::Resize(GlObjects& objects, int width, int height) {
     if (width <= 0 || height <= 0) return Ready();
@@ -43,8 +45,8 @@ bool FrameTarget::Resize(GlObjects& objects, int width, int height) {
     width_ = width;
     height_ = height;
     if (Build(objects, 0)) return true;
-    Log::Error("Renderer: cannot create a " + std::to_string(width) + "x" +
-               std::to_string(height) + " frame target");
+    Log::Error("Renderer: cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
+               " frame target");
     Destroy();
     return false;
 }
@@ -56,13 +58,15 @@ bool FrameTarget::Build(GlObjects& objects, int samples) {
     drawColor_ = MakeRenderbuffer(objects, samples, GL_RGBA8, width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, drawColor_);
     drawDepth_ = MakeRenderbuffer(objects, samples, GL_DEPTH24_STENCIL8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, drawDepth_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              drawDepth_);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete && samples > 0) {
         resolve_ = objects.NewFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, resolve_);
         resolveColor_ = MakeRenderbuffer(objects, 0, GL_RGBA8, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveColor_);
         complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     } else {
         resolve_ = draw_;
@@ -92,11 +96,13 @@ void FrameTarget::Finish(unsigned windowFramebuffer) const {
     if (resolve_ != draw_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
 }
 

@@ -11,7 +11,7 @@ namespace platform {
 /// plain otherwise), resolved into a single-sampled image that is copied to the window and
 /// kept for reading back. Internal to the renderer.
 class FrameTarget {
-public:
+  public:
     FrameTarget() = default;
     ~FrameTarget();
     FrameTarget(const FrameTarget&) = delete;
@@ -32,12 +32,12 @@ public:
     int Samples() const { return samples_; }
     bool Ready() const { return draw_ != 0; }
 
-private:
+  private:
     bool Build(GlObjects& objects, int samples);
     void Destroy();
 
     unsigned draw_ = 0, drawColor_ = 0, drawDepth_ = 0;  // what the scene is drawn into
-    unsigned resolve_ = 0, resolveColor_ = 0;            // single-sampled copy; == draw_ without MSAA
+    unsigned resolve_ = 0, resolveColor_ = 0;  // single-sampled copy; == draw_ without MSAA
     int width_ = 0, height_ = 0, samples_ = 0;
 };
 

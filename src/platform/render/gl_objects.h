@@ -8,7 +8,7 @@ namespace platform {
 /// steady frames reuse what they have. Internal to the renderer; names are plain unsigned ints
 /// (GLuint) so that this header needs no GL header.
 class GlObjects {
-public:
+  public:
     unsigned NewTexture();
     unsigned NewBuffer();
     unsigned NewVertexArray();
@@ -25,7 +25,7 @@ public:
     /// The creation counters (the cache and frame fields are left for the renderer to fill).
     const RenderStats& Created() const { return created_; }
 
-private:
+  private:
     RenderStats created_;
 };
 

@@ -26,7 +26,7 @@ struct ScissorBox {
 /// Collects tinted, textured triangles (UI items, world-space text) for one upload and draws
 /// them in the order added. Internal to the renderer.
 class QuadBatch {
-public:
+  public:
     bool Init(GlObjects& objects);
     void Clear();
     /// Starts a draw: the triangles appended to Vertices() until the next Begin use these
@@ -37,7 +37,7 @@ public:
     /// Uploads everything and draws it through `matrix`.
     void Flush(const glm::mat4& matrix);
 
-private:
+  private:
     struct Draw {
         size_t first;
         unsigned texture;

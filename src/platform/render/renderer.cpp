@@ -49,8 +49,10 @@ struct Renderer::Impl {
     unsigned blankTexture = 0;
     unsigned windowFramebuffer = 0;
     float uiScale = 1;
+    glm::ivec2 requestedSize{0};  // from a Resize before Init
     uint64_t frame = 0;
     bool ready = false;
+    bool failed = false;  // a failed Init is not retried: it would only fail the same way
     bool drawn = false;
 
     ~Impl() { GlObjects::DeleteTexture(blankTexture); }
@@ -61,10 +63,16 @@ struct Renderer::Impl {
 };
 
 bool Renderer::Impl::Init() {
-    if (ready) return true;
-    if (epoxy_gl_version() < 33) {
+    if (ready || failed) return ready;
+    failed = true;
+    int version = epoxy_gl_version();
+    if (version == 0) {
+        Log::Error("Renderer: no current OpenGL context (open the Window first)");
+        return false;
+    }
+    if (version < 33) {
         Log::Error("Renderer: needs OpenGL 3.3, the context offers " +
-                   std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+                   std::to_string(version / 10) + "." + std::to_string(version % 10));
         return false;
     }
     GLint bound = 0;
@@ -85,10 +93,12 @@ bool Renderer::Impl::Init() {
     }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (!target.Resize(objects, viewport[2], viewport[3])) return false;
+    glm::ivec2 size = requestedSize.x > 0 ? requestedSize : glm::ivec2(viewport[2], viewport[3]);
+    if (!target.Resize(objects, size.x, size.y)) return false;
     Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
               ", " + std::to_string(target.Samples()) + "x multisampling");
     ready = true;
+    failed = false;
     return true;
 }
 
@@ -164,11 +174,14 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Init() { return impl_->Init(); }
+bool Renderer::Init() {
+    return impl_->Init();
+}
 
 void Renderer::Resize(int drawableWidth, int drawableHeight) {
-    if (!impl_->ready) return;
     if (drawableWidth <= 0 || drawableHeight <= 0) return;  // minimised: keep the old target
+    impl_->requestedSize = {drawableWidth, drawableHeight};
+    if (!impl_->ready) return;  // Init picks the size up
     impl_->target.Resize(impl_->objects, drawableWidth, drawableHeight);
     impl_->drawn = false;
 }
@@ -182,7 +195,9 @@ void Renderer::SetUiScale(float drawablePixelsPerWindowPixel) {
     impl_->uiScale = drawablePixelsPerWindowPixel;
 }
 
-void Renderer::Draw(const RenderFrame& frame) { impl_->Draw(frame); }
+void Renderer::Draw(const RenderFrame& frame) {
+    impl_->Draw(frame);
+}
 
 std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) const {
     width = height = 0;
@@ -204,7 +219,8 @@ bool Renderer::SavePng(const std::string& path) const {
     return true;
 }
 
-glm::vec2 Renderer::MeasureText(const std::string& text, float pixelSize, FontFace face, bool bold) {
+glm::vec2 Renderer::MeasureText(const std::string& text, float pixelSize, FontFace face,
+                                bool bold) {
     if (text.empty()) return glm::vec2(0);
     if (!(pixelSize > 0) || !std::isfinite(pixelSize)) {
         WarnOnce("Renderer: text size must be a positive number; measuring at 32");

@@ -16,7 +16,7 @@ namespace platform {
 /// trails, particles and world text, then the UI on top. It knows nothing of the game: each
 /// frame it is handed a plain description. Create it after the Window and destroy it before.
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -25,7 +25,8 @@ public:
     /// Needs a current GL 3.3+ core context (from Window). Returns false (and logs) on failure;
     /// Draw then does nothing.
     bool Init();
-    /// The size of the window's drawable in pixels. Until called, the viewport at Init is used.
+    /// The size of the window's drawable in pixels (may come before Init). Until called, the
+    /// viewport at Init is used. Zero sizes (a minimised window) are ignored.
     void Resize(int drawableWidth, int drawableHeight);
     /// Drawable pixels per window pixel (above 1 on high-density screens). UI rectangles and text
     /// sizes are in window pixels and are scaled by this. Defaults to 1.
@@ -41,7 +42,7 @@ public:
     /// GL objects created so far and what the caches hold.
     RenderStats Stats() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

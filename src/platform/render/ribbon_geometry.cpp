@@ -11,7 +11,9 @@ constexpr float kMinPointSpacing = 1e-4f;
 // ending in a spike.
 constexpr float kTrailTailWidth = 0.35f;
 
-bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 void AppendQuad(const RibbonVertex& a0, const RibbonVertex& a1, const RibbonVertex& b0,
                 const RibbonVertex& b1, std::vector<RibbonVertex>& out) {
@@ -68,7 +70,8 @@ void AppendTrailRibbon(const TrailDraw& trail, glm::vec3 cameraPosition,
     if (p.size() < 2) return;
 
     std::vector<float> travelled(p.size(), 0.0f);
-    for (size_t i = 1; i < p.size(); ++i) travelled[i] = travelled[i - 1] + glm::length(p[i] - p[i - 1]);
+    for (size_t i = 1; i < p.size(); ++i)
+        travelled[i] = travelled[i - 1] + glm::length(p[i] - p[i - 1]);
     float total = travelled.back();
 
     glm::vec3 previousSide(0);

@@ -76,17 +76,29 @@ bool ShaderProgram::Build(const std::string& name, const char* vertexSource,
     return true;
 }
 
-void ShaderProgram::Use() const { glUseProgram(program_); }
+void ShaderProgram::Use() const {
+    glUseProgram(program_);
+}
 
 int ShaderProgram::Location(const char* uniform) const {
     return program_ ? glGetUniformLocation(program_, uniform) : -1;
 }
 
-void ShaderProgram::Set(int location, int value) { glUniform1i(location, value); }
-void ShaderProgram::Set(int location, float value) { glUniform1f(location, value); }
-void ShaderProgram::Set(int location, glm::vec2 value) { glUniform2fv(location, 1, glm::value_ptr(value)); }
-void ShaderProgram::Set(int location, glm::vec3 value) { glUniform3fv(location, 1, glm::value_ptr(value)); }
-void ShaderProgram::Set(int location, glm::vec4 value) { glUniform4fv(location, 1, glm::value_ptr(value)); }
+void ShaderProgram::Set(int location, int value) {
+    glUniform1i(location, value);
+}
+void ShaderProgram::Set(int location, float value) {
+    glUniform1f(location, value);
+}
+void ShaderProgram::Set(int location, glm::vec2 value) {
+    glUniform2fv(location, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, glm::vec3 value) {
+    glUniform3fv(location, 1, glm::value_ptr(value));
+}
+void ShaderProgram::Set(int location, glm::vec4 value) {
+    glUniform4fv(location, 1, glm::value_ptr(value));
+}
 void ShaderProgram::Set(int location, const glm::mat3& value) {
     glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
 }

@@ -8,7 +8,7 @@ namespace platform {
 
 /// A linked GLSL program. Internal to the renderer.
 class ShaderProgram {
-public:
+  public:
     ShaderProgram() = default;
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
@@ -30,7 +30,7 @@ public:
     static void Set(int location, const glm::mat3& value);
     static void Set(int location, const glm::mat4& value);
 
-private:
+  private:
     unsigned program_ = 0;
 };
 

@@ -38,6 +38,7 @@ uniform vec3 uCameraPosition;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
+uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
 out vec4 fragColor;
 
 // The face's right and up directions as a viewer facing it sees them; the top face reads
@@ -50,6 +51,11 @@ void FaceAxes(vec3 n, out vec3 u, out vec3 v, out int axis) {
         axis = 1; u = vec3(1.0, 0.0, 0.0); v = vec3(0.0, 0.0, -n.y);
     } else {
         axis = 2; u = vec3(n.z, 0.0, 0.0); v = vec3(0.0, 1.0, 0.0);
+    }
+    // In a left-handed world a viewer's right is the other way round, and the top face
+    // reads from the -z side, where the camera stands.
+    if (uLeftHanded != 0) {
+        if (axis == 1) v = -v; else u = -u;
     }
 }
 

@@ -11,7 +11,9 @@ namespace {
 constexpr uint64_t kUnusedFrames = 600;
 constexpr size_t kMaxSprites = 256;
 
-void Release(SpriteTexture& s) { GlObjects::DeleteTexture(s.texture); }
+void Release(SpriteTexture& s) {
+    GlObjects::DeleteTexture(s.texture);
+}
 
 // Premultiplying keeps linear filtering from bleeding the colour of fully transparent pixels
 // (often black) into an image's soft edges.
@@ -25,7 +27,9 @@ void Premultiply(unsigned char* pixels, size_t count) {
 
 }  // namespace
 
-SpriteCache::~SpriteCache() { cache_.Clear(Release); }
+SpriteCache::~SpriteCache() {
+    cache_.Clear(Release);
+}
 
 const SpriteTexture* SpriteCache::Get(const std::string& path, uint64_t frame) {
     SpriteTexture* found = cache_.Find(path, frame);
@@ -33,7 +37,9 @@ const SpriteTexture* SpriteCache::Get(const std::string& path, uint64_t frame) {
     return found->texture ? found : nullptr;
 }
 
-void SpriteCache::Evict(uint64_t frame) { cache_.Evict(frame, kUnusedFrames, kMaxSprites, Release); }
+void SpriteCache::Evict(uint64_t frame) {
+    cache_.Evict(frame, kUnusedFrames, kMaxSprites, Release);
+}
 
 SpriteTexture SpriteCache::Load(const std::string& path) {
     SpriteTexture result;

@@ -18,7 +18,7 @@ struct SpriteTexture {
 /// UI images loaded from files on first use and deleted when unused for a while.
 /// Internal to the renderer.
 class SpriteCache {
-public:
+  public:
     explicit SpriteCache(GlObjects& objects) : objects_(objects) {}
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
@@ -29,7 +29,7 @@ public:
     void Evict(uint64_t frame);
     size_t Size() const { return cache_.Size(); }
 
-private:
+  private:
     SpriteTexture Load(const std::string& path);
 
     GlObjects& objects_;

@@ -35,6 +35,8 @@ void StreamBuffer::Upload(const void* data, size_t bytes) {
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
 }
 
-void StreamBuffer::Bind() const { glBindVertexArray(vertexArray_); }
+void StreamBuffer::Bind() const {
+    glBindVertexArray(vertexArray_);
+}
 
 }  // namespace platform

@@ -18,7 +18,7 @@ struct VertexAttribute {
 /// The GL objects are made once; the storage only grows, so a steady frame allocates nothing.
 /// Internal to the renderer.
 class StreamBuffer {
-public:
+  public:
     StreamBuffer() = default;
     ~StreamBuffer();
     StreamBuffer(const StreamBuffer&) = delete;
@@ -29,7 +29,7 @@ public:
     void Upload(const void* data, size_t bytes);
     void Bind() const;
 
-private:
+  private:
     unsigned vertexArray_ = 0;
     unsigned buffer_ = 0;
     size_t capacity_ = 0;

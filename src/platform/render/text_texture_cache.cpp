@@ -13,11 +13,15 @@ constexpr uint64_t kUnusedFrames = 300;
 constexpr size_t kMaxTextures = 1024;
 constexpr float kMaxAnisotropy = 4.0f;
 
-void Release(TextTexture& t) { GlObjects::DeleteTexture(t.texture); }
+void Release(TextTexture& t) {
+    GlObjects::DeleteTexture(t.texture);
+}
 
 }  // namespace
 
-TextTextureCache::~TextTextureCache() { cache_.Clear(Release); }
+TextTextureCache::~TextTextureCache() {
+    cache_.Clear(Release);
+}
 
 const TextTexture* TextTextureCache::Get(const TextKey& key, uint64_t frame) {
     TextTexture* found = cache_.Find(key, frame);
@@ -25,7 +29,9 @@ const TextTexture* TextTextureCache::Get(const TextKey& key, uint64_t frame) {
     return found->texture ? found : nullptr;
 }
 
-void TextTextureCache::Evict(uint64_t frame) { cache_.Evict(frame, kUnusedFrames, kMaxTextures, Release); }
+void TextTextureCache::Evict(uint64_t frame) {
+    cache_.Evict(frame, kUnusedFrames, kMaxTextures, Release);
+}
 
 TextTexture TextTextureCache::Make(const TextKey& key) {
     if (!queried_) {
@@ -36,7 +42,8 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     }
     TextTexture result;
     TextImage image;
-    if (!fonts_.Render(key.text, key.pixelSize, key.face, key.bold, key.outline, image)) return result;
+    if (!fonts_.Render(key.text, key.pixelSize, key.face, key.bold, key.outline, image))
+        return result;
     if (image.width > maxTextureSize_ || image.height > maxTextureSize_) {
         WarnOnce("Renderer: text too long for one texture, not drawn: \"" + key.text + "\"");
         return result;
@@ -59,7 +66,8 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     if (key.mipmapped) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        if (anisotropy_) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMaxAnisotropy);
+        if (anisotropy_)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMaxAnisotropy);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }

@@ -32,7 +32,7 @@ struct TextTexture {
 /// Text textures cached by how they look, so a score shown every frame is drawn once.
 /// Textures nothing has used for a while are deleted. Internal to the renderer.
 class TextTextureCache {
-public:
+  public:
     TextTextureCache(FontLibrary& fonts, GlObjects& objects) : fonts_(fonts), objects_(objects) {}
     ~TextTextureCache();
     TextTextureCache(const TextTextureCache&) = delete;
@@ -45,7 +45,7 @@ public:
     void Evict(uint64_t frame);
     size_t Size() const { return cache_.Size(); }
 
-private:
+  private:
     TextTexture Make(const TextKey& key);
 
     FontLibrary& fonts_;

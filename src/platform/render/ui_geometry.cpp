@@ -8,7 +8,9 @@ namespace {
 
 constexpr float kTurn = 6.28318530718f;
 
-UiVertex At(const UiRect& r, glm::vec2 p) { return {p, (p - glm::vec2(r.x, r.y)) / glm::vec2(r.w, r.h)}; }
+UiVertex At(const UiRect& r, glm::vec2 p) {
+    return {p, (p - glm::vec2(r.x, r.y)) / glm::vec2(r.w, r.h)};
+}
 
 void AppendBox(const UiRect& r, float width, std::vector<UiVertex>& out) {
     UiVertex tl = At(r, {r.x, r.y}), tr = At(r, {r.x + width, r.y});
@@ -18,7 +20,7 @@ void AppendBox(const UiRect& r, float width, std::vector<UiVertex>& out) {
 
 // Where the ray from the centre at `angle` (clockwise from 12 o'clock, y down) leaves the rect.
 glm::vec2 BorderPoint(glm::vec2 centre, glm::vec2 half, float angle) {
-    glm::vec2 dir(-std::sin(angle), -std::cos(angle));
+    glm::vec2 dir(std::sin(angle), -std::cos(angle));
     float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : INFINITY;
     float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : INFINITY;
     return centre + dir * std::min(tx, ty);

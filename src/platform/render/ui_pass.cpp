@@ -23,7 +23,9 @@ bool Finite(const UiRect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
 }
 
-UiRect Scaled(const UiRect& r, float s) { return {r.x * s, r.y * s, r.w * s, r.h * s}; }
+UiRect Scaled(const UiRect& r, float s) {
+    return {r.x * s, r.y * s, r.w * s, r.h * s};
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ void UiPass::Draw(const std::vector<UiDraw>& items, const UiContext& context, Qu
         if (const auto* q = std::get_if<UiQuadDraw>(&item.item)) AddQuad(*q, context, quads);
         if (const auto* t = std::get_if<UiTextDraw>(&item.item)) AddText(*t, context, quads);
     }
-    glm::mat4 pixels = glm::ortho(0.0f, float(context.width), float(context.height), 0.0f, -1.0f, 1.0f);
+    glm::mat4 pixels =
+        glm::ortho(0.0f, float(context.width), float(context.height), 0.0f, -1.0f, 1.0f);
     quads.Flush(pixels);
 }
 
@@ -54,7 +57,8 @@ void UiPass::AddQuad(const UiQuadDraw& q, const UiContext& context, QuadBatch& q
     float radius = std::isfinite(q.cornerRadius) ? q.cornerRadius * context.scale : 0.0f;
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(rect.w, rect.h));
     quads.Begin(texture, q.color, {rect.w, rect.h}, radius);
-    for (const UiVertex& v : geometry_) quads.Vertices().push_back({glm::vec3(v.position, 0), v.local});
+    for (const UiVertex& v : geometry_)
+        quads.Vertices().push_back({glm::vec3(v.position, 0), v.local});
 }
 
 void UiPass::AddImage(const TextTexture& tex, glm::vec2 topLeft, glm::vec4 color,
@@ -84,8 +88,9 @@ void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& q
     std::optional<ScissorBox> clip;
     if (text->width > rect.w + 0.5f) {
         // Still too wide at the smallest readable size: cut it to its rectangle.
-        clip = ScissorBox{int(std::floor(rect.x)), int(std::floor(context.height - rect.y - rect.h)),
-                          int(std::ceil(rect.w)), int(std::ceil(rect.h))};
+        clip =
+            ScissorBox{int(std::floor(rect.x)), int(std::floor(context.height - rect.y - rect.h)),
+                       int(std::ceil(rect.w)), int(std::ceil(rect.h))};
     }
     const FontMetrics& m = text->metrics;
     float x = rect.x + 0.5f * (rect.w - text->width);
@@ -96,7 +101,8 @@ void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& q
 
     if (t.outlineColor.a > 0) {
         int outline = std::max(1, int(std::lround(size * kOutlineShare)));
-        if (const TextTexture* o = texts_.Get({t.face, t.bold, size, outline, false, t.text}, context.frame)) {
+        if (const TextTexture* o =
+                texts_.Get({t.face, t.bold, size, outline, false, t.text}, context.frame)) {
             AddImage(*o, {x - outline, y - outline}, t.outlineColor, clip, quads);
         }
     }

@@ -13,9 +13,9 @@ namespace platform {
 
 /// Everything the UI pass needs besides the items. Internal to the renderer.
 struct UiContext {
-    int width = 0;       // drawable pixels
+    int width = 0;  // drawable pixels
     int height = 0;
-    float scale = 1;     // drawable pixels per window pixel
+    float scale = 1;  // drawable pixels per window pixel
     uint64_t frame = 0;
     unsigned blankTexture = 0;
 };
@@ -23,13 +23,13 @@ struct UiContext {
 /// Draws the frame's UI items in list order over the scene, in window pixels with the origin
 /// at the top left. Internal to the renderer.
 class UiPass {
-public:
+  public:
     UiPass(FontLibrary& fonts, TextTextureCache& texts, SpriteCache& sprites)
         : fonts_(fonts), texts_(texts), sprites_(sprites) {}
 
     void Draw(const std::vector<UiDraw>& items, const UiContext& context, QuadBatch& quads);
 
-private:
+  private:
     void AddQuad(const UiQuadDraw& q, const UiContext& context, QuadBatch& quads);
     void AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& quads);
     void AddImage(const TextTexture& tex, glm::vec2 topLeft, glm::vec4 color,

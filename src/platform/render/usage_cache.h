@@ -13,7 +13,7 @@ namespace platform {
 /// Internal to the renderer; holds no GL state itself: the caller releases what is evicted.
 template <typename Key, typename Value>
 class UsageCache {
-public:
+  public:
     /// The entry for `key`, marked as used in `frame`; nullptr when absent.
     Value* Find(const Key& key, uint64_t frame) {
         auto it = entries_.find(key);
@@ -66,7 +66,7 @@ public:
 
     size_t Size() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Value value;
         uint64_t lastUsed = 0;

@@ -124,6 +124,7 @@ void Scene::Frame(float realDelta) {
     time.unscaledTime += realDelta;
     time.time += time.deltaTime;
     ++time.frameCount;
+    tasks_.BeginFrame();
     input.BeginFrame();
 
     physicsAccumulator_ += time.deltaTime;

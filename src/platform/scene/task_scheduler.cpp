@@ -21,6 +21,8 @@ TaskId TaskScheduler::Start(GameObject* owner, Task task, double gameTime, doubl
         return 0;
     }
     Entry e{nextId_++, owner, h};
+    // NextFrame means the next frame even when the task starts before this frame's Resume.
+    e.startedThisFrame = inFrame_;
     Resolve(e, gameTime, realTime);
     (resuming_ ? started_ : tasks_).push_back(e);
     return e.id;
@@ -54,6 +56,10 @@ void TaskScheduler::Resume(double gameTime, double realTime) {
     for (size_t i = 0; i < tasks_.size(); ++i) {
         Entry& e = tasks_[i];
         if (e.dead) continue;
+        if (e.startedThisFrame) {
+            e.startedThisFrame = false;
+            continue;
+        }
         const TaskWait& w = e.handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
@@ -71,7 +77,11 @@ void TaskScheduler::Resume(double gameTime, double realTime) {
             Resolve(after, gameTime, realTime);
     }
     resuming_ = false;
-    for (Entry& e : started_) tasks_.push_back(e);
+    inFrame_ = false;
+    for (Entry& e : started_) {
+        e.startedThisFrame = false;
+        tasks_.push_back(e);
+    }
     started_.clear();
     Sweep();
 }

@@ -19,8 +19,11 @@ public:
     void Stop(TaskId id);
     void StopAll(const GameObject* owner);
     bool IsRunning(TaskId id) const;
-    /// Resumes every task whose wait is over. Tasks started while resuming run their first
-    /// step at once and are first checked in the next call.
+    /// Marks the start of a frame: tasks started from here on (in Start, Update or a physics
+    /// callback) are first checked in the next frame's Resume.
+    void BeginFrame() { inFrame_ = true; }
+    /// Resumes every task whose wait is over. Tasks started while resuming, or earlier in the
+    /// same frame, run their first step at once and are first checked in the next call.
     void Resume(double gameTime, double realTime);
     size_t Count() const;
     void Clear();
@@ -31,6 +34,7 @@ private:
         GameObject* owner;
         Task::Handle handle;
         bool dead = false;
+        bool startedThisFrame = false;
     };
     void Resolve(Entry& e, double gameTime, double realTime);
     void Sweep();
@@ -38,6 +42,7 @@ private:
     std::vector<Entry> tasks_;
     std::vector<Entry> started_;  // started during Resume, merged after it
     bool resuming_ = false;
+    bool inFrame_ = false;
     TaskId nextId_ = 1;
 };
 

@@ -3,11 +3,14 @@
 namespace platform {
 namespace {
 
-bool Set(const char* value) { return value && value[0] != '\0'; }
+bool Set(const char* value) {
+    return value && value[0] != '\0';
+}
 
 }  // namespace
 
-bool ShouldStartOffscreen(const char* display, const char* waylandDisplay, const char* videoDriver) {
+bool ShouldStartOffscreen(const char* display, const char* waylandDisplay,
+                          const char* videoDriver) {
 #if defined(__linux__) && !defined(__ANDROID__)
     if (Set(videoDriver)) return false;  // whoever set it knows what they want
     return !Set(display) && !Set(waylandDisplay);

@@ -104,9 +104,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         height = kDefaultHeight;
     }
     SetInputHints();
-    bool offscreenFirst = ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                               std::getenv("SDL_VIDEODRIVER"));
-    std::unique_ptr<Impl> impl = Impl::Create(offscreenFirst ? "offscreen" : nullptr, title, width, height);
+    bool offscreenFirst = ShouldStartOffscreen(
+        std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
+    std::unique_ptr<Impl> impl =
+        Impl::Create(offscreenFirst ? "offscreen" : nullptr, title, width, height);
     if (!impl && !offscreenFirst) {
         Log::Warning("Window: falling back to the offscreen video driver");
         impl = Impl::Create("offscreen", title, width, height);
@@ -122,7 +123,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-bool Window::Offscreen() const { return impl_->offscreen; }
+bool Window::Offscreen() const {
+    return impl_->offscreen;
+}
 
 glm::ivec2 Window::Size() const {
     glm::ivec2 size(0);
@@ -157,7 +160,9 @@ DisplayInfo Window::Display() const {
     return info;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 void Window::SetKeepAwake(bool keepAwake) {
     if (keepAwake) {
@@ -179,13 +184,20 @@ void Window::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<Wi
             pointer.Reset();  // the release may go to another window
             out.push_back({Type::FocusLost});
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({Type::FocusGained}); break;
-        case SDL_WINDOWEVENT_MINIMIZED: out.push_back({Type::Minimized}); break;
-        case SDL_WINDOWEVENT_RESTORED: out.push_back({Type::Restored}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.push_back({Type::FocusGained});
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out.push_back({Type::Minimized});
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            out.push_back({Type::Restored});
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             out.push_back({Type::Resized, float(e.data1), float(e.data2)});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -195,11 +207,16 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) 
     using Phase = PointerInput::Phase;
     switch (e.type) {
         case SDL_QUIT:
-        case SDL_APP_TERMINATING: out.push_back({Type::Quit}); break;
-        case SDL_WINDOWEVENT: TranslateWindowEvent(e.window, out); break;
+        case SDL_APP_TERMINATING:
+            out.push_back({Type::Quit});
+            break;
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(e.window, out);
+            break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
-                                  e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                 e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
                 out.push_back({Type::BackKey});
             }
             break;
@@ -229,7 +246,8 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) 
                  out);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -12,7 +12,7 @@ namespace platform {
 
 /// The game's one window with its OpenGL 3.3 core context, and its input.
 class Window {
-public:
+  public:
     /// Opens a resizable window with a GL 3.3 core context and makes the context current.
     /// When no display is available (no DISPLAY / WAYLAND_DISPLAY on a Linux desktop, or the
     /// default video driver fails) it uses SDL's "offscreen" driver (EGL, software GL) so that
@@ -37,7 +37,7 @@ public:
     /// button become BackKey, and focus, minimise, resize and quit are reported.
     void PollEvents(std::vector<WindowEvent>& out);
 
-private:
+  private:
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

@@ -8,12 +8,12 @@ struct WindowEvent {
         PointerDown,
         PointerMove,  // only while the pointer is down
         PointerUp,
-        BackKey,      // Escape or the phone's back button
+        BackKey,  // Escape or the phone's back button
         FocusLost,
         FocusGained,
         Minimized,
         Restored,
-        Resized,      // x and y carry the new window size
+        Resized,  // x and y carry the new window size
         Quit
     };
     Type type = Type::Quit;

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(SmallRanges, RandomIntRangeTest,
                                            IntRange{INT_MAX - 4, INT_MAX}));
 
 TEST_F(RandomTest, FullIntRangeReachesBothHalvesAndNeverTheUpperBound) {
-    // A span computed in 32 bits would overflow here and fold the results into a narrow band.
+    // The span of this range does not fit in an int: computing it in int arithmetic overflows
+    // (reported by the sanitizer build). The draws must still reach both ends of the range.
     bool veryNegative = false;
     bool veryPositive = false;
     for (int i = 0; i < 1000; ++i) {

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/blob_shadow.h"
 
@@ -41,7 +41,7 @@ Blob Read(const std::vector<BlobVertex>& v, size_t first = 0) {
 }
 
 class BlobShadowTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<BoxDraw> boxes{Box({0, -0.5f, 0}, {10, 1, 10}, false)};  // ground, top at 0
     glm::vec3 overhead{0, -1, 0};
 };
@@ -87,8 +87,8 @@ TEST_F(BlobShadowTest, BlobFollowsTheSlantOfTheLight) {
 }
 
 TEST_F(BlobShadowTest, LandsOnTheHighestSurfaceBelowTheBox) {
-    boxes.push_back(Box({0, 0.5f, 0}, {2, 1, 2}, false));  // a step, top at 1
-    boxes.push_back(Box({0, 1.5f, 0}, {1, 1, 1}, true));   // resting on the step
+    boxes.push_back(Box({0, 0.5f, 0}, {2, 1, 2}, false));           // a step, top at 1
+    boxes.push_back(Box({0, 1.5f, 0}, {1, 1, 1}, true));            // resting on the step
     boxes.push_back(Box({0, 0.6f, 4}, {0.5f, 1.2f, 0.5f}, false));  // a post beside, top at 1.2
     std::vector<BlobVertex> v;
     AppendBlobShadows(boxes, overhead, v);
@@ -101,9 +101,9 @@ TEST_F(BlobShadowTest, LandsOnTheHighestSurfaceBelowTheBox) {
 }
 
 TEST_F(BlobShadowTest, NothingUnderneathMeansNoBlob) {
-    boxes.push_back(Box({20, 0.5f, 0}, {1, 1, 1}, true));          // off the ground
-    boxes.push_back(Box({0, -3.0f, 0}, {1, 1, 1}, true));          // under it
-    boxes.push_back(Box({2, 0.5f, 2}, {1, 1, 1}, false));          // casts none
+    boxes.push_back(Box({20, 0.5f, 0}, {1, 1, 1}, true));  // off the ground
+    boxes.push_back(Box({0, -3.0f, 0}, {1, 1, 1}, true));  // under it
+    boxes.push_back(Box({2, 0.5f, 2}, {1, 1, 1}, false));  // casts none
     BoxDraw broken = Box({0, 0.5f, 0}, {1, 1, 1}, true);
     broken.model[3].x = std::nanf("");
     boxes.push_back(broken);

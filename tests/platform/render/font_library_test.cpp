@@ -12,7 +12,7 @@ namespace {
 
 // Opening the CJK collection is slow: share one library.
 class FontLibraryTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Log::SetEcho(false);
         fonts_ = new FontLibrary;
@@ -34,7 +34,8 @@ TEST_F(FontLibraryTest, RenderedImageIsAsBigAsMeasured) {
     EXPECT_EQ(float(image.height), size.y);
     EXPECT_EQ(float(image.height), fonts_->Metrics(64, FontFace::Latin, true).lineHeight);
     ASSERT_EQ(image.coverage.size(), size_t(image.width) * image.height);
-    size_t ink = std::count_if(image.coverage.begin(), image.coverage.end(), [](uint8_t c) { return c > 128; });
+    size_t ink = std::count_if(image.coverage.begin(), image.coverage.end(),
+                               [](uint8_t c) { return c > 128; });
     EXPECT_GT(ink, image.coverage.size() / 10) << "bold digits cover a good part of the image";
     EXPECT_LT(ink, image.coverage.size() / 2);
 }
@@ -64,10 +65,12 @@ TEST_F(FontLibraryTest, WidthGrowsWithSizeAndBoldIsWider) {
 }
 
 TEST_F(FontLibraryTest, JapaneseAndKoreanFacesDrawTheirScripts) {
-    for (auto [face, text] : {std::pair{FontFace::Japanese, "ハイスコア"}, std::pair{FontFace::Korean, "최고 점수"}}) {
+    for (auto [face, text] :
+         {std::pair{FontFace::Japanese, "ハイスコア"}, std::pair{FontFace::Korean, "최고 점수"}}) {
         TextImage image;
         ASSERT_TRUE(fonts_->Render(text, 32, face, true, 0, image)) << text;
-        size_t ink = std::count_if(image.coverage.begin(), image.coverage.end(), [](uint8_t c) { return c > 128; });
+        size_t ink = std::count_if(image.coverage.begin(), image.coverage.end(),
+                                   [](uint8_t c) { return c > 128; });
         EXPECT_GT(ink, 100u) << text;
         EXPECT_GT(fonts_->Measure(text, 32, face, false).x, 64) << text;
     }
@@ -83,7 +86,8 @@ TEST_F(FontLibraryTest, EmptyTextHasNoImageButALineHeight) {
 
 TEST_F(FontLibraryTest, SizesOutsideTheRangeAreClamped) {
     EXPECT_GT(fonts_->Measure("8", 0, FontFace::Latin, true).x, 0);
-    EXPECT_EQ(fonts_->Measure("8", 100000, FontFace::Latin, true), fonts_->Measure("8", 512, FontFace::Latin, true));
+    EXPECT_EQ(fonts_->Measure("8", 100000, FontFace::Latin, true),
+              fonts_->Measure("8", 512, FontFace::Latin, true));
 }
 
 TEST_F(FontLibraryTest, LabelsOfRealNumbersFitACubeFace) {

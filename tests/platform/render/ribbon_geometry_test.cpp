@@ -45,7 +45,7 @@ TEST(LineRibbon, DegenerateLinesAddNothing) {
 }
 
 class TrailRibbonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         trail.points = {{0, 0.5f, 0}, {0, 0.5f, -1}, {0, 0.5f, -2}, {0.5f, 0.5f, -3}};
         trail.width = 0.6f;
@@ -124,7 +124,8 @@ TEST_F(TrailRibbonTest, RepeatedPointsAreSkipped) {
     std::vector<RibbonVertex> v;
     AppendTrailRibbon(trail, camera, v);
     EXPECT_EQ(v.size(), 6u * 2);
-    for (const RibbonVertex& p : v) EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.z));
+    for (const RibbonVertex& p : v)
+        EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.z));
 }
 
 }  // namespace

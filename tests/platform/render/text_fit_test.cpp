@@ -11,9 +11,13 @@ namespace {
 
 // Width grows with size, but in uneven steps as hinting snaps glyphs to pixels, so a guess
 // from proportion alone lands off by a size or two.
-float SteppedWidth(int size) { return size * 7.3f + 9.0f * float(size / 4); }
+float SteppedWidth(int size) {
+    return size * 7.3f + 9.0f * float(size / 4);
+}
 // Hinting can even make a size a little wider than the one above it.
-float BumpyWidth(int size) { return size * 7.3f + ((size % 4 == 0) ? 9.0f : 0.0f); }
+float BumpyWidth(int size) {
+    return size * 7.3f + ((size % 4 == 0) ? 9.0f : 0.0f);
+}
 
 struct FitCase {
     std::string name;
@@ -31,18 +35,18 @@ TEST_P(FitPixelSizeTest, PicksTheSize) {
     EXPECT_EQ(FitPixelSize(linear, c.requested, c.maxWidth, c.minSize), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitPixelSizeTest,
-    ::testing::Values(FitCase{"FitsAsAsked", 32, 400, 6, 32},
-                      FitCase{"ExactlyAsWideAsRoom", 32, 320, 6, 32},
-                      FitCase{"ShrinksInProportion", 40, 250, 6, 25},
-                      FitCase{"RoundsDownNotUp", 40, 259, 6, 25},
-                      FitCase{"StopsAtTheSmallestSize", 40, 30, 8, 8},
-                      FitCase{"NoRoomMeansSmallest", 40, 0, 8, 8},
-                      FitCase{"NegativeRoomMeansSmallest", 40, -10, 8, 8},
-                      FitCase{"NotANumberMeansSmallest", 40, std::nanf(""), 8, 8},
-                      FitCase{"RequestBelowMinimumIsMinimum", 4, 1000, 6, 6}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, FitPixelSizeTest,
+                         ::testing::Values(FitCase{"FitsAsAsked", 32, 400, 6, 32},
+                                           FitCase{"ExactlyAsWideAsRoom", 32, 320, 6, 32},
+                                           FitCase{"ShrinksInProportion", 40, 250, 6, 25},
+                                           FitCase{"RoundsDownNotUp", 40, 259, 6, 25},
+                                           FitCase{"StopsAtTheSmallestSize", 40, 30, 8, 8},
+                                           FitCase{"NoRoomMeansSmallest", 40, 0, 8, 8},
+                                           FitCase{"NegativeRoomMeansSmallest", 40, -10, 8, 8},
+                                           FitCase{"NotANumberMeansSmallest", 40, std::nanf(""), 8,
+                                                   8},
+                                           FitCase{"RequestBelowMinimumIsMinimum", 4, 1000, 6, 6}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(FitPixelSizeUneven, IsTheLargestSizeThatFits) {
     const int requested = 64, minSize = 6;
@@ -54,7 +58,8 @@ TEST(FitPixelSizeUneven, IsTheLargestSizeThatFits) {
                 break;
             }
         }
-        ASSERT_EQ(FitPixelSize(SteppedWidth, requested, maxWidth, minSize), expected) << "room " << maxWidth;
+        ASSERT_EQ(FitPixelSize(SteppedWidth, requested, maxWidth, minSize), expected)
+            << "room " << maxWidth;
     }
 }
 
@@ -94,8 +99,9 @@ TEST(FitLabelToFace, ShortLabelsGrowUntilTheirDigitsFillMostOfTheFace) {
 
 TEST(FitLabelToFace, BadInputGivesNoLabel) {
     const float nan = std::nanf("");
-    for (glm::vec3 bad : {glm::vec3(0, 0.5f, 1), glm::vec3(-1, 0.5f, 1), glm::vec3(2, 0, 1),
-                          glm::vec3(nan, 0.5f, 1), glm::vec3(2, 0.5f, 0), glm::vec3(2, 0.5f, nan)}) {
+    for (glm::vec3 bad :
+         {glm::vec3(0, 0.5f, 1), glm::vec3(-1, 0.5f, 1), glm::vec3(2, 0, 1),
+          glm::vec3(nan, 0.5f, 1), glm::vec3(2, 0.5f, 0), glm::vec3(2, 0.5f, nan)}) {
         EXPECT_EQ(FitLabelToFace(bad.x, bad.y, {bad.z, 1}), glm::vec2(0))
             << bad.x << " " << bad.y << " " << bad.z;
     }

@@ -26,7 +26,7 @@ bool Covers(const std::vector<UiVertex>& v, glm::vec2 p) {
         float d1 = side(v[i].position, v[i + 1].position, p);
         float d2 = side(v[i + 1].position, v[i + 2].position, p);
         float d3 = side(v[i + 2].position, v[i].position, p);
-        bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+        bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
         if (!(negative && positive)) return true;
     }
     return false;
@@ -65,14 +65,15 @@ TEST_P(UiFillTest, CoversItsShareOfTheSquare) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiFillTest,
-    ::testing::Values(FillCase{"Full", 1, false, 1}, FillCase{"Empty", 0, false, 0},
-                      FillCase{"HalfBar", 0.5f, false, 0.5f}, FillCase{"ThirdBar", 0.3f, false, 0.3f},
-                      FillCase{"OverfullIsFull", 1.7f, false, 1}, FillCase{"NegativeIsEmpty", -0.2f, false, 0},
-                      FillCase{"NotANumberIsFull", std::nanf(""), false, 1},
-                      FillCase{"PieEighth", 0.125f, true, 0.125f}, FillCase{"PieQuarter", 0.25f, true, 0.25f},
-                      FillCase{"PieHalf", 0.5f, true, 0.5f}, FillCase{"PieFiveEighths", 0.625f, true, 0.625f},
-                      FillCase{"PieThreeQuarters", 0.75f, true, 0.75f}, FillCase{"PieFull", 1, true, 1},
-                      FillCase{"PieEmpty", 0, true, 0}),
+    ::testing::Values(
+        FillCase{"Full", 1, false, 1}, FillCase{"Empty", 0, false, 0},
+        FillCase{"HalfBar", 0.5f, false, 0.5f}, FillCase{"ThirdBar", 0.3f, false, 0.3f},
+        FillCase{"OverfullIsFull", 1.7f, false, 1}, FillCase{"NegativeIsEmpty", -0.2f, false, 0},
+        FillCase{"NotANumberIsFull", std::nanf(""), false, 1},
+        FillCase{"PieEighth", 0.125f, true, 0.125f}, FillCase{"PieQuarter", 0.25f, true, 0.25f},
+        FillCase{"PieHalf", 0.5f, true, 0.5f}, FillCase{"PieFiveEighths", 0.625f, true, 0.625f},
+        FillCase{"PieThreeQuarters", 0.75f, true, 0.75f}, FillCase{"PieFull", 1, true, 1},
+        FillCase{"PieEmpty", 0, true, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(UiFill, BarGrowsFromTheLeft) {
@@ -85,8 +86,10 @@ TEST(UiFill, BarGrowsFromTheLeft) {
 TEST(UiFill, PieRunsClockwiseFromTwelveOClock) {
     glm::vec2 centre(kSquare.x + 40, kSquare.y + 40);
     // y grows downwards: 1 o'clock is up and to the right of the centre.
-    const glm::vec2 oneOClock = centre + glm::vec2(10, -30), fourOClock = centre + glm::vec2(30, 15),
-                    sevenOClock = centre + glm::vec2(-15, 30), elevenOClock = centre + glm::vec2(-10, -30);
+    const glm::vec2 oneOClock = centre + glm::vec2(10, -30),
+                    fourOClock = centre + glm::vec2(30, 15),
+                    sevenOClock = centre + glm::vec2(-15, 30),
+                    elevenOClock = centre + glm::vec2(-10, -30);
     std::vector<UiVertex> quarter;
     AppendUiQuadGeometry(kSquare, 0.25f, true, quarter);
     EXPECT_TRUE(Covers(quarter, oneOClock));

@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 class UsageCacheTest : public ::testing::Test {
-protected:
+  protected:
     void Insert(const std::string& key, int value, uint64_t frame) {
         cache.Insert(key, value, frame, release);
     }

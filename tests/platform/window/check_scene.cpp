@@ -38,10 +38,14 @@ RenderFrame CheckScene(int width, int height) {
     f.boxes.push_back(Box({3.15f, 0.2f, -4}, {0.3f, 0.8f, 16}, wall, "", false));
 
     f.boxes.push_back(Box({0, 0.5f, 0}, {1, 1, 1}, {0.90f, 0.16f, 0.20f, 1}, "2048"));
-    f.boxes.push_back(Box({-1.6f, 0.5f, -1.5f}, {1, 1, 1}, {0.15f, 0.45f, 0.95f, 1}, "2", true, 0.4f));
-    f.boxes.push_back(Box({1.7f, 0.5f, -1.0f}, {1, 1, 1}, {0.98f, 0.74f, 0.10f, 1}, "64", true, -0.3f));
-    f.boxes.push_back(Box({0.9f, 0.5f, -4.0f}, {1, 1, 1}, {0.62f, 0.25f, 0.85f, 1}, "1000S", true, 0.2f));
-    f.boxes.push_back(Box({-1.2f, 1.3f, -3.5f}, {1, 1, 1}, {0.10f, 0.75f, 0.55f, 1}, "128", true, 0.7f));
+    f.boxes.push_back(
+        Box({-1.6f, 0.5f, -1.5f}, {1, 1, 1}, {0.15f, 0.45f, 0.95f, 1}, "2", true, 0.4f));
+    f.boxes.push_back(
+        Box({1.7f, 0.5f, -1.0f}, {1, 1, 1}, {0.98f, 0.74f, 0.10f, 1}, "64", true, -0.3f));
+    f.boxes.push_back(
+        Box({0.9f, 0.5f, -4.0f}, {1, 1, 1}, {0.62f, 0.25f, 0.85f, 1}, "1000S", true, 0.2f));
+    f.boxes.push_back(
+        Box({-1.2f, 1.3f, -3.5f}, {1, 1, 1}, {0.10f, 0.75f, 0.55f, 1}, "128", true, 0.7f));
     f.boxes.push_back(Box({0, 0.5f, 2.6f}, {1, 1, 1}, {1.0f, 0.50f, 0.12f, 0.55f}, "8"));
 
     f.lines.push_back({{0, 0.01f, 2.0f}, {0.4f, 0.01f, -5.0f}, 0.08f, {1, 1, 1, 0.8f}});
@@ -57,10 +61,10 @@ RenderFrame CheckScene(int width, int height) {
     for (int i = 0; i < 24; ++i) {
         float a = i * 0.2618f;
         float r = 0.9f + 0.25f * std::sin(i * 1.7f);
-        f.particles.push_back({{1.7f + r * std::cos(a), 1.2f + 0.4f * std::sin(a * 2.0f),
-                                -1.0f + r * std::sin(a)},
-                               0.18f + 0.06f * (i % 3),
-                               {1.0f, 0.85f - 0.02f * i, 0.3f, 0.9f}});
+        f.particles.push_back(
+            {{1.7f + r * std::cos(a), 1.2f + 0.4f * std::sin(a * 2.0f), -1.0f + r * std::sin(a)},
+             0.18f + 0.06f * (i % 3),
+             {1.0f, 0.85f - 0.02f * i, 0.3f, 0.9f}});
     }
     TextDraw3D plus;
     plus.model = glm::translate(glm::mat4(1), glm::vec3(1.2f, 1.9f, -1.0f));
@@ -69,7 +73,8 @@ RenderFrame CheckScene(int width, int height) {
     plus.height = 0.35f;
     f.texts.push_back(plus);
 
-    f.ui.push_back({UiQuadDraw{.rect = kCheckQuadRect, .color = kCheckQuadColor, .cornerRadius = 16}});
+    f.ui.push_back(
+        {UiQuadDraw{.rect = kCheckQuadRect, .color = kCheckQuadColor, .cornerRadius = 16}});
     f.ui.push_back({UiTextDraw{.rect = kCheckQuadRect, .text = "BEST 1,024", .pixelSize = 30}});
     UiRect scoreRect{float(width) - 230, 24, 206, 64};
     f.ui.push_back({UiQuadDraw{.rect = scoreRect, .color = {0, 0, 0, 0.35f}, .cornerRadius = 32}});
@@ -86,7 +91,8 @@ RenderFrame CheckScene(int width, int height) {
                                .radialFill = true}});
     UiRect bar{130, float(height) - 74, float(width) - 160, 22};
     f.ui.push_back({UiQuadDraw{.rect = bar, .color = {0, 0, 0, 0.4f}, .cornerRadius = 11}});
-    f.ui.push_back({UiQuadDraw{.rect = bar, .color = {0.3f, 0.8f, 1.0f, 1}, .cornerRadius = 11, .fill = 0.4f}});
+    f.ui.push_back({UiQuadDraw{
+        .rect = bar, .color = {0.3f, 0.8f, 1.0f, 1}, .cornerRadius = 11, .fill = 0.4f}});
     f.ui.push_back({UiTextDraw{.rect = {130, float(height) - 130, float(width) - 160, 40},
                                .text = "ハイスコア 최고",
                                .pixelSize = 28,

@@ -1,14 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <stb_image_write.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "check_scene.h"
 #include "platform/log/log.h"
@@ -32,7 +35,7 @@ Pixel At(const std::vector<uint8_t>& rgba, int width, int x, int y) {
 
 // One offscreen window and renderer for the whole suite: making a GL context is slow.
 class RenderSceneTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         Log::SetEcho(false);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -101,7 +104,8 @@ TEST_F(RenderSceneTest, LabelIsPrintedOnTheCube) {
     RenderFrame frame;
     frame.camera.position = {0, 0, 3};
     frame.camera.view = glm::lookAt(frame.camera.position, glm::vec3(0), glm::vec3(0, 1, 0));
-    frame.camera.projection = glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 10.0f);
+    frame.camera.projection =
+        glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 10.0f);
     frame.lightDirection = {0, 0, -1};
     BoxDraw box;
     box.color = {0.9f, 0.1f, 0.1f, 1};
@@ -125,6 +129,81 @@ TEST_F(RenderSceneTest, LabelIsPrintedOnTheCube) {
     pixels = DrawAndRead(frame, width, height);
     Pixel middle = At(pixels, width, width / 2, height / 2);
     EXPECT_LT(middle.g, 80) << "without a label the face is plain red";
+}
+
+// The horizontal extent of pixels that differ from the background inside a band of rows.
+std::pair<int, int> InkColumns(const std::vector<uint8_t>& pixels, int width, int top, int bottom,
+                               Pixel background) {
+    int left = width, right = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Pixel p = At(pixels, width, x, y);
+            if (std::abs(p.r - background.r) + std::abs(p.g - background.g) +
+                    std::abs(p.b - background.b) >
+                60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+TEST_F(RenderSceneTest, UiTextIsAsWideAsMeasuredAndShrinksIntoItsRect) {
+    RenderFrame frame;
+    frame.clearColor = {0, 0, 0, 1};
+    UiTextDraw wide;
+    wide.rect = {50, 100, 440, 60};
+    wide.text = "Measure me";
+    wide.pixelSize = 40;
+    wide.align = TextAlign::Left;
+    UiTextDraw squeezed = wide;
+    squeezed.rect = {50, 300, 120, 60};
+    squeezed.text = "A rather long caption";
+    frame.ui = {UiDraw{wide}, UiDraw{squeezed}};
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);
+    ASSERT_FALSE(pixels.empty());
+
+    glm::vec2 measured = renderer_->MeasureText(wide.text, 40, FontFace::Latin, true);
+    auto [left, right] = InkColumns(pixels, width, 100, 160, {0, 0, 0, 255});
+    ASSERT_GE(right, left) << "text drawn";
+    // Glyph side bearings leave a few pixels between the ink and the measured box.
+    EXPECT_NEAR(right - left + 1, measured.x, 6);
+    EXPECT_NEAR(left, 50, 4);
+
+    EXPECT_GT(renderer_->MeasureText(squeezed.text, 40, FontFace::Latin, true).x,
+              2 * squeezed.rect.w);
+    auto [sLeft, sRight] = InkColumns(pixels, width, 300, 360, {0, 0, 0, 255});
+    ASSERT_GE(sRight, sLeft) << "shrunk, not dropped";
+    EXPECT_GE(sLeft, 50);
+    EXPECT_LE(sRight, 170);
+}
+
+TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
+    const std::string path = "/tmp/render_test_sprite.png";
+    const uint8_t orange[4 * 4] = {255, 128, 0, 255, 255, 128, 0, 255,
+                                   255, 128, 0, 255, 255, 128, 0, 255};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, orange, 8));
+    RenderFrame frame;
+    frame.clearColor = {0, 0, 0, 1};
+    UiQuadDraw plain, tinted;
+    plain.rect = {10, 10, 100, 100};
+    plain.sprite = path;
+    tinted.rect = {200, 10, 100, 100};
+    tinted.sprite = path;
+    tinted.color = {0, 1, 1, 1};  // keeps green and blue only
+    frame.ui = {UiDraw{plain}, UiDraw{tinted}};
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);
+    std::remove(path.c_str());
+    ASSERT_FALSE(pixels.empty());
+    Pixel a = At(pixels, width, 60, 60), b = At(pixels, width, 250, 60);
+    EXPECT_NEAR(a.r, 255, 2);
+    EXPECT_NEAR(a.g, 128, 2);
+    EXPECT_NEAR(a.b, 0, 2);
+    EXPECT_NEAR(b.r, 0, 2);
+    EXPECT_NEAR(b.g, 128, 2);
 }
 
 TEST_F(RenderSceneTest, SavedPngReadsBackAsTheFrame) {
@@ -170,8 +249,10 @@ TEST_F(RenderSceneTest, UnusedTextTexturesAreEvicted) {
     size_t withText = renderer_->Stats().cachedTextTextures;
     ASSERT_GE(withText, 1u);
     frame.ui.clear();
+    renderer_->Resize(64, 64);  // the frames in between only need to pass, not to be big
     for (int i = 0; i < 400; ++i) renderer_->Draw(frame);
     EXPECT_EQ(renderer_->Stats().cachedTextTextures, 0u);
+    renderer_->Resize(kWidth, kHeight);
 }
 
 TEST_F(RenderSceneTest, DamagedFrameDrawsWhatItCanAndLogs) {

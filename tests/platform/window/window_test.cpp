@@ -37,6 +37,16 @@ TEST(WindowTest, OpensOffscreenWithoutADisplay) {
     window->SwapBuffers();
 }
 
+TEST(WindowTest, FailingVideoDriverFallsBackToOffscreen) {
+    Log::SetEcho(false);
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    std::unique_ptr<Window> window = Window::Open("window test", 320, 200);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Offscreen());
+    EXPECT_EQ(window->Size(), glm::ivec2(320, 200));
+}
+
 TEST(WindowTest, UnusableSizeOpensTheDefaultWindow) {
     Log::SetEcho(false);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

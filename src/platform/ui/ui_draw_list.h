@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/render/render_frame.h"
+
+namespace platform {
+
+/// Where widgets put their draw items. Widgets work in screen pixels with a bottom-left origin;
+/// this turns their rectangles into window pixels with a top-left origin and leaves out items
+/// that would be invisible.
+class UiDrawList {
+public:
+    UiDrawList(std::vector<UiDraw>& out, float screenHeight) : out_(out), height_(screenHeight) {}
+
+    /// A bottom-left screen rectangle as a top-left window rectangle.
+    UiRect ToWindow(const UiRect& screen) const {
+        return {screen.x, height_ - screen.y - screen.h, screen.w, screen.h};
+    }
+
+    /// `quad.rect` is in screen pixels (bottom-left origin). Fully transparent quads are not
+    /// drawn.
+    void AddQuad(UiQuadDraw quad);
+    /// `text.rect` is in screen pixels (bottom-left origin). Empty text, or text whose glyphs and
+    /// outline are both fully transparent, is not drawn.
+    void AddText(UiTextDraw text);
+
+private:
+    std::vector<UiDraw>& out_;
+    float height_;
+};
+
+}  // namespace platform
