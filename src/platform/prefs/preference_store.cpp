@@ -76,8 +76,10 @@ std::string ErrorText(sqlite3* db) {
     return db ? sqlite3_errmsg(db) : "out of memory";
 }
 
+// Static binding: the text outlives the statement's use, which clears its bindings when it
+// ends (StatementUse), so SQLite need not copy it.
 int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,
+    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
                                SQLITE_UTF8);
 }
 
@@ -277,6 +279,10 @@ struct PreferenceStore::Impl {
         const int code = sqlite3_open_v2(path.c_str(), &raw,
                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         db.reset(raw);  // a handle comes back even on failure and must be closed
+        // Generous per-connection scratch memory: the small buffers of a write (the game
+        // stores its score at every merge) come from it instead of the heap.
+        if (code == SQLITE_OK)
+            sqlite3_db_config(raw, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1024, 256);
         OpenResult result =
             code == SQLITE_OK ? Configure(raw, path) : Failed(raw, code, "opening the file");
         if (result.ok) result = Prepare(raw, statements);
@@ -309,24 +315,28 @@ struct PreferenceStore::Impl {
         return {true, std::move(decoded.value)};
     }
 
-    // Runs a statement that changes the store; each is committed on its own.
-    void Change(const Statement& statement, const std::string& what,
-                const std::function<int(sqlite3_stmt*)>& bind) {
+    // Runs a statement that changes the store; each is committed on its own. The message is
+    // only put together when something fails, so that a write allocates nothing of ours.
+    template <class Bind, class Describe>
+    void Change(const Statement& statement, const Bind& bind, const Describe& what) {
         if (!Ready()) return;
         StatementUse use(statement);
         int code = bind(use.get());
         if (code == SQLITE_OK) code = sqlite3_step(use.get());
-        if (code != SQLITE_DONE) Log::Error("Cannot " + what + ": " + ErrorText(db.get()));
+        if (code != SQLITE_DONE) Log::Error("Cannot " + what() + ": " + ErrorText(db.get()));
     }
 
-    void Put(const std::string& key, const char* kind,
-             const std::function<int(sqlite3_stmt*)>& bindValue) {
-        Change(statements.put, "store preference " + Quoted(key), [&](sqlite3_stmt* s) {
-            int code = BindText(s, 1, key);
-            if (code == SQLITE_OK) code = sqlite3_bind_text(s, 2, kind, -1, SQLITE_STATIC);
-            if (code == SQLITE_OK) code = bindValue(s);
-            return code;
-        });
+    template <class BindValue>
+    void Put(const std::string& key, const char* kind, const BindValue& bindValue) {
+        Change(
+            statements.put,
+            [&](sqlite3_stmt* s) {
+                int code = BindText(s, 1, key);
+                if (code == SQLITE_OK) code = sqlite3_bind_text(s, 2, kind, -1, SQLITE_STATIC);
+                if (code == SQLITE_OK) code = bindValue(s);
+                return code;
+            },
+            [&] { return "store preference " + Quoted(key); });
     }
 };
 
@@ -393,14 +403,16 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(impl_->statements.erase, "delete preference " + Quoted(key),
-                  [&](sqlite3_stmt* s) { return BindText(s, 1, key); });
+    impl_->Change(impl_->statements.erase,
+                  [&](sqlite3_stmt* s) { return BindText(s, 1, key); },
+                  [&] { return "delete preference " + Quoted(key); });
 }
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(impl_->statements.eraseAll, "delete all preferences",
-                  [](sqlite3_stmt*) { return SQLITE_OK; });
+    impl_->Change(impl_->statements.eraseAll,
+                  [](sqlite3_stmt*) { return SQLITE_OK; },
+                  [] { return std::string("delete all preferences"); });
 }
 
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::All() const {

@@ -7,10 +7,9 @@
 namespace platform {
 
 const RichText& Label::Parsed() const {
-    if (!parsedOnce_ || parsedFrom_ != text) {
+    if (parsedFrom_ != text) {
         parsed_ = ParseRichText(text);
         parsedFrom_ = text;
-        parsedOnce_ = true;
     }
     return parsed_;
 }

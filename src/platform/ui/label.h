@@ -41,7 +41,6 @@ private:
     // `text` differs from what was parsed.
     mutable std::string parsedFrom_;
     mutable RichText parsed_;
-    mutable bool parsedOnce_ = false;
 };
 
 }  // namespace platform

@@ -134,12 +134,13 @@ protected:
     float Sane(float value, float fallback, const char* what) const;
     glm::vec2 Sane(glm::vec2 value, glm::vec2 fallback, const char* what) const;
     glm::vec4 Sane(glm::vec4 value, glm::vec4 fallback, const char* what) const;
+    /// Warns that `what` is damaged, the first time for this widget.
+    void WarnOnce(const char* what) const;
 
 private:
     friend class Canvas;
 
     void Adopt(std::unique_ptr<Widget> child);
-    void WarnOnce(const char* what) const;
     /// Places this widget in a parent rectangle given in the same frame.
     void ComputeLocalRect(glm::vec2 parentMin, glm::vec2 parentSize);
 
