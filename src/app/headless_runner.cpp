@@ -12,6 +12,8 @@
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
+#include "ui/interface_canvas.h"
+#include "ui/ui_controller.h"
 
 using nlohmann::json;
 
@@ -36,7 +38,7 @@ public:
         if (name == "key") return Key(cmd);
         if (name == "app") return App(cmd);
         if (name == "state") return DumpState(*scene_);
-        if (name == "click") return {{"ok", false}, {"error", "no interface widgets in this build"}};
+        if (name == "click") return Click(cmd.value("widget", ""));
         return {{"ok", false}, {"error", "unknown command \"" + name + "\""}};
     }
 
@@ -92,8 +94,26 @@ private:
             return {{"ok", false}, {"error", "pointer needs \"world\" or \"screen\""}};
         }
         scene_->input.Queue(action->second, screen);
+        if (InterfaceCanvas::Instance) {
+            platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
+            canvas.Layout(scene_->screen.width, scene_->screen.height);
+            if (action->second == platform::Input::EventType::Press) canvas.PointerDown(screen);
+            if (action->second == platform::Input::EventType::Move) canvas.PointerMove(screen);
+            if (action->second == platform::Input::EventType::Release) canvas.PointerUp(screen);
+        }
         RunFrames(1);
         return {{"ok", true}, {"screen", {screen.x, screen.y}}};
+    }
+
+    json Click(const std::string& widget) {
+        UIController* ui = UIController::Instance;
+        platform::Widget* w = ui ? ui->FindWidget(widget) : nullptr;
+        if (!w || !InterfaceCanvas::Instance) return {{"ok", false}, {"error", "no widget \"" + widget + "\""}};
+        platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
+        canvas.Layout(scene_->screen.width, scene_->screen.height);
+        const bool landed = canvas.Click(*w);
+        RunFrames(1);
+        return {{"ok", true}, {"landed", landed}};
     }
 
     json Key(const json& cmd) {

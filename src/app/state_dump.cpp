@@ -7,6 +7,8 @@
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "platform/log/log.h"
+#include "ui/interface_canvas.h"
+#include "ui/ui_controller.h"
 
 using nlohmann::json;
 
@@ -100,6 +102,35 @@ json DumpCube(const CubeController& c) {
             {"labels", labels}};
 }
 
+json Color(glm::vec4 c) { return json::array({Round(c.r), Round(c.g), Round(c.b), Round(c.a)}); }
+
+json DumpWidget(const platform::Widget& w) {
+    json out = {{"shown", w.Shown()}, {"scale", Round(w.localScale.x)}, {"color", Color(w.color)}};
+    if (const auto* l = dynamic_cast<const platform::Label*>(&w)) out["text"] = l->text;
+    if (const auto* b = dynamic_cast<const platform::Selectable*>(&w)) out["interactable"] = b->interactable;
+    if (const auto* b = dynamic_cast<const platform::Button*>(&w)) out["handler"] = b->handlerName;
+    if (const auto* i = dynamic_cast<const platform::Image*>(&w)) out["fillAmount"] = Round(i->fillAmount);
+    return out;
+}
+
+json DumpUi(const UIController& ui) {
+    json out = json::object();
+    for (const auto& [name, widget] : ui.WidgetFields())
+        if (widget) out[name] = DumpWidget(*widget);
+    return out;
+}
+
+json DumpUIController(const UIController& ui) {
+    return {{"pressedBuffButtonType", ui.PressedBuffButtonType()},
+            {"prizeGivenAlready", ui.PrizeGivenAlready()},
+            {"prizeCounter", ui.PrizeCounter()},
+            {"newCubeCooldownTime", Round(ui.newCubeCooldownTime)},
+            {"isCooldownOver", ui.isCooldownOver},
+            {"startNewCubeCooldown", ui.startNewCubeCooldown},
+            {"bgColorsCount", ui.bgColors.size()},
+            {"canvasMatchWidthOrHeight", ui.canvas ? ui.canvas->scaler.matchWidthOrHeight : 0.0f}};
+}
+
 json DumpPrefs(platform::PreferenceStore& prefs) {
     json out = json::object();
     for (const auto& [key, value] : prefs.All()) {
@@ -128,7 +159,8 @@ json DumpState(platform::Scene& scene) {
         if (o->Exists())
             if (const auto* c = o->GetComponent<CubeController>()) cubes.push_back(DumpCube(*c));
     state["cubes"] = cubes;
-    state["ui"] = json::object();
+    state["ui"] = UIController::Instance ? DumpUi(*UIController::Instance) : json::object();
+    if (UIController::Instance) state["UIController"] = DumpUIController(*UIController::Instance);
     state["prefs"] = DumpPrefs(scene.Prefs());
     state["log"] = platform::Log::TakeRecent();
     return state;

@@ -11,6 +11,8 @@
 #include "platform/render/renderer.h"
 #include "platform/scene/frame_builder.h"
 #include "platform/window/window.h"
+#include "ui/interface_canvas.h"
+#include "ui/ui_controller.h"
 
 using platform::Input;
 using platform::WindowEvent;
@@ -98,9 +100,18 @@ private:
         if (gTerminate) events_.push_back({WindowEvent::Type::Quit});
         for (const WindowEvent& e : events_) {
             switch (e.type) {
-                case WindowEvent::Type::PointerDown: scene_->input.Queue(Input::EventType::Press, ToScreen(e)); break;
-                case WindowEvent::Type::PointerMove: scene_->input.Queue(Input::EventType::Move, ToScreen(e)); break;
-                case WindowEvent::Type::PointerUp: scene_->input.Queue(Input::EventType::Release, ToScreen(e)); break;
+                case WindowEvent::Type::PointerDown:
+                    scene_->input.Queue(Input::EventType::Press, ToScreen(e));
+                    if (Canvas()) Canvas()->PointerDown(ToScreen(e));
+                    break;
+                case WindowEvent::Type::PointerMove:
+                    scene_->input.Queue(Input::EventType::Move, ToScreen(e));
+                    if (Canvas()) Canvas()->PointerMove(ToScreen(e));
+                    break;
+                case WindowEvent::Type::PointerUp:
+                    scene_->input.Queue(Input::EventType::Release, ToScreen(e));
+                    if (Canvas()) Canvas()->PointerUp(ToScreen(e));
+                    break;
                 case WindowEvent::Type::BackKey: scene_->input.Queue(Input::EventType::Back); break;
                 case WindowEvent::Type::FocusLost: scene_->NotifyFocus(false); break;
                 case WindowEvent::Type::FocusGained: scene_->NotifyFocus(true); break;
@@ -112,10 +123,20 @@ private:
         }
     }
 
+    static platform::Canvas* Canvas() {
+        return InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    }
+
     void Draw() {
         platform::BuildRenderFrame(*scene_, frame_);
-        frame_.clearColor = kBackground;
+        const UIController* ui = UIController::Instance;
+        frame_.clearColor = ui && ui->bgImage ? ui->bgImage->color : kBackground;
         frame_.ui.clear();
+        if (platform::Canvas* canvas = Canvas()) {
+            // the interface lays out in window pixels, the renderer scales to the drawable
+            canvas->Layout(scene_->screen.width, scene_->screen.height);
+            canvas->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
+        }
         renderer_.Draw(frame_);
         window_.SwapBuffers();
     }

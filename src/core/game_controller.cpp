@@ -1,13 +1,16 @@
 #include "core/game_controller.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/board_text.h"
 #include "core/text_values.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "core/number_format.h"
 #include "platform/log/log.h"
+#include "ui/ui_controller.h"
 
 using platform::Log;
 
@@ -74,6 +77,12 @@ void GameController::LoadGame() {
     PlaceFirstBoard();
     SpawnFirstThrowingCube();
     RestoreOrStartBoard();
+    if (openInfoPopup && scene().Prefs().GetInt("InfoPopupOpened", 0) == 0) {
+        if (UIController::Instance) UIController::Instance->OpenInfoPanel();
+        openInfoPopup = false;
+        scene().Prefs().SetInt("InfoPopupOpened", 1);
+    }
+    if (UIController::Instance) UIController::Instance->ChangeGameColors();
     gameLoaded = true;
 }
 
@@ -86,20 +95,26 @@ void GameController::LoadScore() {
         PlayerScore = 0;
         playerScoreStr = "0";
     }
+    // the stored text as it is; the formatted form comes with the first point scored
+    if (UIController::Instance) UIController::Instance->ShowScore(playerScoreStr);
 }
 
 void GameController::LoadBestScore() {
     platform::PreferenceStore& prefs = scene().Prefs();
-    if (!prefs.HasKey("PlayerBestScore")) return;
-    const std::string stored = prefs.GetString("PlayerBestScore", "0");
-    const auto v = ParseInt64(stored);
-    if (!v) {
-        Log::Error("Stored PlayerBestScore is not a number: \"" + stored + "\"; ignored");
+    UIController* ui = UIController::Instance;
+    std::optional<std::int64_t> best;
+    if (prefs.HasKey("PlayerBestScore")) {
+        const std::string stored = prefs.GetString("PlayerBestScore", "0");
+        best = ParseInt64(stored);
+        if (!best) Log::Error("Stored PlayerBestScore is not a number: \"" + stored + "\"; ignored");
+        if (best && *best > 0) playerBestScoreStr = stored;
+    }
+    if (!best || *best <= 0) {
+        if (ui) ui->ShowBestScore(false);
         return;
     }
-    if (*v <= 0) return;
-    playerBestScoreStr = stored;
-    PlayerBestScore = *v;
+    PlayerBestScore = *best;
+    if (ui) ui->ShowBestScore(true, BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 void GameController::PlaceFirstBoard() {

@@ -43,6 +43,8 @@ public:
     /// Adds to the score of the active mode and follows the best main-mode score
     /// (game_controller_score.cpp).
     void IncreaseScore(std::int64_t scoreToAdd);
+    /// "Best: " in the interface language; the at-start and during-play texts differ in some.
+    std::string BestScorePrefix(bool atStart) const;
 
     // The stored boards (game_controller_save.cpp).
     void SaveTheGame();

@@ -6,6 +6,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/tweens.h"
+#include "ui/ui_controller.h"
 
 using platform::Ease;
 using platform::Task;
@@ -101,6 +102,7 @@ bool CubeController::HandlePointerPressed() {
     if (p.y < 1.0f || p.y > 6.68f) return false;
     if (p.x < -1.4f && p.y > 5.76f && p.y < 6.68f) return false;  // where the top-left buttons sit
     isHolding = true;
+    if (UIController::Instance) UIController::Instance->ShowDragging(true);
     mouseStartPos = p;
     cubeStartPos = transform().Position();
     return true;
@@ -130,6 +132,8 @@ bool CubeController::HandlePointerReleased() {
     if (!scene().input.GetPointerUp()) return true;
     if (!isThrowing || !isHolding || InputBlocked()) return false;
     const glm::vec3 p = PointerPoint();
+    UIController* ui = UIController::Instance;
+    if (ui && ui->throwCancelButton) ui->throwCancelButton->SetActive(false);
     if (Gameplay::Instance) Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
     isHolding = false;
     mouseStartPos = glm::vec3(0.0f);
@@ -137,6 +141,7 @@ bool CubeController::HandlePointerReleased() {
 
     const bool overCancelButton = p.y > 5.7f && p.y < 7.3f && p.x > 1.5f && p.x < 3.4f;
     if (overCancelButton) {
+        if (ui && ui->dragText) ui->dragText->SetActive(true);
         platform::MoveX(gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "cubes/object_pool_manager.h"
 #include "platform/random/random.h"
 #include "platform/scene/tweens.h"
+#include "ui/ui_controller.h"
 
 using platform::Ease;
 using platform::GameObject;
@@ -163,4 +164,5 @@ void Gameplay::ResetThrowingCube() {
     if (!cube || !cube->isHolding) return;
     cube->isHolding = false;
     platform::MoveX(cube->gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
+    if (UIController::Instance) UIController::Instance->ShowDragging(false);
 }

@@ -6,6 +6,8 @@
 #include "cubes/object_pool_manager.h"
 #include "platform/scene/camera.h"
 #include "scene/game_starter.h"
+#include "scene/hud_builder.h"
+#include "ui/interface_canvas.h"
 #include "scene/scene_data.h"
 #include "scene/templates.h"
 
@@ -51,6 +53,13 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gp.scoreToAddTemplate = templates::ScoreToAdd();
     gp.confettiFX = templates::Confetti();
     gp.levelUpFX = templates::LevelUp();
+
+    auto& canvas = scene.CreateObject("Canvas").AddComponent<InterfaceCanvas>();
+    // Portrait phones fit the interface by width; GameController switches wide screens to height.
+    canvas.canvas.scaler.matchWidthOrHeight = 0.0f;
+    gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
+    auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
+    BuildHud(ui, canvas.canvas, canvas.background, themes);
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();

@@ -27,7 +27,7 @@ class UiDrawList;
 /// Per frame: pointer and text events (they use the last layout, which is what the player
 /// saw), game logic changing widgets, then AppendDraws (which lays out again).
 class Canvas {
-public:
+  public:
     Canvas();
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -94,7 +94,7 @@ public:
     /// children, children in order), then an open dropdown list over everything.
     void AppendDraws(std::vector<UiDraw>& out, int screenWidth, int screenHeight);
 
-private:
+  private:
     struct LayoutStep;
 
     void LayoutWidget(Widget& widget, const LayoutStep& step);

@@ -21,8 +21,9 @@ float CanvasScaler::ScaleFactor(int screenWidth, int screenHeight) const {
     glm::vec2 reference = referenceResolution;
     if (!(reference.x > 0 && reference.y > 0 && std::isfinite(reference.x) &&
           std::isfinite(reference.y))) {
-        WarnOnce(warnedReference_, "UI reference resolution is not a positive size; 1080x1920 "
-                                  "is used");
+        WarnOnce(warnedReference_,
+                 "UI reference resolution is not a positive size; 1080x1920 "
+                 "is used");
         reference = {1080, 1920};
     }
     float match = matchWidthOrHeight;
@@ -32,9 +33,8 @@ float CanvasScaler::ScaleFactor(int screenWidth, int screenHeight) const {
     }
     match = std::clamp(match, 0.0f, 1.0f);
     if (screenWidth < 1 || screenHeight < 1) {
-        WarnOnce(warnedScreen_, "UI laid out for a screen of " + std::to_string(screenWidth) +
-                                   "x" + std::to_string(screenHeight) +
-                                   " pixels; at least 1x1 is used");
+        WarnOnce(warnedScreen_, "UI laid out for a screen of " + std::to_string(screenWidth) + "x" +
+                                    std::to_string(screenHeight) + " pixels; at least 1x1 is used");
     }
     const float w = static_cast<float>(std::max(1, screenWidth));
     const float h = static_cast<float>(std::max(1, screenHeight));

@@ -17,7 +17,7 @@ struct CanvasScaler {
     /// screen of no size, is logged and replaced by a sane value.
     float ScaleFactor(int screenWidth, int screenHeight) const;
 
-private:
+  private:
     // A warning for every frame of a minimised window would flood the log: each damaged
     // setting is reported once per scaler.
     mutable bool warnedReference_ = false;

@@ -40,8 +40,8 @@ int Dropdown::OptionAt(glm::vec2 screenPoint, float screenHeight) const {
 
 UiTextDraw Dropdown::TextAt(const UiRect& rect, const std::string& text) const {
     UiTextDraw draw;
-    const float inset = std::fmax(0.0f, Sane(padding, 20, "padding")) *
-                        std::fabs(Laid().pixelScale.x);
+    const float inset =
+        std::fmax(0.0f, Sane(padding, 20, "padding")) * std::fabs(Laid().pixelScale.x);
     draw.rect = {rect.x + inset, rect.y, std::fmax(0.0f, rect.w - 2 * inset), rect.h};
     draw.text = text;
     draw.color = Sane(textColor, glm::vec4{0, 0, 0, 1}, "textColor");

@@ -14,7 +14,7 @@ namespace platform {
 /// outside it only closes it. Choosing an option sets `value` and, when that changed it, calls
 /// onValueChanged.
 class Dropdown : public Selectable {
-public:
+  public:
     std::vector<std::string> options;
     /// The chosen option's index. The game may set it directly (no callback is called then);
     /// an index outside `options` shows an empty caption.
@@ -42,10 +42,10 @@ public:
     /// The option under a screen point, or -1.
     int OptionAt(glm::vec2 screenPoint, float screenHeight) const;
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
 
-private:
+  private:
     friend class Canvas;
 
     /// The open list: drawn by the canvas after every widget.

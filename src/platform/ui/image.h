@@ -9,7 +9,7 @@ namespace platform {
 /// A sprite (or a solid rectangle when `sprite` is empty) tinted by `color`, optionally only
 /// partly drawn: a gauge filling left to right, or a clockwise pie from 12 o'clock.
 class Image : public Widget {
-public:
+  public:
     enum class FillMethod { None, Horizontal, Radial360 };
 
     Image() { raycastTarget = true; }
@@ -21,7 +21,7 @@ public:
 
     const char* Kind() const override { return "Image"; }
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
 };
 

@@ -21,7 +21,8 @@ bool IsControl(std::string_view character) {
 bool InputField::Insert(std::string_view typed) {
     std::string valid;
     if (AppendValidUtf8(typed, valid) > 0) {
-        Log::Warning("Input field '" + name + "' was sent text that is not UTF-8; those bytes "
+        Log::Warning("Input field '" + name +
+                     "' was sent text that is not UTF-8; those bytes "
                      "are left out");
     }
     std::size_t count = Utf8Length(text);
@@ -55,8 +56,8 @@ void InputField::AppendOwnDraws(UiDrawList& list) const {
     draw.rect = {r.x + inset, r.y, std::fmax(0.0f, r.w - 2 * inset), r.h};
     draw.text = showPlaceholder ? placeholder : text;
     if (focused_) draw.text += '|';
-    draw.color = Sane(showPlaceholder ? placeholderColor : textColor, glm::vec4{0, 0, 0, 1},
-                      "text colour");
+    draw.color =
+        Sane(showPlaceholder ? placeholderColor : textColor, glm::vec4{0, 0, 0, 1}, "text colour");
     draw.color.a *= Laid().alpha;
     draw.pixelSize =
         std::fmax(0.0f, Sane(fontSize, 40, "fontSize")) * std::fabs(Laid().pixelScale.y);

@@ -14,7 +14,7 @@ namespace platform {
 /// or when the field is hidden or made not interactable. While focused the text is drawn with
 /// a caret after it; when empty and not focused, the placeholder is drawn instead.
 class InputField : public Selectable {
-public:
+  public:
     std::string text;
     std::string placeholder;
     /// The most characters (not bytes) typing may reach; 0 or less means no limit. Text set
@@ -36,10 +36,10 @@ public:
     const char* Kind() const override { return "InputField"; }
     bool Focused() const { return focused_; }
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
 
-private:
+  private:
     friend class Canvas;
 
     /// Appends typed text as far as the limit allows, leaving out control characters and

@@ -14,7 +14,7 @@ namespace platform {
 /// characters. A `<color>` run takes its red, green and blue from the tag; its opacity is the
 /// tag's times the label colour's, so fading `color` fades every run.
 class Label : public Widget {
-public:
+  public:
     Label() = default;
 
     std::string text;
@@ -31,10 +31,10 @@ public:
     /// `text` without its tags: what the player reads.
     const std::string& PlainText() const { return Parsed().plain; }
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
 
-private:
+  private:
     const RichText& Parsed() const;
 
     // Text changes rarely compared with how often it is drawn, so the parse is kept until

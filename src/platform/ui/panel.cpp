@@ -6,7 +6,9 @@
 
 namespace platform {
 
-void Panel::AppendOwnDraws(UiDrawList& list) const { AppendBackground(list, color); }
+void Panel::AppendOwnDraws(UiDrawList& list) const {
+    AppendBackground(list, color);
+}
 
 void Panel::AppendBackground(UiDrawList& list, glm::vec4 tint) const {
     UiQuadDraw quad;

@@ -10,7 +10,7 @@ namespace platform {
 /// draws nothing but still groups its children and, while `raycastTarget` is set, still stops
 /// presses from reaching what lies below it (a modal backdrop).
 class Panel : public Widget {
-public:
+  public:
     Panel() { raycastTarget = true; }
 
     float cornerRadius = 0;  // reference pixels
@@ -19,7 +19,7 @@ public:
 
     const char* Kind() const override { return "Panel"; }
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
     /// The background quad in `tint` (before the group alpha), at this widget's rectangle.
     void AppendBackground(UiDrawList& list, glm::vec4 tint) const;

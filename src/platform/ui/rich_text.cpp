@@ -55,7 +55,7 @@ std::optional<glm::vec4> ParseHexColor(std::string_view value) {
 }
 
 class RichTextParser {
-public:
+  public:
     explicit RichTextParser(std::string_view text) : text_(text) {}
 
     RichText Run() {
@@ -75,7 +75,7 @@ public:
         return Finish();
     }
 
-private:
+  private:
     // Returns false for text in angle brackets that is not one of our tags.
     bool ApplyTag(std::string_view tag) {
         if (EqualsNoCase(tag, "b")) {

@@ -11,7 +11,7 @@ namespace platform {
 /// partly inside is drawn whole (only its visible part takes presses). The background is
 /// transparent unless a colour is given.
 class ScrollView : public Panel {
-public:
+  public:
     ScrollView() { color = {0, 0, 0, 0}; }
 
     /// The height of all the content, in reference pixels.
@@ -27,13 +27,13 @@ public:
     void SetScrollOffset(float offset);
     void ScrollBy(float delta) { SetScrollOffset(offset_ + delta); }
 
-protected:
+  protected:
     glm::vec2 ContentShift() const override { return {0, offset_}; }
     bool ClipsChildren() const override { return true; }
     /// The content or the viewport may have changed size: keeps the offset in range.
     void OnLaidOut() override { SetScrollOffset(offset_); }
 
-private:
+  private:
     float offset_ = 0;
 };
 

@@ -8,6 +8,8 @@ glm::vec4 Selectable::StateColor() const {
     return color;
 }
 
-void Selectable::AppendOwnDraws(UiDrawList& list) const { AppendBackground(list, StateColor()); }
+void Selectable::AppendOwnDraws(UiDrawList& list) const {
+    AppendBackground(list, StateColor());
+}
 
 }  // namespace platform

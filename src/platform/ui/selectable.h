@@ -8,7 +8,7 @@ namespace platform {
 /// background that looks pressed while held and greyed out while not interactable. The
 /// tints multiply the background colour only, not the children.
 class Selectable : public Panel {
-public:
+  public:
     /// A widget that is not interactable still blocks presses but does nothing with them.
     bool interactable = true;
     glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1};
@@ -19,12 +19,12 @@ public:
     /// Shown and interactable: the player can use it now.
     bool Usable() const { return interactable && Shown(); }
 
-protected:
+  protected:
     void AppendOwnDraws(UiDrawList& list) const override;
     /// The background colour for the current state.
     glm::vec4 StateColor() const;
 
-private:
+  private:
     friend class Canvas;
     bool pressed_ = false;
 };

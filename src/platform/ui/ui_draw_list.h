@@ -10,7 +10,7 @@ namespace platform {
 /// this turns their rectangles into window pixels with a top-left origin and leaves out items
 /// that would be invisible.
 class UiDrawList {
-public:
+  public:
     UiDrawList(std::vector<UiDraw>& out, float screenHeight) : out_(out), height_(screenHeight) {}
 
     /// A bottom-left screen rectangle as a top-left window rectangle.
@@ -25,7 +25,7 @@ public:
     /// outline are both fully transparent, is not drawn.
     void AddText(UiTextDraw text);
 
-private:
+  private:
     std::vector<UiDraw>& out_;
     float height_;
 };

@@ -3,7 +3,9 @@
 namespace platform {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // How many bytes a character starting with `lead` takes, or 0 for a byte no character starts
 // with (a continuation byte, an overlong two-byte lead, or a lead beyond U+10FFFF).
@@ -19,11 +21,16 @@ std::size_t LengthFromLead(unsigned char lead) {
 // valid lead byte alone does not rule out.
 bool SecondByteAllowed(unsigned char lead, unsigned char second) {
     switch (lead) {
-        case 0xE0: return second >= 0xA0;
-        case 0xED: return second <= 0x9F;
-        case 0xF0: return second >= 0x90;
-        case 0xF4: return second <= 0x8F;
-        default: return true;
+        case 0xE0:
+            return second >= 0xA0;
+        case 0xED:
+            return second <= 0x9F;
+        case 0xF0:
+            return second >= 0x90;
+        case 0xF4:
+            return second <= 0x8F;
+        default:
+            return true;
     }
 }
 

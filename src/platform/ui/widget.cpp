@@ -40,7 +40,9 @@ bool Widget::RemoveChild(const Widget& child) {
     return true;
 }
 
-void Widget::ClearChildren() { children_.clear(); }
+void Widget::ClearChildren() {
+    children_.clear();
+}
 
 bool Widget::Contains(const Widget& other) const {
     for (const Widget* w = &other; w; w = w->parent_) {
@@ -74,6 +76,11 @@ Widget* Widget::FindPath(std::string_view path) const {
         path.remove_prefix(dot + 1);
     }
     return nullptr;
+}
+
+bool Widget::VisiblyContains(glm::vec2 screenPoint) const {
+    if (layout_.clipped || !RectContains(layout_.screen, screenPoint)) return false;
+    return !layout_.hasClip || RectContains(layout_.clip, screenPoint);
 }
 
 void Widget::WarnOnce(const char* what) const {

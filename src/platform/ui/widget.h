@@ -25,7 +25,7 @@ class UiDrawList;
 /// The canvas computes every widget's rectangle in Canvas::Layout(); the getters below read the
 /// results of the last layout.
 class Widget {
-public:
+  public:
     explicit Widget(std::string name = {});
     virtual ~Widget();
     Widget(const Widget&) = delete;
@@ -99,8 +99,11 @@ public:
     float EffectiveAlpha() const { return layout_.alpha; }
     /// Whether a scroll view above it hides it completely.
     bool Clipped() const { return layout_.clipped; }
+    /// Whether the visible part of the widget (its rectangle less what scroll views above it
+    /// cut off) holds a screen point. Ignores what is drawn over it.
+    bool VisiblyContains(glm::vec2 screenPoint) const;
 
-protected:
+  protected:
     /// The results of the last layout, for drawing.
     struct LayoutResult {
         glm::vec2 localMin{0};   // in the parent's frame, reference pixels
@@ -137,7 +140,7 @@ protected:
     /// Warns that `what` is damaged, the first time for this widget.
     void WarnOnce(const char* what) const;
 
-private:
+  private:
     friend class Canvas;
 
     void Adopt(std::unique_ptr<Widget> child);

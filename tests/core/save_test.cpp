@@ -1,0 +1,130 @@
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/board_text.h"
+#include "core/save_controller.h"
+#include "support/game_scene_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::SizeIs;
+
+/// A game whose store lives in a data directory, so that a second start reads what the
+/// first one stored.
+class SaveTest : public GameSceneFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Made());
+        Restart();
+    }
+
+    std::unique_ptr<platform::PreferenceStore> Store() const {
+        return std::make_unique<platform::PreferenceStore>(dir.File("prefs.sqlite"));
+    }
+    void Restart() {
+        Build(Store());
+        platform::Log::TakeRecent();
+    }
+
+    static CubeController* WithPhase(const std::vector<CubeController*>& cubes, int phase) {
+        auto it = std::find_if(cubes.begin(), cubes.end(),
+                               [&](const CubeController* c) { return c->phase == phase; });
+        return it == cubes.end() ? nullptr : *it;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SaveTest, TheBoardStoredOnQuitIsRestoredOnTheNextStart) {
+    Seconds(1.0);
+    PlaceBoardCube(3, {1.0f, 0.98f, 8.0f});
+    PlaceBoardCube(5, {-1.0f, 0.98f, 11.0f});
+    Seconds(1.5);
+    const int throwingPhase = Throwing()->phase;
+
+    scene->NotifyQuit();
+    EXPECT_THAT(platform::Log::TakeRecent(), Contains("Saving the Game"));
+    EXPECT_EQ(scene->Prefs().GetInt("CurrentThrowingCube", -1), throwingPhase);
+    EXPECT_EQ(scene->Prefs().GetInt("CurrentPhase", -1), 3);
+    const std::vector<BoardEntry> stored =
+        ReadBoardText(scene->Prefs().GetString("ActiveCubesList", ""));
+    ASSERT_THAT(stored, SizeIs(2));
+
+    Restart();
+    Seconds(0.5);
+    const std::vector<CubeController*>& board = controller().activeCubesList;
+    ASSERT_THAT(board, SizeIs(2));
+    CubeController* three = WithPhase(board, 3);
+    CubeController* five = WithPhase(board, 5);
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(five, nullptr);
+    platform::ExpectNear(Position(*three), {1.0f, 0.98f, 8.0f}, 0.03f);
+    platform::ExpectNear(Position(*five), {-1.0f, 0.98f, 11.0f}, 0.03f);
+    EXPECT_EQ(three->gameObject().tag, "Onboard");
+    EXPECT_EQ(five->numberTexts.front()->text, "32");
+    ASSERT_NE(Throwing(), nullptr);
+    EXPECT_EQ(Throwing()->phase, throwingPhase);
+}
+
+TEST_F(SaveTest, ADamagedStoredCubeIsSkippedAndTheRestRestored) {
+    {
+        auto store = Store();
+        store->SetString("ActiveCubesList",
+                         "3?(0.52, 0.98, 9.41)?(0.00, 90.00, 0.00)!3?(oops)?(0, 0, 0)"
+                         "!5?(-1.20, 0.98, 11.00)?(359.99, 0.00, 0.00)");
+    }
+    Restart();
+    Frames(1);
+    const std::vector<std::string> log = platform::Log::TakeRecent();
+    EXPECT_THAT(log, Contains(HasSubstr("Skipping damaged board entry")));
+    const std::vector<CubeController*>& board = controller().activeCubesList;
+    ASSERT_THAT(board, SizeIs(2));
+    EXPECT_NE(WithPhase(board, 3), nullptr);
+    EXPECT_NE(WithPhase(board, 5), nullptr);
+    EXPECT_NEAR(WithPhase(board, 3)->gameObject().transform().EulerAngles().y, 90.0f, 0.01f);
+}
+
+TEST_F(SaveTest, LeavingBeforeTheGameHasLoadedStoresNothing) {
+    scene->NotifyQuit();  // before the first frame: the game has not loaded yet
+    EXPECT_FALSE(scene->Prefs().HasKey("CurrentPhase"));
+    EXPECT_FALSE(scene->Prefs().HasKey("CurrentThrowingCube"));
+}
+
+TEST_F(SaveTest, LosingFocusOrPausingSavesTooButAnEmptyBoardKeepsTheStoredList) {
+    Seconds(1.0);
+    scene->Prefs().SetString("ActiveCubesList", "4?(0.00, 0.98, 8.00)?(0.00, 0.00, 0.00)");
+    scene->NotifyFocus(false);
+    EXPECT_THAT(platform::Log::TakeRecent(), Contains("Saving the Game"));
+    EXPECT_FALSE(SaveController::Instance->saveInProgress);
+    EXPECT_EQ(scene->Prefs().GetString("ActiveCubesList", ""),
+              "4?(0.00, 0.98, 8.00)?(0.00, 0.00, 0.00)");
+
+    scene->NotifyPause(true);
+    EXPECT_THAT(platform::Log::TakeRecent(), Contains("Saving the Game"));
+    scene->NotifyFocus(true);  // coming back stores nothing
+    EXPECT_THAT(platform::Log::TakeRecent(), testing::Not(Contains("Saving the Game")));
+}
+
+TEST_F(SaveTest, ADamagedStoredScoreStartsFromZero) {
+    Store()->SetString("PlayerScore", "12x");
+    Restart();
+    Frames(1);
+    EXPECT_EQ(controller().PlayerScore, 0);
+    EXPECT_THAT(platform::Log::TakeRecent(), Contains(HasSubstr("PlayerScore")));
+}
+
+TEST_F(SaveTest, ADamagedStoredThrowingCubeStartsAsPhaseOne) {
+    Store()->SetInt("CurrentThrowingCube", -4);
+    Restart();
+    Frames(1);
+    ASSERT_NE(Throwing(), nullptr);
+    EXPECT_EQ(Throwing()->phase, 1);
+    EXPECT_THAT(platform::Log::TakeRecent(), Contains(HasSubstr("CurrentThrowingCube")));
+}
+
+}  // namespace
