@@ -1,10 +1,12 @@
 #include "app/windowed_runner.h"
 
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <iostream>
 #include <thread>
 
+#include "app/command_session.h"
 #include "app/game_session.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -32,6 +34,7 @@ public:
         : options_(o), window_(w), renderer_(r) {}
 
     int Run() {
+        if (!options_.screenshot.empty() && !options_.script.empty()) return RunScriptForScreenshot();
         StartScene();
         if (!options_.screenshot.empty()) return RunForScreenshot();
         auto last = std::chrono::steady_clock::now();
@@ -52,6 +55,48 @@ public:
 
 private:
     void StartScene() {
+        owned_ = StartGameScene(Settings(), OpenStore(options_.dataDir));
+        scene_ = owned_.get();
+        window_.SetKeepAwake(scene_->screen.neverSleep);
+        Resize(window_.Size());
+    }
+
+    // Plays a headless-protocol script on the window's scene, then takes the picture: a way
+    // to look at any moment of play (a merge, a full board) from the command line.
+    int RunScriptForScreenshot() {
+        std::ifstream in(options_.script);
+        if (!in) {
+            std::cerr << "cube-toss: cannot read script " << options_.script << "\n";
+            return 2;
+        }
+        CommandSession session(options_);
+        session.settings = Settings();
+        scene_ = nullptr;
+        std::string line;
+        while (std::getline(in, line) && !session.QuitRequested()) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            try {
+                session.Handle(nlohmann::json::parse(line));
+            } catch (const nlohmann::json::exception& e) {
+                std::cerr << "cube-toss: bad command: " << e.what() << "\n";
+            }
+        }
+        scene_ = &session.Scene();
+        Resize(window_.Size());
+        return SaveShot();
+    }
+
+    int SaveShot() {
+        Draw();
+        if (!renderer_.SavePng(options_.screenshot)) {
+            std::cerr << "cube-toss: cannot write " << options_.screenshot << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << options_.screenshot << "\n";
+        return 0;
+    }
+
+    SessionSettings Settings() const {
         const glm::ivec2 size = window_.Size();
         const platform::DisplayInfo display = window_.Display();
         SessionSettings s;
@@ -61,9 +106,7 @@ private:
         s.dpi = display.dpi;
         s.refreshNumerator = display.refreshNumerator;
         s.refreshDenominator = display.refreshDenominator;
-        scene_ = StartGameScene(s, OpenStore(options_.dataDir));
-        window_.SetKeepAwake(scene_->screen.neverSleep);
-        Resize(size);
+        return s;
     }
 
     int RunForScreenshot() {
@@ -73,13 +116,7 @@ private:
             HandleEvents();
             scene_->Frame(kFrame);
         }
-        Draw();
-        if (!renderer_.SavePng(options_.screenshot)) {
-            std::cerr << "cube-toss: cannot write " << options_.screenshot << "\n";
-            return 1;
-        }
-        std::cout << "wrote " << options_.screenshot << "\n";
-        return 0;
+        return SaveShot();
     }
 
     void Resize(glm::ivec2 size) {
@@ -151,7 +188,8 @@ private:
     const Options& options_;
     platform::Window& window_;
     platform::Renderer& renderer_;
-    std::unique_ptr<platform::Scene> scene_;
+    std::unique_ptr<platform::Scene> owned_;
+    platform::Scene* scene_ = nullptr;
     platform::RenderFrame frame_;
     std::vector<WindowEvent> events_;
     bool quit_ = false;

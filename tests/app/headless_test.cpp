@@ -18,7 +18,7 @@ using testing::HasSubstr;
 
 /// Runs the built game headless on its own data directory, one JSON command a line.
 class HeadlessTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.Made());
         binary = GameBinary();
@@ -34,11 +34,11 @@ protected:
             std::ofstream out(script);
             for (const std::string& c : commands) out << c << "\n";
         }
-        const ChildResult r = RunChild(
-            binary.string(),
-            {"--headless", "--data-dir", dataDir.empty() ? dir.File("data") : dataDir, "--seed",
-             "1"},
-            script, dir.Path());
+        const ChildResult r =
+            RunChild(binary.string(),
+                     {"--headless", "--data-dir", dataDir.empty() ? dir.File("data") : dataDir,
+                      "--seed", "1"},
+                     script, dir.Path());
         EXPECT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::vector<json> answers;
@@ -126,8 +126,8 @@ TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
 
 TEST_F(HeadlessTest, QuittingStoresTheBoardForTheNextRun) {
     Run(kDragAndThrow);
-    const std::vector<json> answers = Run({R"({"cmd":"advance","seconds":0.5})",
-                                           R"({"cmd":"state"})"});
+    const std::vector<json> answers =
+        Run({R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
     ASSERT_EQ(answers.size(), 2u);
     const json& state = answers[1];
     EXPECT_TRUE(state["prefs"].contains("ActiveCubesList"));

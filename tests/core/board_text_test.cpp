@@ -17,7 +17,7 @@ const std::string kExample =
     "3?(0.52, 0.98, 9.41)?(0.00, 90.00, 0.00)!5?(-1.20, 0.98, 11.00)?(359.99, 0.00, 0.00)";
 
 class BoardTextTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::Log::SetEcho(false);
         platform::Log::TakeRecent();
@@ -46,8 +46,8 @@ TEST_P(BadVectorText, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadVectorText,
                          testing::Values("(1.5, -2)", "(1,5, 2, 3)", "", "(", "()", "(,,)",
-                                         "(a, b, c)", "(1, 2, 3x)", "(1, 2, nan)",
-                                         "(1, 2, inf)", "(1e99, 0, 0)", "(1, 2, 3, 4)"));
+                                         "(a, b, c)", "(1, 2, 3x)", "(1, 2, nan)", "(1, 2, inf)",
+                                         "(1e99, 0, 0)", "(1, 2, 3, 4)"));
 
 TEST_F(BoardTextTest, TheExampleBoardRoundTrips) {
     const std::vector<BoardEntry> entries = ReadBoardText(kExample);

@@ -11,6 +11,9 @@ struct ScoreCase {
     std::int64_t score;
     std::string text;
 };
+void PrintTo(const ScoreCase& c, std::ostream* os) {
+    *os << c.score;
+}
 
 class ScoreText : public testing::TestWithParam<ScoreCase> {};
 
@@ -30,6 +33,9 @@ struct LabelCase {
     int phase;
     std::string label;
 };
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << "phase " << c.phase;
+}
 
 class CubeLabel : public testing::TestWithParam<LabelCase> {};
 
@@ -40,12 +46,11 @@ TEST_P(CubeLabel, ShowsThePowerOfTwoWithASuffixPastEightThousand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phases, CubeLabel,
-    testing::Values(LabelCase{1, "2"}, LabelCase{2, "4"}, LabelCase{4, "16"},
-                    LabelCase{10, "1024"}, LabelCase{13, "8192"}, LabelCase{14, "16K"},
-                    LabelCase{19, "512K"}, LabelCase{20, "1M"}, LabelCase{29, "512M"},
-                    LabelCase{30, "1B"}, LabelCase{35, "32B"}, LabelCase{40, "1T"},
-                    LabelCase{50, "1Qd"}, LabelCase{60, "1Qn"}, LabelCase{69, "512Qn"},
-                    LabelCase{70, "1000S"}));
+    testing::Values(LabelCase{1, "2"}, LabelCase{2, "4"}, LabelCase{4, "16"}, LabelCase{10, "1024"},
+                    LabelCase{13, "8192"}, LabelCase{14, "16K"}, LabelCase{19, "512K"},
+                    LabelCase{20, "1M"}, LabelCase{29, "512M"}, LabelCase{30, "1B"},
+                    LabelCase{35, "32B"}, LabelCase{40, "1T"}, LabelCase{50, "1Qd"},
+                    LabelCase{60, "1Qn"}, LabelCase{69, "512Qn"}, LabelCase{70, "1000S"}));
 
 TEST(ReverseSpan, ReversesTheCharacters) {
     EXPECT_EQ(ReverseSpan("123.4"), "4.321");

@@ -17,7 +17,7 @@ using testing::SizeIs;
 /// A game whose store lives in a data directory, so that a second start reads what the
 /// first one stored.
 class SaveTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.Made());
         Restart();

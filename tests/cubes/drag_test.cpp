@@ -6,7 +6,7 @@ namespace {
 
 /// A loaded game whose throwing cube has landed and grown, waiting for the player.
 class DragTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         Seconds(1.0);
@@ -39,6 +39,9 @@ protected:
 struct DragCase {
     float pressX, moveX, expectedX;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << "press x " << c.pressX << ", move x " << c.moveX;
+}
 
 class DragFollow : public DragTest, public testing::WithParamInterface<DragCase> {};
 
@@ -100,6 +103,9 @@ struct PressCase {
     float x, y;
     bool picks;
 };
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ")";
+}
 
 class PressArea : public DragTest, public testing::WithParamInterface<PressCase> {};
 
@@ -112,12 +118,13 @@ TEST_P(PressArea, OnlyPressesInsideTheThrowingAreaPickTheCubeUp) {
     EXPECT_NEAR(X(), c.picks ? 0.85f : 0.0f, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, PressArea,
-    testing::Values(PressCase{0.0f, 0.9f, false}, PressCase{0.0f, 6.7f, false},
-                    PressCase{-2.0f, 6.0f, false}, PressCase{-1.5f, 6.3f, false},
-                    PressCase{-1.3f, 6.0f, true}, PressCase{-2.0f, 5.7f, true},
-                    PressCase{0.0f, 1.05f, true}, PressCase{1.5f, 6.5f, true}));
+INSTANTIATE_TEST_SUITE_P(Presses, PressArea,
+                         testing::Values(PressCase{0.0f, 0.9f, false}, PressCase{0.0f, 6.7f, false},
+                                         PressCase{-2.0f, 6.0f, false},
+                                         PressCase{-1.5f, 6.3f, false},
+                                         PressCase{-1.3f, 6.0f, true}, PressCase{-2.0f, 5.7f, true},
+                                         PressCase{0.0f, 1.05f, true},
+                                         PressCase{1.5f, 6.5f, true}));
 
 TEST_F(DragTest, APressOnTheTopBoundPicksUp) {
     const glm::vec2 s = ScreenAtMost(0.0f, 6.68f);

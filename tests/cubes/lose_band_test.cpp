@@ -9,7 +9,7 @@ namespace {
 /// Cubes resting just in front of the lose line get nudged forward. The throwing cube sits
 /// at x 0; board cubes go to x -1.5, out of its way.
 class LoseBandTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         Seconds(1.0);
@@ -22,6 +22,9 @@ struct BandCase {
     float z;
     bool pushed;
 };
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << "z " << c.z;
+}
 
 class LoseBandPlacement : public LoseBandTest, public testing::WithParamInterface<BandCase> {};
 

@@ -15,7 +15,7 @@ using testing::UnorderedElementsAre;
 
 /// A loaded game with its throwing cube (phase 1 or 2) resting at the throwing spot.
 class MergeTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         Seconds(1.0);
@@ -147,10 +147,13 @@ TEST_F(MergeTest, AThrownCubeThatHitsAWallCountsAsOnTheBoardAtOnce) {
 }
 
 struct CloseCase {
-    float z;             // where the merge happens
-    float spawnZ;        // where the new cube appears
+    float z;              // where the merge happens
+    float spawnZ;         // where the new cube appears
     double onboardAfter;  // seconds until it counts as on the board
 };
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << "z " << c.z;
+}
 
 class MergeNearTheLoseLine : public MergeTest, public testing::WithParamInterface<CloseCase> {};
 
@@ -173,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Distances, MergeNearTheLoseLine,
 struct SideCase {
     float x, spawnX;
 };
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << "x " << c.x;
+}
 
 class MergeNearAWall : public MergeTest, public testing::WithParamInterface<SideCase> {};
 

@@ -21,6 +21,9 @@ struct CandidatesCase {
     int highest;
     std::vector<int> candidates;
 };
+void PrintTo(const CandidatesCase& c, std::ostream* os) {
+    *os << "highest " << c.highest;
+}
 
 class NextCubeCandidates : public testing::TestWithParam<CandidatesCase> {};
 
@@ -39,13 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CandidatesCase{13, Range(3, 9)}, CandidatesCase{20, Range(10, 16)}));
 
 class NextCubeChoice : public testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::Random::Seed(7); }
 
     /// `draws` phases in a row, each chosen after the one before.
     static std::vector<int> Sequence(int highest, int first, int draws) {
         std::vector<int> seq{first};
-        for (int i = 0; i < draws; ++i) seq.push_back(Gameplay::ChooseNextPhase(highest, seq.back()));
+        for (int i = 0; i < draws; ++i)
+            seq.push_back(Gameplay::ChooseNextPhase(highest, seq.back()));
         return seq;
     }
 };

@@ -11,16 +11,16 @@ using testing::UnorderedElementsAre;
 
 /// Notes where its object stands each time it is enabled.
 class PositionAtEnable : public platform::Component {
-public:
+  public:
     explicit PositionAtEnable(std::vector<glm::vec3>& seen) : seen_(seen) {}
     void OnEnable() override { seen_.push_back(transform().Position()); }
 
-private:
+  private:
     std::vector<glm::vec3>& seen_;
 };
 
 class ObjectPoolTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         Frames(1);  // the game has loaded
@@ -130,7 +130,8 @@ TEST_F(ObjectPoolTest, NewObjectsGoUnderTheHolderOfTheirKind) {
     GameObject* holder = scene->Find("Pooled Objects");
     ASSERT_NE(holder, nullptr);
     std::vector<std::string> children;
-    for (platform::Transform* c : holder->transform().Children()) children.push_back(c->Owner().name);
+    for (platform::Transform* c : holder->transform().Children())
+        children.push_back(c->Owner().name);
     EXPECT_THAT(children, UnorderedElementsAre("Particle Effects", "Cubes", "Game Objects"));
 
     EXPECT_EQ(ParentName(Spawn({0, 0, 0}, PoolType::ParticleSystem)), "Particle Effects");

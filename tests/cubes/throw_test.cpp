@@ -10,7 +10,7 @@ namespace {
 using testing::Contains;
 
 class ThrowTest : public GameSceneFixture {
-protected:
+  protected:
     void SetUp() override {
         GameSceneFixture::SetUp();
         Seconds(1.0);

@@ -20,7 +20,7 @@
 /// hands one over), a seeded random generator, 60 Hz frames and a pointer aimed in world units
 /// on the plane 11 m in front of the camera, where the throwing input reads it.
 class GameSceneFixture : public testing::Test {
-protected:
+  protected:
     using Type = platform::Input::EventType;
     static constexpr float kPointerDepth = 11.0f;
 
@@ -109,8 +109,7 @@ protected:
     /// A cube lying on the main board, as a restored save places it: tagged "Onboard" at
     /// once, growing from nothing to full size.
     CubeController& PlaceBoardCube(int phase, glm::vec3 position) {
-        return gameplay().SpawnNewCube(phase, false, position, glm::vec3(0.0f), false, false,
-                                       1.5f);
+        return gameplay().SpawnNewCube(phase, false, position, glm::vec3(0.0f), false, false, 1.5f);
     }
 
     /// Makes the throwing cube a cube of `phase` without replacing it.

@@ -29,12 +29,14 @@ inline void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance) {
 }
 
 /// Whole 60 Hz frames in `seconds`, rounded to the nearest frame.
-inline int FramesIn(double seconds) { return int(std::lround(seconds * 60.0)); }
+inline int FramesIn(double seconds) {
+    return int(std::lround(seconds * 60.0));
+}
 
 /// Writes what a component is told into a shared list as "label:Hook", so a test can read the
 /// order of hooks across several components and objects.
 class HookRecorder : public Component {
-public:
+  public:
     HookRecorder(std::vector<std::string>& log, std::string label)
         : log_(&log), label_(std::move(label)) {}
 
@@ -58,7 +60,7 @@ public:
     GameObject* lastContact = nullptr;
     std::vector<GameObject*> touched;  ///< the other object of every contact, in order
 
-private:
+  private:
     void Note(const char* hook) { log_->push_back(label_ + ":" + hook); }
     std::vector<std::string>* log_;
     std::string label_;
@@ -66,7 +68,7 @@ private:
 
 /// A fresh scene with an in-memory store, a quiet log and a 60 Hz clock.
 class SceneTest : public testing::Test {
-protected:
+  protected:
     SceneTest() {
         Log::SetEcho(false);
         Log::TakeRecent();

@@ -8,7 +8,7 @@
 /// A fresh, uniquely named folder under the system temp folder, removed with everything in it
 /// when the object goes away: a data directory for one test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "cube_game_XXXXXX");
         if (char* made = ::mkdtemp(pattern.data())) path_ = made;
@@ -25,6 +25,6 @@ public:
     const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };

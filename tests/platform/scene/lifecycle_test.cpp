@@ -172,9 +172,7 @@ TEST_F(LifecycleTest, AConstructionBatchHoldsAwakeUntilItCloses) {
         GameObject& b = scene.CreateObject("Partner");
         Recorder(b, "p");
         EXPECT_THAT(hooks, IsEmpty()) << "nothing wakes while the batch is open";
-        {
-            Scene::Construction nested(scene);
-        }
+        { Scene::Construction nested(scene); }
         EXPECT_THAT(hooks, IsEmpty()) << "closing an inner batch does not flush the outer one";
     }
     EXPECT_THAT(hooks, ElementsAre("p:Awake", "p:OnEnable"));

@@ -13,7 +13,7 @@ constexpr PhysicsMaterial kDead{0.0f, 0.6f, CombineMode::Minimum, CombineMode::A
 
 /// A 20 m static ground whose top is at y = 0, and unit cubes dropped on it.
 class PhysicsGlueTest : public SceneTest {
-protected:
+  protected:
     PhysicsGlueTest() : ground(scene.CreateObject("Ground")) {
         AddBox(ground, {0, -0.5f, 0}, {20, 1, 20}, false, kDead);
         groundHooks = &Recorder(ground, "ground");

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 class SceneTweensTest : public SceneTest {
-protected:
+  protected:
     SceneTweensTest() : mover(scene.CreateObject("Mover")) {
         mover.transform().SetPosition({0, 1, 2});
     }

@@ -9,12 +9,12 @@ namespace {
 
 /// Timed tasks that note when and whether their code after the wait ran.
 class TaskProbe : public Component {
-public:
+  public:
     long resumedFrame = -1;
     double resumedGameTime = -1.0;
     double resumedRealTime = -1.0;
-    int firstSteps = 0;     // code before the first wait
-    int afterWaits = 0;     // code after a wait
+    int firstSteps = 0;  // code before the first wait
+    int afterWaits = 0;  // code after a wait
     int predicateChecks = 0;
     bool flag = false;
     bool startNextFrameInUpdate = false;
@@ -51,7 +51,7 @@ public:
         StartCoroutine(OneFrame());
     }
 
-private:
+  private:
     void Resumed() {
         ++afterWaits;
         resumedFrame = scene().time.frameCount;
@@ -61,7 +61,7 @@ private:
 };
 
 class TaskTest : public SceneTest {
-protected:
+  protected:
     TaskTest() : owner(scene.CreateObject("Owner")), probe(owner.AddComponent<TaskProbe>()) {}
 
     GameObject& owner;
@@ -143,6 +143,11 @@ TEST_F(TaskTest, WaitUntilChecksOncePerFrameAndResumesInTheFrameItHolds) {
 }
 
 enum class Ending { DeactivateOwner, DeactivateParent, DestroyOwner, StopById, StopAll };
+void PrintTo(Ending e, std::ostream* os) {
+    static const char* const kNames[] = {"DeactivateOwner", "DeactivateParent", "DestroyOwner",
+                                         "StopById", "StopAll"};
+    *os << kNames[int(e)];
+}
 
 class TaskEndingTest : public TaskTest, public testing::WithParamInterface<Ending> {};
 
@@ -155,11 +160,21 @@ TEST_P(TaskEndingTest, CodeAfterTheWaitNeverRuns) {
     Seconds(0.25);
 
     switch (GetParam()) {
-        case Ending::DeactivateOwner: owner.SetActive(false); break;
-        case Ending::DeactivateParent: parent.SetActive(false); break;
-        case Ending::DestroyOwner: owner.Destroy(); break;
-        case Ending::StopById: probe.StopCoroutine(id); break;
-        case Ending::StopAll: probe.StopAllCoroutines(); break;
+        case Ending::DeactivateOwner:
+            owner.SetActive(false);
+            break;
+        case Ending::DeactivateParent:
+            parent.SetActive(false);
+            break;
+        case Ending::DestroyOwner:
+            owner.Destroy();
+            break;
+        case Ending::StopById:
+            probe.StopCoroutine(id);
+            break;
+        case Ending::StopAll:
+            probe.StopAllCoroutines();
+            break;
     }
     EXPECT_FALSE(scene.Tasks().IsRunning(id));
     EXPECT_EQ(scene.Tasks().Count(), 0u);
@@ -173,8 +188,7 @@ TEST_P(TaskEndingTest, CodeAfterTheWaitNeverRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, TaskEndingTest,
                          testing::Values(Ending::DeactivateOwner, Ending::DeactivateParent,
-                                         Ending::DestroyOwner, Ending::StopById,
-                                         Ending::StopAll));
+                                         Ending::DestroyOwner, Ending::StopById, Ending::StopAll));
 
 TEST_F(TaskTest, StoppingOneTaskLeavesTheOthersRunning) {
     const TaskId first = probe.StartCoroutine(probe.GameWait(0.5));

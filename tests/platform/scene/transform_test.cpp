@@ -10,6 +10,9 @@ struct EulerCase {
     glm::vec3 given;
     glm::vec3 reported;
 };
+void PrintTo(const EulerCase& c, std::ostream* os) {
+    *os << VecText(c.given);
+}
 
 class EulerRoundTrip : public testing::TestWithParam<EulerCase> {};
 
@@ -89,7 +92,7 @@ TEST_F(TransformTest, MovingAParentMarksItsChildrenMovedForPhysics) {
 
 /// The game's camera: 12.6 up, 2.2 behind the board, pitched 53 degrees down.
 class CameraTest : public SceneTest {
-protected:
+  protected:
     CameraTest() {
         GameObject& o = scene.CreateObject("Main Camera");
         o.transform().SetPosition({0.0f, 12.6f, -2.2f});
@@ -109,6 +112,9 @@ TEST_F(CameraTest, TheFirstCameraBecomesTheMainCamera) {
 struct ScreenSize {
     int width, height;
 };
+void PrintTo(const ScreenSize& s, std::ostream* os) {
+    *os << s.width << "x" << s.height;
+}
 
 class CameraRoundTrip : public CameraTest, public testing::WithParamInterface<ScreenSize> {};
 
@@ -129,7 +135,8 @@ TEST_P(CameraRoundTrip, ScreenToWorldAndBackAtDepth11) {
 TEST_P(CameraRoundTrip, WorldPointAtDepthKeepsXAndYAndLiesAtTheDepth) {
     scene.screen.width = GetParam().width;
     scene.screen.height = GetParam().height;
-    for (glm::vec2 xy : {glm::vec2(0, 3), glm::vec2(1, 3), glm::vec2(-2, 6), glm::vec2(2.5f, 6.5f)}) {
+    for (glm::vec2 xy :
+         {glm::vec2(0, 3), glm::vec2(1, 3), glm::vec2(-2, 6), glm::vec2(2.5f, 6.5f)}) {
         const glm::vec3 p = camera->WorldPointAtDepth(xy.x, xy.y, 11.0f);
         EXPECT_EQ(p.x, xy.x);
         EXPECT_EQ(p.y, xy.y);

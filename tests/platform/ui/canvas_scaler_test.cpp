@@ -49,9 +49,8 @@ TEST(CanvasScaler, DamagedSettingsFallBackAndWarnOnce) {
     scaler.matchWidthOrHeight = std::numeric_limits<float>::quiet_NaN();
     EXPECT_NEAR(scaler.ScaleFactor(540, 960), 0.5f, 1e-5f);
     EXPECT_NEAR(scaler.ScaleFactor(540, 960), 0.5f, 1e-5f);
-    EXPECT_THAT(Log::TakeRecent(),
-                testing::ElementsAre(testing::HasSubstr("reference resolution"),
-                                     testing::HasSubstr("matchWidthOrHeight")));
+    EXPECT_THAT(Log::TakeRecent(), testing::ElementsAre(testing::HasSubstr("reference resolution"),
+                                                        testing::HasSubstr("matchWidthOrHeight")));
 }
 
 TEST(CanvasScaler, ScreenOfNoSizeGivesAFinitePositiveScale) {

@@ -58,7 +58,7 @@ inline std::vector<UiTextDraw> Texts(const std::vector<UiDraw>& draws) {
 
 /// A canvas on a 1080x1920 screen (scale 1) with a quiet log.
 class CanvasTest : public testing::Test {
-protected:
+  protected:
     CanvasTest() {
         Log::SetEcho(false);
         Log::TakeRecent();

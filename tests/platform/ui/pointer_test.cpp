@@ -11,7 +11,7 @@ namespace {
 
 // A 200x100 button at (100, 100) on a 1080x1920 screen, counting its clicks.
 class ButtonTest : public CanvasTest {
-protected:
+  protected:
     ButtonTest() : group(canvas.Root().AddChild<Panel>("group")) {
         Place(group, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         group.raycastTarget = false;

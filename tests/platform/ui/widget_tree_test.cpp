@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 
 class WidgetTree : public testing::Test {
-protected:
+  protected:
     // root
     //   menu
     //     title (Label)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game_session.h"
+#include "app/options.h"
+
+/// Answers the JSON-lines commands of the headless protocol on a game scene: time, pointer,
+/// clicks, keys, app events, state dumps and store preparation. The windowed runner uses it
+/// too, to play a script before it takes a screenshot.
+class CommandSession {
+public:
+    explicit CommandSession(const Options& o);
+    nlohmann::json Handle(const nlohmann::json& cmd);
+    bool QuitRequested() const { return quit_; }
+    platform::Scene& Scene();
+    void EnsureStarted();
+    void RunFrames(int n);
+    /// Settings for the scene (screen size, dpi) before it starts.
+    SessionSettings settings;
+
+private:
+    nlohmann::json Set(const nlohmann::json& cmd);
+    nlohmann::json Advance(double seconds);
+    nlohmann::json Pointer(const nlohmann::json& cmd);
+    nlohmann::json Click(const std::string& widget);
+    nlohmann::json Key(const nlohmann::json& cmd);
+    nlohmann::json App(const nlohmann::json& cmd);
+
+    std::unique_ptr<platform::PreferenceStore> store_;
+    std::unique_ptr<platform::Scene> scene_;
+    bool quit_ = false;
+};
