@@ -26,7 +26,9 @@ struct GameBench {
     explicit GameBench(int restingCubes) {
         platform::Log::SetEcho(false);
         platform::Random::Seed(42);
-        dir = (std::filesystem::temp_directory_path() / ("cube-bench-" + std::to_string(::getpid()))).string();
+        dir =
+            (std::filesystem::temp_directory_path() / ("cube-bench-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         scene = std::make_unique<platform::Scene>(
@@ -55,7 +57,8 @@ struct GameBench {
             const int column = i % 4, row = (i / 4) % 7, layer = i / 28;
             const glm::vec3 pos{-1.85f + 1.23f * float(column), 0.98f + 1.16f * float(layer),
                                 5.5f + 1.25f * float(row)};
-            Gameplay::Instance->SpawnNewCube(20 + i, false, pos, glm::vec3(0.0f), false, false, 1.5f);
+            Gameplay::Instance->SpawnNewCube(20 + i, false, pos, glm::vec3(0.0f), false, false,
+                                             1.5f);
         }
     }
 

@@ -26,7 +26,8 @@ void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
     for (double t = 0; t < maxSeconds; t += kFrame) {
         const Gameplay* gp = Gameplay::Instance;
-        const CubeController* cube = gp ? (gp->isAlternateMode ? gp->altModeCurrentCube : gp->currentCube) : nullptr;
+        const CubeController* cube =
+            gp ? (gp->isAlternateMode ? gp->altModeCurrentCube : gp->currentCube) : nullptr;
         if (cube && !gp->isGameOver) return true;
         Frames(1);
     }

@@ -7,12 +7,12 @@
 /// A simple player for demos and smoke tests: drags the throwing cube to a random x and
 /// throws it, as a finger would, through the same pointer input as the window.
 class AutoplayBot {
-public:
+  public:
     explicit AutoplayBot(platform::Scene& scene) : scene_(scene) {}
     /// Plays `throws` throws; returns a summary of the game afterwards.
     nlohmann::json Play(int throws);
 
-private:
+  private:
     void Frames(int n);
     void PointerAt(platform::Input::EventType type, float worldX, float worldY);
     bool WaitForThrowingCube(double maxSeconds);

@@ -11,7 +11,7 @@
 /// clicks, keys, app events, state dumps and store preparation. The windowed runner uses it
 /// too, to play a script before it takes a screenshot.
 class CommandSession {
-public:
+  public:
     explicit CommandSession(const Options& o);
     nlohmann::json Handle(const nlohmann::json& cmd);
     bool QuitRequested() const { return quit_; }
@@ -21,7 +21,7 @@ public:
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
 
-private:
+  private:
     nlohmann::json Set(const nlohmann::json& cmd);
     nlohmann::json Advance(double seconds);
     nlohmann::json Pointer(const nlohmann::json& cmd);

@@ -8,7 +8,8 @@
 std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) platform::Log::Error("Cannot create the data directory " + dataDir + ": " + ec.message());
+    if (ec)
+        platform::Log::Error("Cannot create the data directory " + dataDir + ": " + ec.message());
     return std::make_unique<platform::PreferenceStore>(dataDir + "/prefs.sqlite");
 }
 

@@ -15,17 +15,28 @@ Options ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc && o.error.empty(); ++i) {
         const std::string a = argv[i];
         try {
-            if (a == "--headless") o.headless = true;
-            else if (a == "--script") o.script = value(i);
-            else if (a == "--autoplay") o.autoplay = std::stoi(value(i));
-            else if (a == "--data-dir") o.dataDir = value(i);
-            else if (a == "--seed") o.seed = std::stoull(value(i));
-            else if (a == "--screenshot") o.screenshot = value(i);
-            else if (a == "--after") o.screenshotAfter = std::stod(value(i));
-            else if (a == "--width") o.width = std::stoi(value(i));
-            else if (a == "--height") o.height = std::stoi(value(i));
-            else if (a == "--help" || a == "-h") o.help = true;
-            else o.error = "unknown option " + a;
+            if (a == "--headless")
+                o.headless = true;
+            else if (a == "--script")
+                o.script = value(i);
+            else if (a == "--autoplay")
+                o.autoplay = std::stoi(value(i));
+            else if (a == "--data-dir")
+                o.dataDir = value(i);
+            else if (a == "--seed")
+                o.seed = std::stoull(value(i));
+            else if (a == "--screenshot")
+                o.screenshot = value(i);
+            else if (a == "--after")
+                o.screenshotAfter = std::stod(value(i));
+            else if (a == "--width")
+                o.width = std::stoi(value(i));
+            else if (a == "--height")
+                o.height = std::stoi(value(i));
+            else if (a == "--help" || a == "-h")
+                o.help = true;
+            else
+                o.error = "unknown option " + a;
         } catch (const std::exception&) {
             if (o.error.empty()) o.error = "bad value for " + a;
         }

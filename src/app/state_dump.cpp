@@ -15,8 +15,12 @@ using nlohmann::json;
 namespace {
 
 // Two decimals keep the dump readable and stable across tiny float differences.
-double Round(double v, double scale = 1000.0) { return std::round(v * scale) / scale + 0.0; }
-json Vec(glm::vec3 v) { return json::array({Round(v.x), Round(v.y), Round(v.z)}); }
+double Round(double v, double scale = 1000.0) {
+    return std::round(v * scale) / scale + 0.0;
+}
+json Vec(glm::vec3 v) {
+    return json::array({Round(v.x), Round(v.y), Round(v.z)});
+}
 
 json CubeId(const CubeController* c) {
     return c ? json(c->gameObject().Id()) : json(nullptr);
@@ -52,26 +56,27 @@ json DumpGameController(const GameController& gc) {
 }
 
 json DumpGameplay(const Gameplay& gp) {
-    return {{"currentPlatform", gp.currentPlatform ? json(gp.currentPlatform->name) : json(nullptr)},
-            {"currentPlatformPosition",
-             gp.currentPlatform ? Vec(gp.currentPlatform->transform().Position()) : json(nullptr)},
-            {"altModeCurrentPlatform",
-             gp.altModeCurrentPlatform ? json(gp.altModeCurrentPlatform->name) : json(nullptr)},
-            {"currentPhase", gp.currentPhase},
-            {"altModeCurrentPhase", gp.altModeCurrentPhase},
-            {"TotalFreeRescueDone", gp.TotalFreeRescueDone},
-            {"currentCube", CubeId(gp.currentCube)},
-            {"altModeCurrentCube", CubeId(gp.altModeCurrentCube)},
-            {"lastCubeThrownPos", Round(gp.lastCubeThrownPos)},
-            {"lastSpawnedCubePhase", gp.LastSpawnedCubePhase()},
-            {"willNewCubePanelShow", gp.WillNewCubePanelShow()},
-            {"timeRemaining", Round(gp.TimeRemaining())},
-            {"isGameOver", gp.isGameOver},
-            {"isAlternateMode", gp.isAlternateMode},
-            {"isModChanging", gp.isModChanging},
-            {"countdownStarted", gp.countdownStarted},
-            {"spawningNewCube", gp.spawningNewCube},
-            {"alreadyMergedCubes", CubeList(gp.alreadyMergedCubes)}};
+    return {
+        {"currentPlatform", gp.currentPlatform ? json(gp.currentPlatform->name) : json(nullptr)},
+        {"currentPlatformPosition",
+         gp.currentPlatform ? Vec(gp.currentPlatform->transform().Position()) : json(nullptr)},
+        {"altModeCurrentPlatform",
+         gp.altModeCurrentPlatform ? json(gp.altModeCurrentPlatform->name) : json(nullptr)},
+        {"currentPhase", gp.currentPhase},
+        {"altModeCurrentPhase", gp.altModeCurrentPhase},
+        {"TotalFreeRescueDone", gp.TotalFreeRescueDone},
+        {"currentCube", CubeId(gp.currentCube)},
+        {"altModeCurrentCube", CubeId(gp.altModeCurrentCube)},
+        {"lastCubeThrownPos", Round(gp.lastCubeThrownPos)},
+        {"lastSpawnedCubePhase", gp.LastSpawnedCubePhase()},
+        {"willNewCubePanelShow", gp.WillNewCubePanelShow()},
+        {"timeRemaining", Round(gp.TimeRemaining())},
+        {"isGameOver", gp.isGameOver},
+        {"isAlternateMode", gp.isAlternateMode},
+        {"isModChanging", gp.isModChanging},
+        {"countdownStarted", gp.countdownStarted},
+        {"spawningNewCube", gp.spawningNewCube},
+        {"alreadyMergedCubes", CubeList(gp.alreadyMergedCubes)}};
 }
 
 json DumpCube(const CubeController& c) {
@@ -102,14 +107,18 @@ json DumpCube(const CubeController& c) {
             {"labels", labels}};
 }
 
-json Color(glm::vec4 c) { return json::array({Round(c.r), Round(c.g), Round(c.b), Round(c.a)}); }
+json Color(glm::vec4 c) {
+    return json::array({Round(c.r), Round(c.g), Round(c.b), Round(c.a)});
+}
 
 json DumpWidget(const platform::Widget& w) {
     json out = {{"shown", w.Shown()}, {"scale", Round(w.localScale.x)}, {"color", Color(w.color)}};
     if (const auto* l = dynamic_cast<const platform::Label*>(&w)) out["text"] = l->text;
-    if (const auto* b = dynamic_cast<const platform::Selectable*>(&w)) out["interactable"] = b->interactable;
+    if (const auto* b = dynamic_cast<const platform::Selectable*>(&w))
+        out["interactable"] = b->interactable;
     if (const auto* b = dynamic_cast<const platform::Button*>(&w)) out["handler"] = b->handlerName;
-    if (const auto* i = dynamic_cast<const platform::Image*>(&w)) out["fillAmount"] = Round(i->fillAmount);
+    if (const auto* i = dynamic_cast<const platform::Image*>(&w))
+        out["fillAmount"] = Round(i->fillAmount);
     return out;
 }
 
@@ -149,7 +158,8 @@ json DumpState(platform::Scene& scene) {
                   {"realTime", Round(scene.time.unscaledTime)},
                   {"timeScale", scene.time.timeScale},
                   {"frame", scene.time.frameCount}};
-    if (GameController::Instance) state["GameController"] = DumpGameController(*GameController::Instance);
+    if (GameController::Instance)
+        state["GameController"] = DumpGameController(*GameController::Instance);
     if (Gameplay::Instance) state["Gameplay"] = DumpGameplay(*Gameplay::Instance);
     if (SaveController::Instance)
         state["SaveController"] = {{"saveInProgress", SaveController::Instance->saveInProgress}};

@@ -1,8 +1,8 @@
 #include "app/windowed_runner.h"
 
 #include <chrono>
-#include <fstream>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -22,19 +22,22 @@ using platform::WindowEvent;
 namespace {
 
 volatile std::sig_atomic_t gTerminate = 0;
-void OnTerminate(int) { gTerminate = 1; }
+void OnTerminate(int) {
+    gTerminate = 1;
+}
 
 constexpr float kFrame = 1.0f / 60.0f;
 // The default background until the interface paints its own (a dark navy).
 constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
 class WindowedGame {
-public:
+  public:
     WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r)
         : options_(o), window_(w), renderer_(r) {}
 
     int Run() {
-        if (!options_.screenshot.empty() && !options_.script.empty()) return RunScriptForScreenshot();
+        if (!options_.screenshot.empty() && !options_.script.empty())
+            return RunScriptForScreenshot();
         StartScene();
         if (!options_.screenshot.empty()) return RunForScreenshot();
         auto last = std::chrono::steady_clock::now();
@@ -53,7 +56,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     void StartScene() {
         owned_ = StartGameScene(Settings(), OpenStore(options_.dataDir));
         scene_ = owned_.get();
@@ -149,13 +152,27 @@ private:
                     scene_->input.Queue(Input::EventType::Release, ToScreen(e));
                     if (Canvas()) Canvas()->PointerUp(ToScreen(e));
                     break;
-                case WindowEvent::Type::BackKey: scene_->input.Queue(Input::EventType::Back); break;
-                case WindowEvent::Type::FocusLost: scene_->NotifyFocus(false); break;
-                case WindowEvent::Type::FocusGained: scene_->NotifyFocus(true); break;
-                case WindowEvent::Type::Minimized: scene_->NotifyPause(true); break;
-                case WindowEvent::Type::Restored: scene_->NotifyPause(false); break;
-                case WindowEvent::Type::Resized: Resize({int(e.x), int(e.y)}); break;
-                case WindowEvent::Type::Quit: quit_ = true; break;
+                case WindowEvent::Type::BackKey:
+                    scene_->input.Queue(Input::EventType::Back);
+                    break;
+                case WindowEvent::Type::FocusLost:
+                    scene_->NotifyFocus(false);
+                    break;
+                case WindowEvent::Type::FocusGained:
+                    scene_->NotifyFocus(true);
+                    break;
+                case WindowEvent::Type::Minimized:
+                    scene_->NotifyPause(true);
+                    break;
+                case WindowEvent::Type::Restored:
+                    scene_->NotifyPause(false);
+                    break;
+                case WindowEvent::Type::Resized:
+                    Resize({int(e.x), int(e.y)});
+                    break;
+                case WindowEvent::Type::Quit:
+                    quit_ = true;
+                    break;
             }
         }
     }

@@ -63,8 +63,8 @@ std::string WriteBoardText(const std::vector<BoardEntry>& entries) {
     std::string text;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i > 0) text += '!';
-        text += std::to_string(entries[i].phase) + "?" + VectorToString(entries[i].position) +
-                "?" + VectorToString(entries[i].rotation);
+        text += std::to_string(entries[i].phase) + "?" + VectorToString(entries[i].position) + "?" +
+                VectorToString(entries[i].rotation);
     }
     return text;
 }

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "core/board_text.h"
+#include "core/number_format.h"
 #include "core/text_values.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
-#include "core/number_format.h"
 #include "platform/log/log.h"
 #include "ui/ui_controller.h"
 
@@ -24,7 +24,9 @@ void GameController::Awake() {
     SetUpScreen();
 }
 
-void GameController::Start() { ChooseFrameRate(); }
+void GameController::Start() {
+    ChooseFrameRate();
+}
 
 double GameController::DeviceDiagonalSizeInInches() {
     const platform::Screen& s = platform::Scene::Current().screen;
@@ -91,7 +93,8 @@ void GameController::LoadScore() {
     if (auto v = ParseInt64(playerScoreStr)) {
         PlayerScore = *v;
     } else {
-        Log::Error("Stored PlayerScore is not a number: \"" + playerScoreStr + "\"; starting from 0");
+        Log::Error("Stored PlayerScore is not a number: \"" + playerScoreStr +
+                   "\"; starting from 0");
         PlayerScore = 0;
         playerScoreStr = "0";
     }
@@ -106,7 +109,8 @@ void GameController::LoadBestScore() {
     if (prefs.HasKey("PlayerBestScore")) {
         const std::string stored = prefs.GetString("PlayerBestScore", "0");
         best = ParseInt64(stored);
-        if (!best) Log::Error("Stored PlayerBestScore is not a number: \"" + stored + "\"; ignored");
+        if (!best)
+            Log::Error("Stored PlayerBestScore is not a number: \"" + stored + "\"; ignored");
         if (best && *best > 0) playerBestScoreStr = stored;
     }
     if (!best || *best <= 0) {
@@ -114,14 +118,15 @@ void GameController::LoadBestScore() {
         return;
     }
     PlayerBestScore = *best;
-    if (ui) ui->ShowBestScore(true, BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
+    if (ui)
+        ui->ShowBestScore(true, BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 void GameController::PlaceFirstBoard() {
     Gameplay& gp = *Gameplay::Instance;
     if (gp.currentPlatform) return;
-    gp.currentPlatform = &ObjectPoolManager::SpawnObject(gp.platformTemplate, kFirstBoardPosition,
-                                                         glm::quat(1, 0, 0, 0), PoolType::Gameobject);
+    gp.currentPlatform = &ObjectPoolManager::SpawnObject(
+        gp.platformTemplate, kFirstBoardPosition, glm::quat(1, 0, 0, 0), PoolType::Gameobject);
 }
 
 void GameController::SpawnFirstThrowingCube() {
@@ -130,7 +135,8 @@ void GameController::SpawnFirstThrowingCube() {
     if (prefs.HasKey("CurrentThrowingCube")) {
         int phase = prefs.GetInt("CurrentThrowingCube", 1);
         if (phase < 1) {
-            Log::Error("Stored CurrentThrowingCube " + std::to_string(phase) + " is not a phase; using 1");
+            Log::Error("Stored CurrentThrowingCube " + std::to_string(phase) +
+                       " is not a phase; using 1");
             phase = 1;
         }
         gp.SpawnNewCube(phase, true, glm::vec3(0.0f), glm::vec3(0.0f), false, false,

@@ -15,7 +15,7 @@ class CanvasScaler;
 /// index that places the active board in the world, the cube materials and the flags that
 /// pause the throwing input. LoadGame starts the game once the loading screen hands over.
 class GameController : public platform::Component, public platform::SingleInstance<GameController> {
-public:
+  public:
     float TimeScale = 1.0f;
     std::int64_t PlayerScore = 0;
     std::int64_t PlayerBestScore = 0;
@@ -60,7 +60,7 @@ public:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void SetUpScreen();
     void ChooseFrameRate();
     void LoadScore();

@@ -32,8 +32,8 @@ void SaveBoard(platform::PreferenceStore& prefs, int phase, const char* phaseKey
 
 void GameController::SaveTheGame() {
     const Gameplay& gp = *Gameplay::Instance;
-    SaveBoard(scene().Prefs(), gp.currentPhase, "CurrentPhase", activeCubesList,
-              "ActiveCubesList", gp.currentCube, "CurrentThrowingCube", BoardOffset());
+    SaveBoard(scene().Prefs(), gp.currentPhase, "CurrentPhase", activeCubesList, "ActiveCubesList",
+              gp.currentCube, "CurrentThrowingCube", BoardOffset());
 }
 
 void GameController::SaveTheAlternateMode() {

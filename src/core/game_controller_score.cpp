@@ -16,7 +16,8 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd) {
     }
     PlayerScore += scoreToAdd;
     prefs.SetString("PlayerScore", std::to_string(PlayerScore));
-    if (UIController::Instance) UIController::Instance->ShowScore(ConvertScoresToSplitted(PlayerScore));
+    if (UIController::Instance)
+        UIController::Instance->ShowScore(ConvertScoresToSplitted(PlayerScore));
     // In a first game (no stored best) the best is set by the game over, not followed here.
     if (PlayerBestScore <= 0 || PlayerScore <= PlayerBestScore) return;
     if (!playIncreaseSoundOnce) playIncreaseSoundOnce = true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-std::string ReverseSpan(const std::string& text) { return {text.rbegin(), text.rend()}; }
+std::string ReverseSpan(const std::string& text) {
+    return {text.rbegin(), text.rend()};
+}
 
 std::string ConvertScoresToSplitted(std::int64_t score) {
     const std::string t = std::to_string(score);

@@ -5,7 +5,7 @@
 
 /// Stores the board of the active mode whenever the app loses focus, is paused or quits.
 class SaveController : public platform::Component, public platform::SingleInstance<SaveController> {
-public:
+  public:
     bool saveInProgress = false;
 
     /// Saves the alternate board in the alternate mode, else the main board.
@@ -20,6 +20,6 @@ public:
     }
     void OnApplicationQuit() override { SaveOnLeaving(); }
 
-private:
+  private:
     void SaveOnLeaving();
 };

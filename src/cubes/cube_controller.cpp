@@ -186,7 +186,8 @@ void CubeController::OnCollisionEnter(const platform::Collision& collision) {
     if (isBombCube || isColorCube) return;  // buff cubes handle their own touches
     Gameplay* gp = Gameplay::Instance;
     platform::GameObject& other = *collision.other;
-    const bool settledOrFlying = gameObject().CompareTag("Onboard") || gameObject().CompareTag("Throwing");
+    const bool settledOrFlying =
+        gameObject().CompareTag("Onboard") || gameObject().CompareTag("Throwing");
     if (other.CompareTag("Onboard") && settledOrFlying) {
         CubeController* otherCube = other.GetComponent<CubeController>();
         if (otherCube && otherCube->phase == phase) {

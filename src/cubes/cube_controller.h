@@ -13,7 +13,7 @@
 /// throwing cube, the push that keeps resting cubes out of the band in front of the lose line,
 /// what a touch does, and the small steps that prepare a cube for its role.
 class CubeController : public platform::Component {
-public:
+  public:
     int phase = 1;
     bool isThrowing = false;
     bool isHolding = false;
@@ -44,7 +44,7 @@ public:
     void Update() override;
     void OnCollisionEnter(const platform::Collision& collision) override;
 
-private:
+  private:
     bool InputBlocked() const;
     glm::vec3 PointerPoint() const;
     bool HandlePointerPressed();

@@ -20,9 +20,13 @@ constexpr float kThrowingSpotY = 1.6f;
 constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
 }  // namespace
 
-void Gameplay::Awake() { RegisterInstance(this); }
+void Gameplay::Awake() {
+    RegisterInstance(this);
+}
 
-void Gameplay::Start() { currentPhase = scene().Prefs().GetInt("CurrentPhase", 3); }
+void Gameplay::Start() {
+    currentPhase = scene().Prefs().GetInt("CurrentPhase", 3);
+}
 
 void Gameplay::Update() {
     // The milestone check waits a moment after the merge that armed it.
@@ -85,8 +89,8 @@ void Gameplay::SpawnNewCube(bool isAltMode) {
     cube.isAltMode = isAltMode;
     platform::ScaleTo(obj, kCubeScale, kGrowSeconds).SetEase(Ease::OutBounce);
 
-    const int phase = ChooseNextPhase(isAltMode ? altModeCurrentPhase : currentPhase,
-                                      lastSpawnedCubePhase);
+    const int phase =
+        ChooseNextPhase(isAltMode ? altModeCurrentPhase : currentPhase, lastSpawnedCubePhase);
     ApplyLooks(cube, phase);
 
     throwingCube = &cube;

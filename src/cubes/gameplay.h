@@ -13,7 +13,7 @@ class CubeController;
 /// chooses the number of the next throwing cube, and keeps the flags that the rest of the game
 /// consults. Merges are in gameplay_merge.cpp.
 class Gameplay : public platform::Component, public platform::SingleInstance<Gameplay> {
-public:
+  public:
     // Templates and effects, set by the scene.
     platform::Template platformTemplate, altModePlatformTemplate;
     platform::Template cubeTemplate, altModeCubeTemplate;
@@ -73,7 +73,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void ApplyLooks(CubeController& cube, int phase);
 
     int lastSpawnedCubePhase = 0;

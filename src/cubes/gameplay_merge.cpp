@@ -16,7 +16,7 @@ using platform::WaitSeconds;
 
 namespace {
 
-constexpr float kCloseToLoseZ = 3.8f;      // from the board offset
+constexpr float kCloseToLoseZ = 3.8f;  // from the board offset
 constexpr float kLaunchForce = 475.0f;
 constexpr float kMainBoardLaunchX = 1.9f;  // merged cubes start this far from the walls at most
 constexpr float kFarLaunchZ = 13.6f;
@@ -40,7 +40,8 @@ void Gameplay::MergeCubes(int phase, CubeController* cube1, CubeController* cube
     alreadyMergedCubes.push_back(cube2);
 
     GameController& gc = *GameController::Instance;
-    std::vector<CubeController*>& board = isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
+    std::vector<CubeController*>& board =
+        isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
     for (CubeController* cube : {cube1, cube2}) {
         std::erase(board, cube);
         platform::KillTweens(cube->gameObject());
@@ -67,8 +68,9 @@ CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 s, bool isAltMode
     const bool isCloseToLose = s.z <= offset + kCloseToLoseZ;
     const glm::vec3 spawnPoint = isCloseToLose ? s + glm::vec3(0.0f, 0.0f, 0.5f) : s;
 
-    GameObject& obj = ObjectPoolManager::SpawnObject(isAltMode ? altModeCubeTemplate : cubeTemplate,
-                                                     spawnPoint, glm::quat(1, 0, 0, 0), PoolType::Cube);
+    GameObject& obj =
+        ObjectPoolManager::SpawnObject(isAltMode ? altModeCubeTemplate : cubeTemplate, spawnPoint,
+                                       glm::quat(1, 0, 0, 0), PoolType::Cube);
     CubeController& cube = *obj.GetComponent<CubeController>();
     cube.AdjustForMergedCubeSpawn(false);
     StartCoroutine(MergedCubeDelayedTagChange(&cube, isCloseToLose));
@@ -91,21 +93,25 @@ CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 s, bool isAltMode
     StartCoroutine(ReturnToPoolAfterDelay(&label, 2.0f));
 
     const platform::MaterialRef material = gc.MaterialForPhase(phase);
-    if (auto* renderer = obj.GetComponent<platform::MeshRenderer>()) renderer->SetSharedMaterial(material);
+    if (auto* renderer = obj.GetComponent<platform::MeshRenderer>())
+        renderer->SetSharedMaterial(material);
 
-    GameObject& confetti = ObjectPoolManager::SpawnObject(
-        confettiFX, at + glm::vec3(0.0f, 1.0f, 0.0f), glm::quat(1, 0, 0, 0), PoolType::ParticleSystem);
+    GameObject& confetti =
+        ObjectPoolManager::SpawnObject(confettiFX, at + glm::vec3(0.0f, 1.0f, 0.0f),
+                                       glm::quat(1, 0, 0, 0), PoolType::ParticleSystem);
     if (auto* ps = confetti.GetComponent<platform::ParticleSystem>()) ps->material = material;
 
-    GameObject& levelUp =
-        ObjectPoolManager::SpawnObject(levelUpFX, at, glm::quat(1, 0, 0, 0), PoolType::ParticleSystem);
+    GameObject& levelUp = ObjectPoolManager::SpawnObject(levelUpFX, at, glm::quat(1, 0, 0, 0),
+                                                         PoolType::ParticleSystem);
     platform::RotateTo(levelUp, {-90.0f, 0.0f, 0.0f}, 0.0f);
     const glm::vec4 color = material ? material->color : glm::vec4(1.0f);
     if (auto* ps = levelUp.GetComponent<platform::ParticleSystem>()) ps->startColor = color;
     for (platform::Transform* child : levelUp.transform().Children())
-        if (auto* ps = child->Owner().GetComponent<platform::ParticleSystem>()) ps->startColor = color;
+        if (auto* ps = child->Owner().GetComponent<platform::ParticleSystem>())
+            ps->startColor = color;
 
-    std::vector<CubeController*>& board = isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
+    std::vector<CubeController*>& board =
+        isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
     CubeController* target = nullptr;
     if (!isCloseToLose)
         for (auto it = board.rbegin(); it != board.rend(); ++it)

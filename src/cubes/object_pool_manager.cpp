@@ -51,8 +51,8 @@ GameObject& ObjectPoolManager::SpawnObject(const platform::Template& objectToSpa
     }
 
     if (!spareObject) {
-        GameObject& made = platform::Scene::Current().Instantiate(objectToSpawn, spawnPosition,
-                                                                  spawnRotation);
+        GameObject& made =
+            platform::Scene::Current().Instantiate(objectToSpawn, spawnPosition, spawnRotation);
         if (GameObject* holder = SetParentObject(poolType)) made.SetParent(holder);
         return made;
     }
@@ -71,10 +71,9 @@ void ObjectPoolManager::ReturnObjectToPool(GameObject& obj) {
     }
 
     const std::string& name = obj.name;
-    PooledObjectInfo* pool =
-        name.size() >= kCopySuffixLength
-            ? FindPool(name.substr(0, name.size() - kCopySuffixLength))
-            : nullptr;
+    PooledObjectInfo* pool = name.size() >= kCopySuffixLength
+                                 ? FindPool(name.substr(0, name.size() - kCopySuffixLength))
+                                 : nullptr;
     if (!pool) {
         platform::Log::Warning("Trying to release an object that is not pooled: " + name);
         return;
@@ -85,9 +84,13 @@ void ObjectPoolManager::ReturnObjectToPool(GameObject& obj) {
 
 GameObject* ObjectPoolManager::SetParentObject(PoolType poolType) {
     switch (poolType) {
-        case PoolType::ParticleSystem: return _particleSystemsEmpty;
-        case PoolType::Cube: return _cubesEmpty;
-        case PoolType::Gameobject: return _gameObjectsEmpty;
-        default: return nullptr;
+        case PoolType::ParticleSystem:
+            return _particleSystemsEmpty;
+        case PoolType::Cube:
+            return _cubesEmpty;
+        case PoolType::Gameobject:
+            return _gameObjectsEmpty;
+        default:
+            return nullptr;
     }
 }

@@ -8,7 +8,7 @@
 
 /// The free objects made from one template.
 struct PooledObjectInfo {
-    std::string LookupString;                       ///< the template's name
+    std::string LookupString;  ///< the template's name
     std::vector<platform::GameObject*> InactiveObjects;
 };
 
@@ -16,7 +16,7 @@ struct PooledObjectInfo {
 /// and effects are never created or destroyed during play. A pooled object keeps its name,
 /// the template's name plus "(Clone)", so the name tells which record it belongs to.
 class ObjectPoolManager : public platform::Component {
-public:
+  public:
     /// One record per template name ever requested. The scene owns the objects, so the
     /// registry goes with the scene that made them (the game has one scene for the whole run).
     static inline std::vector<PooledObjectInfo> ObjectPools;
@@ -30,7 +30,7 @@ public:
     void Awake() override { SetupEmpties(); }
     ~ObjectPoolManager() override;
 
-private:
+  private:
     void SetupEmpties();
     static PooledObjectInfo* FindPool(const std::string& lookup);
 

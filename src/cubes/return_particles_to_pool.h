@@ -4,6 +4,6 @@
 
 /// Gives a particle effect back to the pool when it has finished playing.
 class ReturnParticlesToPool : public platform::Component {
-public:
+  public:
     void OnParticleSystemStopped() override { ObjectPoolManager::ReturnObjectToPool(gameObject()); }
 };

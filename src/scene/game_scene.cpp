@@ -7,9 +7,9 @@
 #include "platform/scene/camera.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
-#include "ui/interface_canvas.h"
 #include "scene/scene_data.h"
 #include "scene/templates.h"
+#include "ui/interface_canvas.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.TimeScale = 1.0f;
     gc.PlayerAltModTargetScore = 1000;
     for (const NamedColor& m : LoadCubeMaterials(options.dataDir))
-        gc.cubeMaterialsList.push_back(std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
+        gc.cubeMaterialsList.push_back(
+            std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
 
     auto& gp = scene.CreateObject("Gameplay").AddComponent<Gameplay>();
     gp.platformTemplate = templates::Board("Platform", themes.front());

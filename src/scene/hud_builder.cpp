@@ -63,7 +63,8 @@ Button& AddButton(Widget& parent, const std::string& name, const std::string& ca
 }
 
 // A screen over the game: a dimmed full-screen panel with a card in the middle.
-Panel& AddScreen(Widget& root, const std::string& name, const std::string& title, Panel** card = nullptr) {
+Panel& AddScreen(Widget& root, const std::string& name, const std::string& title,
+                 Panel** card = nullptr) {
     Panel& screen = root.AddChild<Panel>(name);
     Stretch(screen);
     screen.color = kDim;
@@ -122,13 +123,12 @@ void BuildTopBar(UIController& ui, Widget& root) {
 
 void BuildSideButtons(UIController& ui, Widget& root) {
     // Under the top bar at the left, where the throwing input leaves room for them.
-    ui.settingsButton = &AddButton(root, "settingsButton", "Menu", {0.0f, 1.0f}, {0.0f, 1.0f},
-                                   {36, -250}, {130, 110}, [&ui] { ui.OnSettingsButtonPressed(); },
-                                   "OnSettingsButtonPressed");
-    ui.leaderboardButton = &AddButton(root, "leaderboardButton", "Ranks", {0.0f, 1.0f},
-                                      {0.0f, 1.0f}, {180, -250}, {130, 110},
-                                      [&ui] { ui.OnLeaderboardButtonPressed(); },
-                                      "OnLeaderboardButtonPressed");
+    ui.settingsButton = &AddButton(
+        root, "settingsButton", "Menu", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250}, {130, 110},
+        [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
+    ui.leaderboardButton = &AddButton(
+        root, "leaderboardButton", "Ranks", {0.0f, 1.0f}, {0.0f, 1.0f}, {180, -250}, {130, 110},
+        [&ui] { ui.OnLeaderboardButtonPressed(); }, "OnLeaderboardButtonPressed");
 
     // Releasing the drag over this button keeps the cube; it only shows during a drag.
     Button& cancel = AddButton(root, "throwCancelButton", "", {1.0f, 1.0f}, {1.0f, 1.0f},
@@ -180,12 +180,12 @@ Button& BuildBuffButton(UIController& ui, Widget& root, const std::string& kind,
 }
 
 void BuildBottom(UIController& ui, Widget& root) {
-    ui.colorCubeButton = &BuildBuffButton(ui, root, "color", true, {0.55f, 0.36f, 0.95f, 0.95f},
-                                          ui.colorCubeCancelImg, ui.colorCubeNumberText,
-                                          ui.colorCubeShowAdImg);
-    ui.bombCubeButton = &BuildBuffButton(ui, root, "bomb", false, {0.2f, 0.2f, 0.26f, 0.95f},
-                                         ui.bombCubeCancelImg, ui.bombCubeNumberText,
-                                         ui.bombCubeShowAdImg);
+    ui.colorCubeButton =
+        &BuildBuffButton(ui, root, "color", true, {0.55f, 0.36f, 0.95f, 0.95f},
+                         ui.colorCubeCancelImg, ui.colorCubeNumberText, ui.colorCubeShowAdImg);
+    ui.bombCubeButton =
+        &BuildBuffButton(ui, root, "bomb", false, {0.2f, 0.2f, 0.26f, 0.95f}, ui.bombCubeCancelImg,
+                         ui.bombCubeNumberText, ui.bombCubeShowAdImg);
     ui.dragText = &AddLabel(root, "dragText", "Drag and release to throw", 46, kSoftWhite);
     Place(*ui.dragText, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 100}, {560, 90});
 }
@@ -193,26 +193,33 @@ void BuildBottom(UIController& ui, Widget& root) {
 void BuildScreens(UIController& ui, Widget& root) {
     Panel* card = nullptr;
     ui.settingsScreen = &AddScreen(root, "settingsScreen", "Settings", &card);
-    AddButton(*card, "settingsCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60},
-              {360, 120}, [&ui] {
-                  ui.settingsScreen->SetActive(false);
-                  if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
-              }, "OnCloseSettingsButtonPressed");
+    AddButton(
+        *card, "settingsCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
+        [&ui] {
+            ui.settingsScreen->SetActive(false);
+            if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
+        },
+        "OnCloseSettingsButtonPressed");
     ui.leaderboardScreen = &AddScreen(root, "leaderboardScreen", "World Ranking", &card);
-    AddButton(*card, "leaderboardCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60},
-              {360, 120}, [&ui] {
-                  ui.leaderboardScreen->SetActive(false);
-                  if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
-              }, "OnCloseLeaderboardButtonPressed");
+    AddButton(
+        *card, "leaderboardCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
+        [&ui] {
+            ui.leaderboardScreen->SetActive(false);
+            if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
+        },
+        "OnCloseLeaderboardButtonPressed");
     ui.rescueScreen = &AddScreen(root, "rescueScreen", "Keep going?");
     ui.warningPopupScreen = &AddScreen(root, "warningPopupScreen", "Start over?");
     ui.infoPopupScreen = &AddScreen(root, "infoPopupScreen", "How to play", &card);
-    Label& how = AddLabel(*card, "infoText", "Drag the cube sideways, let go to throw.", 40, kSoftWhite);
+    Label& how =
+        AddLabel(*card, "infoText", "Drag the cube sideways, let go to throw.", 40, kSoftWhite);
     Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {820, 80});
-    Label& how2 = AddLabel(*card, "infoText2", "Equal numbers merge. Keep the red line clear!", 40, kSoftWhite);
+    Label& how2 = AddLabel(*card, "infoText2", "Equal numbers merge. Keep the red line clear!", 40,
+                           kSoftWhite);
     Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {820, 80});
-    AddButton(*card, "infoCloseButton", "Play", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
-              [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+    AddButton(
+        *card, "infoCloseButton", "Play", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
+        [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
 
     ui.winScreen = &AddScreen(root, "winScreen", "Target reached!", &ui.winPanel);
     ui.winScreenTargetScoreTxt = &AddLabel(*ui.winPanel, "winScreenTargetScoreTxt", "", 56);
@@ -259,7 +266,8 @@ void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& back
         ui.platformColorsWalls.push_back(t.walls);
         ui.platformColorsGround.push_back(t.ground);
     }
-    ui.bgImage->color = ui.bgColors.empty() ? glm::vec4(0.12f, 0.16f, 0.27f, 1) : ui.bgColors.front();
+    ui.bgImage->color =
+        ui.bgColors.empty() ? glm::vec4(0.12f, 0.16f, 0.27f, 1) : ui.bgColors.front();
     ui.MontAssets = {"Noto Sans Bold"};
     ui.JPAssets = {"Noto Sans CJK JP Bold"};
     ui.KRAssets = {"Noto Sans CJK KR Bold"};

@@ -64,10 +64,12 @@ std::vector<Theme> LoadThemes(const std::string& dataDir) {
         for (const auto& t : j["themes"])
             if (t.is_object())
                 out.push_back({t.value("name", "Theme"), ParseColor(t.value("background", "")),
-                               ParseColor(t.value("walls", "")), ParseColor(t.value("ground", ""))});
+                               ParseColor(t.value("walls", "")),
+                               ParseColor(t.value("ground", ""))});
     if (out.empty()) {
         platform::Log::Error("No colour themes found; using the default theme");
-        out.push_back({"Default", ParseColor("#1E2A44"), ParseColor("#C9D6EA"), ParseColor("#31446A")});
+        out.push_back(
+            {"Default", ParseColor("#1E2A44"), ParseColor("#C9D6EA"), ParseColor("#31446A")});
     }
     return out;
 }

@@ -53,8 +53,8 @@ platform::Template NumberedCube(const std::string& name) {
     return {name, [](GameObject& cube) {
                 cube.transform().SetLocalScale(1.15f);
                 auto& collider = cube.AddComponent<BoxCollider>();
-                collider.SetMaterial({0.3f, 0.6f, platform::CombineMode::Average,
-                                      platform::CombineMode::Average});
+                collider.SetMaterial(
+                    {0.3f, 0.6f, platform::CombineMode::Average, platform::CombineMode::Average});
                 auto& body = cube.AddComponent<platform::Rigidbody>();
                 body.mass = 1.0f;
                 auto& renderer = cube.AddComponent<MeshRenderer>();
@@ -85,50 +85,58 @@ platform::Template NumberedCube(const std::string& name) {
 }
 
 platform::Template Board(const std::string& name, const Theme& look) {
-    return {name, [look](GameObject& board) {
-                auto& renderer = board.AddComponent<MeshRenderer>();
-                renderer.materials = {std::make_shared<platform::Material>(platform::Material{"Walls", look.walls}),
-                                      std::make_shared<platform::Material>(platform::Material{"Ground", look.ground})};
-                renderer.parts.clear();
+    return {
+        name, [look](GameObject& board) {
+            auto& renderer = board.AddComponent<MeshRenderer>();
+            renderer.materials = {
+                std::make_shared<platform::Material>(platform::Material{"Walls", look.walls}),
+                std::make_shared<platform::Material>(platform::Material{"Ground", look.ground})};
+            renderer.parts.clear();
 
-                const PhysicsMaterial ground{0.0f, 0.6f, platform::CombineMode::Average,
-                                             platform::CombineMode::Average};
-                const PhysicsMaterial wall{0.2f, 0.3f, platform::CombineMode::Average,
-                                           platform::CombineMode::Average};
-                const float length = kFarZ - kNearZ;
-                const float outerX = kInnerX + kWallThickness;
-                const float wallY = kGroundTop + kWallHeight * 0.5f;
-                const float midZ = (kFarZ + kNearZ) * 0.5f;
+            const PhysicsMaterial ground{0.0f, 0.6f, platform::CombineMode::Average,
+                                         platform::CombineMode::Average};
+            const PhysicsMaterial wall{0.2f, 0.3f, platform::CombineMode::Average,
+                                       platform::CombineMode::Average};
+            const float length = kFarZ - kNearZ;
+            const float outerX = kInnerX + kWallThickness;
+            const float wallY = kGroundTop + kWallHeight * 0.5f;
+            const float midZ = (kFarZ + kNearZ) * 0.5f;
 
-                const glm::vec3 groundCenter{0.0f, kGroundTop - kGroundThickness * 0.5f, midZ};
-                const glm::vec3 groundSize{outerX * 2.0f, kGroundThickness, length + kWallThickness};
-                const glm::vec3 sideSize{kWallThickness, kWallHeight, length + kWallThickness};
-                const glm::vec3 farCenter{0.0f, wallY, kFarZ + kWallThickness * 0.5f};
-                const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
-                const float sideZ = midZ + kWallThickness * 0.5f;
+            const glm::vec3 groundCenter{0.0f, kGroundTop - kGroundThickness * 0.5f, midZ};
+            const glm::vec3 groundSize{outerX * 2.0f, kGroundThickness, length + kWallThickness};
+            const glm::vec3 sideSize{kWallThickness, kWallHeight, length + kWallThickness};
+            const glm::vec3 farCenter{0.0f, wallY, kFarZ + kWallThickness * 0.5f};
+            const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
+            const float sideZ = midZ + kWallThickness * 0.5f;
 
-                const float barrierY = kGroundTop + kBarrierHeight * 0.5f;
-                const glm::vec3 sideBarrier{kWallThickness, kBarrierHeight, sideSize.z};
-                const glm::vec3 farBarrier{farSize.x, kBarrierHeight, kWallThickness};
-                AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
-                AddStaticBox(board, "Left Wall", "Wall", {-(kInnerX + kWallThickness * 0.5f), barrierY, sideZ}, sideBarrier, wall);
-                AddStaticBox(board, "Right Wall", "Wall", {kInnerX + kWallThickness * 0.5f, barrierY, sideZ}, sideBarrier, wall);
-                AddStaticBox(board, "Far Wall", "Wall", {farCenter.x, barrierY, farCenter.z}, farBarrier, wall);
+            const float barrierY = kGroundTop + kBarrierHeight * 0.5f;
+            const glm::vec3 sideBarrier{kWallThickness, kBarrierHeight, sideSize.z};
+            const glm::vec3 farBarrier{farSize.x, kBarrierHeight, kWallThickness};
+            AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
+            AddStaticBox(board, "Left Wall", "Wall",
+                         {-(kInnerX + kWallThickness * 0.5f), barrierY, sideZ}, sideBarrier, wall);
+            AddStaticBox(board, "Right Wall", "Wall",
+                         {kInnerX + kWallThickness * 0.5f, barrierY, sideZ}, sideBarrier, wall);
+            AddStaticBox(board, "Far Wall", "Wall", {farCenter.x, barrierY, farCenter.z},
+                         farBarrier, wall);
 
-                renderer.parts.push_back({BoxPart(groundCenter, groundSize), 1});
-                renderer.parts.push_back({BoxPart({-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize), 0});
-                renderer.parts.push_back({BoxPart({kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize), 0});
-                renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
+            renderer.parts.push_back({BoxPart(groundCenter, groundSize), 1});
+            renderer.parts.push_back(
+                {BoxPart({-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize), 0});
+            renderer.parts.push_back(
+                {BoxPart({kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize), 0});
+            renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
 
-                // The red mark in front of which cubes must not come to rest.
-                GameObject& mark = board.scene().CreateObject("Lose Line Mark");
-                mark.SetParent(&board);
-                auto& markRenderer = mark.AddComponent<MeshRenderer>();
-                markRenderer.materials.push_back(std::make_shared<platform::Material>(
-                    platform::Material{"Lose Line", {0.93f, 0.25f, 0.3f, 1.0f}}));
-                markRenderer.parts = {{BoxPart({0.0f, kGroundTop + 0.005f, 2.55f - kBoardZ},
-                                               {kInnerX * 2.0f, 0.01f, 0.08f}), 0}};
-            }};
+            // The red mark in front of which cubes must not come to rest.
+            GameObject& mark = board.scene().CreateObject("Lose Line Mark");
+            mark.SetParent(&board);
+            auto& markRenderer = mark.AddComponent<MeshRenderer>();
+            markRenderer.materials.push_back(std::make_shared<platform::Material>(
+                platform::Material{"Lose Line", {0.93f, 0.25f, 0.3f, 1.0f}}));
+            markRenderer.parts = {{BoxPart({0.0f, kGroundTop + 0.005f, 2.55f - kBoardZ},
+                                           {kInnerX * 2.0f, 0.01f, 0.08f}),
+                                   0}};
+        }};
 }
 
 platform::Template ScoreToAdd() {

@@ -5,8 +5,9 @@
 
 /// The scene object that owns the interface: the canvas drawn over the board, and the
 /// background canvas whose image colours the space behind it.
-class InterfaceCanvas : public platform::Component, public platform::SingleInstance<InterfaceCanvas> {
-public:
+class InterfaceCanvas : public platform::Component,
+                        public platform::SingleInstance<InterfaceCanvas> {
+  public:
     platform::Canvas canvas;
     platform::Canvas background;
 

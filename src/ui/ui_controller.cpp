@@ -7,7 +7,9 @@
 
 using platform::Task;
 
-void UIController::Awake() { RegisterInstance(this); }
+void UIController::Awake() {
+    RegisterInstance(this);
+}
 
 std::string UIController::GiveEditedNumberText(int referredPhase) const {
     return ::GiveEditedNumberText(referredPhase);
@@ -83,11 +85,14 @@ void UIController::OnWatchVideoSuccess(const std::string&, const std::string&, c
     GrantReward();
 }
 
-void UIController::OnWatchVideoSuccess2(const std::string&, const std::string&) { GrantReward(); }
+void UIController::OnWatchVideoSuccess2(const std::string&, const std::string&) {
+    GrantReward();
+}
 
 void UIController::GrantReward() {
     // One video raises both reward events; the first grants, the second is dropped.
-    if ((GameController::Instance && GameController::Instance->isRescueAdShowing) || prizeGivenAlready)
+    if ((GameController::Instance && GameController::Instance->isRescueAdShowing) ||
+        prizeGivenAlready)
         return;
     prizeGivenAlready = true;
     const bool color = pressedBuffButtonType == 0;

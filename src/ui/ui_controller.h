@@ -19,7 +19,7 @@
 /// the colour themes, and the HUD's own operations (themes, the settings and leaderboard
 /// buttons, the info panel, rewarded-video grants, the milestone cooldown).
 class UIController : public platform::Component, public platform::SingleInstance<UIController> {
-public:
+  public:
     using Widget = platform::Widget;
     using Panel = platform::Panel;
     using Image = platform::Image;
@@ -124,7 +124,7 @@ public:
     void Start() override { CheckPowerUpsIcons(); }
     void Update() override;
 
-private:
+  private:
     void GrantReward();
     void ApplyThemeTo(platform::GameObject* board, std::vector<platform::MaterialRef>& keep,
                       size_t index);

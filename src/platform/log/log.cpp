@@ -34,9 +34,15 @@ void Write(const char* level, std::string_view line) {
 
 }  // namespace
 
-void Log::Info(std::string_view line) { Write("info", line); }
-void Log::Warning(std::string_view line) { Write("warning", line); }
-void Log::Error(std::string_view line) { Write("error", line); }
+void Log::Info(std::string_view line) {
+    Write("info", line);
+}
+void Log::Warning(std::string_view line) {
+    Write("warning", line);
+}
+void Log::Error(std::string_view line) {
+    Write("error", line);
+}
 
 std::vector<std::string> Log::TakeRecent() {
     LogState& s = State();

@@ -11,7 +11,7 @@ namespace platform {
 /// The engine log: plain text lines, written to standard error and kept in memory so that the
 /// headless runner can report the lines written since it last asked.
 class Log {
-public:
+  public:
     static void Info(std::string_view line);
     static void Warning(std::string_view line);
     static void Error(std::string_view line);
@@ -27,12 +27,12 @@ public:
 /// Appends one JSON object per line to a file in the data directory (crash log, analytics,
 /// attribution). Failures to write are reported in the engine log, never raised.
 class JsonLinesSink {
-public:
+  public:
     explicit JsonLinesSink(std::string path) : path_(std::move(path)) {}
     void Append(const nlohmann::json& record) const;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -40,8 +40,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     if (std::abs(local.z) < 1e-6f) return {0, 0, 0};
     const float ndcX = local.x / (local.z * halfH * Aspect());
     const float ndcY = local.y / (local.z * halfH);
-    return {(ndcX + 1.0f) * 0.5f * float(s.width), (ndcY + 1.0f) * 0.5f * float(s.height),
-            local.z};
+    return {(ndcX + 1.0f) * 0.5f * float(s.width), (ndcY + 1.0f) * 0.5f * float(s.height), local.z};
 }
 
 glm::vec3 Camera::WorldPointAtDepth(float x, float y, float depth) const {
@@ -56,7 +55,8 @@ glm::vec3 Camera::WorldPointAtDepth(float x, float y, float depth) const {
 
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& t = transform();
-    const glm::mat4 world = glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
+    const glm::mat4 world =
+        glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
     // The game's space is left-handed (z away from the viewer, x right); GL looks down -z.
     return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }

@@ -10,7 +10,7 @@ namespace platform {
 /// are in pixels with the origin at the bottom-left; their z is the depth along the view
 /// direction in world units.
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  ///< vertical, degrees
     float nearClip = 0.3f;
     float farClip = 200.0f;

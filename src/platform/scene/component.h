@@ -22,7 +22,7 @@ struct Collision {
 /// enabled, started (before its first frame), every frame, physics contact, trigger enter and
 /// stay, disabled, destroyed, and the application's focus, pause and quit notifications.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     GameObject& gameObject() const { return *owner_; }
@@ -53,7 +53,7 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnParticleSystemStopped() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;

@@ -4,10 +4,16 @@
 
 namespace platform {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && owner_->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
@@ -29,8 +35,12 @@ TaskId Component::StartCoroutine(Task task) {
     return s.Tasks().Start(owner_, std::move(task), s.time.time, s.time.unscaledTime);
 }
 
-void Component::StopCoroutine(TaskId id) { scene().Tasks().Stop(id); }
-void Component::StopAllCoroutines() { scene().Tasks().StopAll(owner_); }
+void Component::StopCoroutine(TaskId id) {
+    scene().Tasks().Stop(id);
+}
+void Component::StopAllCoroutines() {
+    scene().Tasks().StopAll(owner_);
+}
 
 GameObject::GameObject(Scene& scene, std::string n, int id)
     : name(std::move(n)), scene_(scene), id_(id), transform_(*this) {}

@@ -15,7 +15,7 @@ class Scene;
 /// never freed while their scene lives: Destroy() deactivates and marks them, so references
 /// held elsewhere can still ask Exists().
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, int id);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -70,13 +70,12 @@ public:
     void RunEnable();
     void RunDisable();
 
-private:
+  private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out) {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* child : transform_.Children())
-            child->Owner().CollectInChildren(out);
+        for (Transform* child : transform_.Children()) child->Owner().CollectInChildren(out);
     }
     void Attach(std::unique_ptr<Component> c);
 

@@ -9,7 +9,7 @@ namespace platform {
 /// The primary pointer and the back key as the game reads them in a frame. Runners queue raw
 /// events; the scene applies them at the start of each frame.
 class Input {
-public:
+  public:
     enum class EventType { Press, Move, Release, Back };
 
     /// Screen position in pixels, origin bottom-left.
@@ -22,7 +22,7 @@ public:
     glm::vec2 PointerPosition() const { return position_; }
     bool GetBackKeyDown() const { return back_; }
 
-private:
+  private:
     struct Event {
         EventType type;
         glm::vec2 screen;

@@ -14,7 +14,9 @@ glm::vec3 BoxCollider::BodyPositionFromTransform() const {
     return t.Position() + t.Rotation() * (center * t.LossyScale());
 }
 
-Rigidbody* BoxCollider::AttachedRigidbody() const { return gameObject().GetComponent<Rigidbody>(); }
+Rigidbody* BoxCollider::AttachedRigidbody() const {
+    return gameObject().GetComponent<Rigidbody>();
+}
 
 bool BoxCollider::InSimulation() const {
     return body_ != 0 && scene().Physics().IsInSimulation(body_);
@@ -68,7 +70,9 @@ BoxCollider::~BoxCollider() {
     }
 }
 
-BoxCollider* Rigidbody::Collider() const { return gameObject().GetComponent<BoxCollider>(); }
+BoxCollider* Rigidbody::Collider() const {
+    return gameObject().GetComponent<BoxCollider>();
+}
 
 bool Rigidbody::HasBody() const {
     BoxCollider* c = Collider();

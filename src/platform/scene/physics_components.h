@@ -10,7 +10,7 @@ namespace platform {
 /// volume. The body enters the physics world when the component is enabled and leaves it
 /// when disabled.
 class BoxCollider : public Component {
-public:
+  public:
     glm::vec3 size{1.0f};
     glm::vec3 center{0.0f};
     bool isTrigger = false;
@@ -30,7 +30,7 @@ public:
     void OnDisable() override;
     ~BoxCollider() override;
 
-private:
+  private:
     void CreateBody();
     PhysicsMaterial material_;
     BodyId body_ = 0;
@@ -39,7 +39,7 @@ private:
 /// Makes the object's collider a simulated body. Properties set before the body exists are
 /// applied when it is created.
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1.0f;
 
     bool IsKinematic() const { return kinematic_; }
@@ -63,7 +63,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     friend class BoxCollider;
     BoxCollider* Collider() const;
     bool HasBody() const;

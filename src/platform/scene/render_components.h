@@ -22,7 +22,7 @@ class TextMesh;
 /// Draws lit boxes. Each part is a unit box placed in the object's local space and coloured
 /// by one of the renderer's materials (a board: element 0 the walls, element 1 the ground).
 class MeshRenderer : public Component {
-public:
+  public:
     struct Part {
         glm::mat4 local{1.0f};
         int material = 0;
@@ -38,16 +38,16 @@ public:
 
 /// A text in the world (the floating "+4"), or a number printed on a cube's faces.
 class TextMesh : public Component {
-public:
+  public:
     std::string text;
     glm::vec4 color{1.0f};
-    float height = 1.0f;   ///< glyph height in local units
-    bool onFace = false;   ///< drawn by the box it labels, not on its own
+    float height = 1.0f;  ///< glyph height in local units
+    bool onFace = false;  ///< drawn by the box it labels, not on its own
 };
 
 /// A fading ribbon behind a moving object while `emitting` is set.
 class TrailRenderer : public Component {
-public:
+  public:
     bool emitting = false;
     float lifetime = 0.35f;
     float width = 0.7f;
@@ -63,13 +63,13 @@ public:
     void Update() override;
     void OnDisable() override { points_.clear(); }
 
-private:
+  private:
     std::vector<Point> points_;
 };
 
 /// A straight line offset from the object's position, unscaled (the aiming line).
 class LineRenderer : public Component {
-public:
+  public:
     glm::vec3 from{0.0f};
     glm::vec3 to{0.0f, 0.0f, 1.0f};
     float width = 0.06f;
@@ -79,7 +79,7 @@ public:
 /// A one-shot burst of particles that plays when enabled and tells its object's components
 /// when the last particle has gone (OnParticleSystemStopped).
 class ParticleSystem : public Component {
-public:
+  public:
     struct Particle {
         glm::vec3 position, velocity;
         glm::vec4 color;
@@ -112,7 +112,7 @@ public:
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     void Emit();
     std::vector<Particle> particles_;
     bool playing_ = false;

@@ -34,7 +34,9 @@ Scene& Scene::Current() {
     return *gCurrent;
 }
 
-bool Scene::HasCurrent() { return gCurrent != nullptr; }
+bool Scene::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 GameObject& Scene::CreateObject(const std::string& name) {
     objects_.push_back(std::make_unique<GameObject>(*this, name, int(objects_.size()) + 1));
@@ -65,7 +67,9 @@ Scene::Construction::~Construction() {
     if (--scene_.constructionDepth_ == 0) scene_.FlushHooks();
 }
 
-void Scene::QueueHooks(Component& c) { pendingHooks_.push_back(&c); }
+void Scene::QueueHooks(Component& c) {
+    pendingHooks_.push_back(&c);
+}
 void Scene::QueueStart(Component& c) {
     if (!c.started_) pendingStart_.push_back(&c);
 }
@@ -158,8 +162,7 @@ void Scene::StepPhysics() {
         if (!c->InSimulation() || physics_.Kind(c->Body()) != BodyKind::Dynamic) continue;
         Transform& t = c->transform();
         const glm::quat rot = physics_.Rotation(c->Body());
-        const glm::vec3 pos =
-            physics_.Position(c->Body()) - rot * (c->center * t.LossyScale());
+        const glm::vec3 pos = physics_.Position(c->Body()) - rot * (c->center * t.LossyScale());
         t.SetWorldPoseFromPhysics(pos, rot);
     }
     DeliverPhysicsEvents();
@@ -201,8 +204,12 @@ void Scene::DeliverPhysicsEvents() {
     }
 }
 
-void Scene::RegisterCollider(BoxCollider* c) { colliders_.push_back(c); }
-void Scene::UnregisterCollider(BoxCollider* c) { std::erase(colliders_, c); }
+void Scene::RegisterCollider(BoxCollider* c) {
+    colliders_.push_back(c);
+}
+void Scene::UnregisterCollider(BoxCollider* c) {
+    std::erase(colliders_, c);
+}
 
 void Scene::NotifyFocus(bool focused) {
     ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); });

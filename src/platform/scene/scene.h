@@ -28,7 +28,7 @@ struct Template {
 /// preference store, and runs the frames. One scene is current at a time; class-wide
 /// operations of the game reach it through Scene::Current().
 class Scene {
-public:
+  public:
     explicit Scene(std::unique_ptr<PreferenceStore> prefs = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -48,13 +48,13 @@ public:
     /// While one is alive, components' Awake and OnEnable wait, so that an object (or a whole
     /// scene) is wired up before any of its components wakes.
     class Construction {
-    public:
+      public:
         explicit Construction(Scene& s) : scene_(s) { ++scene_.constructionDepth_; }
         ~Construction();
         Construction(const Construction&) = delete;
         Construction& operator=(const Construction&) = delete;
 
-    private:
+      private:
         Scene& scene_;
     };
 
@@ -85,7 +85,7 @@ public:
     void UnregisterCollider(BoxCollider* c);
     bool Constructing() const { return constructionDepth_ > 0; }
 
-private:
+  private:
     void FlushHooks();
     void RunStarts();
     void StepPhysics();

@@ -9,10 +9,10 @@ namespace platform {
 /// never outlives its scene.
 template <class T>
 class SingleInstance {
-public:
+  public:
     static inline T* Instance = nullptr;
 
-protected:
+  protected:
     /// Call from Awake; false means this copy removed itself and must do nothing more.
     bool RegisterInstance(T* self) {
         if (Instance && Instance != self) {

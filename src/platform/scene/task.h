@@ -14,8 +14,8 @@ namespace platform {
 struct TaskWait {
     enum class Kind { NextFrame, GameSeconds, RealSeconds, Until };
     Kind kind = Kind::NextFrame;
-    double until = 0.0;          ///< clock value to reach, for the two second waits
-    double seconds = 0.0;        ///< requested length, resolved to `until` by the scheduler
+    double until = 0.0;    ///< clock value to reach, for the two second waits
+    double seconds = 0.0;  ///< requested length, resolved to `until` by the scheduler
     std::function<bool()> predicate;
 };
 
@@ -30,7 +30,7 @@ void FreeTaskFrame(void* frame, std::size_t size) noexcept;
 /// returning Task and start it with Component::StartCoroutine; it ends when its owner is
 /// deactivated, given back to the pool or destroyed, or when stopped by its handle.
 class Task {
-public:
+  public:
     struct promise_type {
         TaskWait wait;
         static void* operator new(std::size_t size) { return detail::AllocateTaskFrame(size); }
@@ -66,7 +66,7 @@ public:
     /// Hands the coroutine over to the scheduler.
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -88,7 +88,9 @@ inline detail::WaitAwaiter WaitSecondsRealtime(double seconds) {
     return {{TaskWait::Kind::RealSeconds, 0.0, seconds, {}}};
 }
 /// Resumes in the next frame.
-inline detail::WaitAwaiter NextFrame() { return {{TaskWait::Kind::NextFrame, 0.0, 0.0, {}}}; }
+inline detail::WaitAwaiter NextFrame() {
+    return {{TaskWait::Kind::NextFrame, 0.0, 0.0, {}}};
+}
 /// Resumes in the first frame in which `predicate` holds (checked once per frame).
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
     return {{TaskWait::Kind::Until, 0.0, 0.0, std::move(predicate)}};

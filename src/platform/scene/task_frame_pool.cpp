@@ -23,7 +23,9 @@ FramePool& Pool() {
     return pool;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + kGranule - 1) / kGranule;
+}
 
 }  // namespace
 
@@ -31,7 +33,7 @@ void* AllocateTaskFrame(std::size_t size) {
     const std::size_t c = ClassOf(size);
     if (c >= kClasses) return ::operator new(size);
     std::vector<void*>& list = Pool().free[c];
-    if (list.empty()) return ::operator new(c * kGranule);
+    if (list.empty()) return ::operator new(c* kGranule);
     void* frame = list.back();
     list.pop_back();
     return frame;

@@ -4,7 +4,9 @@
 
 namespace platform {
 
-TaskScheduler::~TaskScheduler() { Clear(); }
+TaskScheduler::~TaskScheduler() {
+    Clear();
+}
 
 void TaskScheduler::Resolve(Entry& e, double gameTime, double realTime) {
     TaskWait& w = e.handle.promise().wait;
@@ -63,10 +65,18 @@ void TaskScheduler::Resume(double gameTime, double realTime) {
         const TaskWait& w = e.handle.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case TaskWait::Kind::NextFrame: ready = true; break;
-            case TaskWait::Kind::GameSeconds: ready = gameTime >= w.until - 1e-9; break;
-            case TaskWait::Kind::RealSeconds: ready = realTime >= w.until - 1e-9; break;
-            case TaskWait::Kind::Until: ready = !w.predicate || w.predicate(); break;
+            case TaskWait::Kind::NextFrame:
+                ready = true;
+                break;
+            case TaskWait::Kind::GameSeconds:
+                ready = gameTime >= w.until - 1e-9;
+                break;
+            case TaskWait::Kind::RealSeconds:
+                ready = realTime >= w.until - 1e-9;
+                break;
+            case TaskWait::Kind::Until:
+                ready = !w.predicate || w.predicate();
+                break;
         }
         if (!ready) continue;
         tasks_[i].handle.resume();
@@ -110,4 +120,3 @@ void TaskScheduler::Clear() {
 }
 
 }  // namespace platform
-

@@ -11,7 +11,7 @@ class GameObject;
 /// Runs the scene's timed tasks. Each task belongs to an object; tasks of an object that is
 /// no longer active in the scene are dropped.
 class TaskScheduler {
-public:
+  public:
     ~TaskScheduler();
 
     /// Runs the task up to its first wait and keeps it if it is not finished.
@@ -28,7 +28,7 @@ public:
     size_t Count() const;
     void Clear();
 
-private:
+  private:
     struct Entry {
         TaskId id;
         GameObject* owner;

@@ -16,7 +16,7 @@ glm::vec3 EulerFromQuat(glm::quat rotation);
 /// Position, rotation and scale of an object, local to its parent. Setters mark the object
 /// and everything under it as moved, so that physics bodies follow code that moves them.
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     glm::vec3 Position() const;  ///< world position
@@ -50,7 +50,7 @@ public:
     /// Physics writes the simulated pose back without marking the object as moved by code.
     void SetWorldPoseFromPhysics(glm::vec3 position, glm::quat rotation);
 
-private:
+  private:
     void MarkMoved(bool scaled);
 
     GameObject& owner_;

@@ -9,7 +9,9 @@ namespace {
 
 using Values = std::array<float, 4>;
 
-TweenManager& Manager(const GameObject& o) { return o.scene().Tweens(); }
+TweenManager& Manager(const GameObject& o) {
+    return o.scene().Tweens();
+}
 
 }  // namespace
 
@@ -22,7 +24,9 @@ TweenHandle MoveTo(GameObject& o, glm::vec3 to, float duration) {
             return Values{p.x, p.y, p.z, 0};
         },
         {to.x, to.y, to.z, 0}, duration,
-        [t](const Values& v) { t->SetPosition({v[0], v[1], v[2]}); });
+        [t](const Values& v) {
+            t->SetPosition({v[0], v[1], v[2]});
+        });
     return {Manager(o), id};
 }
 
@@ -30,8 +34,11 @@ namespace {
 TweenHandle MoveAxis(GameObject& o, int axis, float value, float duration) {
     Transform* t = &o.transform();
     const TweenId id = Manager(o).Add(
-        &o, 1, [t, axis] { return Values{t->Position()[axis], 0, 0, 0}; }, {value, 0, 0, 0},
-        duration,
+        &o, 1,
+        [t, axis] {
+            return Values{t->Position()[axis], 0, 0, 0};
+        },
+        {value, 0, 0, 0}, duration,
         [t, axis](const Values& v) {
             glm::vec3 p = t->Position();
             p[axis] = v[0];
@@ -41,8 +48,12 @@ TweenHandle MoveAxis(GameObject& o, int axis, float value, float duration) {
 }
 }  // namespace
 
-TweenHandle MoveX(GameObject& o, float x, float duration) { return MoveAxis(o, 0, x, duration); }
-TweenHandle MoveZ(GameObject& o, float z, float duration) { return MoveAxis(o, 2, z, duration); }
+TweenHandle MoveX(GameObject& o, float x, float duration) {
+    return MoveAxis(o, 0, x, duration);
+}
+TweenHandle MoveZ(GameObject& o, float z, float duration) {
+    return MoveAxis(o, 2, z, duration);
+}
 
 TweenHandle ScaleTo(GameObject& o, float scale, float duration) {
     Transform* t = &o.transform();
@@ -79,10 +90,10 @@ TweenHandle RotateTo(GameObject& o, glm::vec3 euler, float duration) {
 TweenHandle ShakePosition(GameObject& o, float duration, float strength, int vibrato) {
     Transform* t = &o.transform();
     auto origin = std::make_shared<glm::vec3>(t->Position());
-    const TweenId id = Manager(o).AddShake(&o, strength, duration, vibrato,
-                                           [t, origin](const TweenManager::Offset& v) {
-                                               t->SetPosition(*origin + glm::vec3(v[0], v[1], v[2]));
-                                           });
+    const TweenId id = Manager(o).AddShake(
+        &o, strength, duration, vibrato, [t, origin](const TweenManager::Offset& v) {
+            t->SetPosition(*origin + glm::vec3(v[0], v[1], v[2]));
+        });
     return {Manager(o), id};
 }
 
@@ -90,8 +101,11 @@ TweenHandle FadeText(TextMesh& text, float alpha, float duration) {
     TextMesh* m = &text;
     GameObject& o = text.gameObject();
     const TweenId id = Manager(o).Add(
-        &o, 1, [m] { return Values{m->color.a, 0, 0, 0}; }, {alpha, 0, 0, 0}, duration,
-        [m](const Values& v) { m->color.a = v[0]; });
+        &o, 1,
+        [m] {
+            return Values{m->color.a, 0, 0, 0};
+        },
+        {alpha, 0, 0, 0}, duration, [m](const Values& v) { m->color.a = v[0]; });
     return {Manager(o), id};
 }
 
@@ -99,11 +113,16 @@ TweenHandle TweenFloat(const void* target, float from, float to, float duration,
                        std::function<void(float)> apply) {
     TweenManager& m = Scene::Current().Tweens();
     const TweenId id = m.Add(
-        target, 1, [from] { return Values{from, 0, 0, 0}; }, {to, 0, 0, 0}, duration,
-        [f = std::move(apply)](const Values& v) { f(v[0]); });
+        target, 1,
+        [from] {
+            return Values{from, 0, 0, 0};
+        },
+        {to, 0, 0, 0}, duration, [f = std::move(apply)](const Values& v) { f(v[0]); });
     return {m, id};
 }
 
-int KillTweens(const GameObject& o, bool complete) { return Manager(o).Kill(&o, complete); }
+int KillTweens(const GameObject& o, bool complete) {
+    return Manager(o).Kill(&o, complete);
+}
 
 }  // namespace platform

@@ -13,7 +13,7 @@ class TextMesh;
 
 /// A started tween, with chained settings: MoveX(cube, 0, 0.2f).SetEase(Ease::InOutQuad).
 class TweenHandle {
-public:
+  public:
     TweenHandle(TweenManager& m, TweenId id) : manager_(&m), id_(id) {}
     TweenHandle& SetEase(Ease e) {
         manager_->SetEase(id_, e);
@@ -38,7 +38,7 @@ public:
     }
     TweenId Id() const { return id_; }
 
-private:
+  private:
     TweenManager* manager_;
     TweenId id_;
 };
