@@ -63,9 +63,7 @@ struct GameBench {
     }
 
     void Pointer(platform::Input::EventType type, float x, float y) {
-        const platform::Camera& cam = *scene->mainCamera;
-        const glm::vec3 s = cam.WorldToScreenPoint(cam.WorldPointAtDepth(x, y, 11.0f));
-        scene->input.Queue(type, {s.x, s.y});
+        scene->input.Queue(type, scene->mainCamera->ScreenPointAt(x, y, 11.0f));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/autoplay_bot.h"
 
+#include "app/pointer_routing.h"
 #include "core/game_controller.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
@@ -18,9 +19,7 @@ void AutoplayBot::Frames(int n) {
 
 void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float worldY) {
     if (!scene_.mainCamera) return;
-    const glm::vec3 world = scene_.mainCamera->WorldPointAtDepth(worldX, worldY, 11.0f);
-    const glm::vec3 screen = scene_.mainCamera->WorldToScreenPoint(world);
-    scene_.input.Queue(type, {screen.x, screen.y});
+    RoutePointer(scene_, type, scene_.mainCamera->ScreenPointAt(worldX, worldY, 11.0f));
 }
 
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {

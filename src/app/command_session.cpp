@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/pointer_routing.h"
 #include "app/state_dump.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
@@ -72,23 +73,14 @@ json CommandSession::Pointer(const json& cmd) {
     glm::vec2 screen;
     if (cmd.contains("world") && cmd["world"].is_array() && cmd["world"].size() == 2) {
         if (!scene_->mainCamera) return {{"ok", false}, {"error", "no camera"}};
-        const glm::vec3 world = scene_->mainCamera->WorldPointAtDepth(
-            cmd["world"][0].get<float>(), cmd["world"][1].get<float>(), kPointerDepth);
-        const glm::vec3 s = scene_->mainCamera->WorldToScreenPoint(world);
-        screen = {s.x, s.y};
+        screen = scene_->mainCamera->ScreenPointAt(cmd["world"][0].get<float>(),
+                                                   cmd["world"][1].get<float>(), kPointerDepth);
     } else if (cmd.contains("screen") && cmd["screen"].is_array() && cmd["screen"].size() == 2) {
         screen = {cmd["screen"][0].get<float>(), cmd["screen"][1].get<float>()};
     } else {
         return {{"ok", false}, {"error", "pointer needs \"world\" or \"screen\""}};
     }
-    scene_->input.Queue(action->second, screen);
-    if (InterfaceCanvas::Instance) {
-        platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
-        canvas.Layout(scene_->screen.width, scene_->screen.height);
-        if (action->second == platform::Input::EventType::Press) canvas.PointerDown(screen);
-        if (action->second == platform::Input::EventType::Move) canvas.PointerMove(screen);
-        if (action->second == platform::Input::EventType::Release) canvas.PointerUp(screen);
-    }
+    RoutePointer(*scene_, action->second, screen);
     RunFrames(1);
     return {{"ok", true}, {"screen", {screen.x, screen.y}}};
 }

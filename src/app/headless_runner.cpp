@@ -1,6 +1,5 @@
 #include "app/headless_runner.h"
 
-#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -8,20 +7,11 @@
 
 #include "app/autoplay_bot.h"
 #include "app/command_session.h"
-#include "app/game_session.h"
-#include "app/state_dump.h"
-#include "platform/log/log.h"
 #include "platform/random/random.h"
-#include "platform/scene/camera.h"
-#include "ui/interface_canvas.h"
-#include "ui/ui_controller.h"
 
 using nlohmann::json;
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kPointerDepth = 11.0f;
 
 void Prepare(const Options& options) {
     if (options.seed) platform::Random::Seed(*options.seed);

@@ -8,6 +8,7 @@
 
 #include "app/command_session.h"
 #include "app/game_session.h"
+#include "app/pointer_routing.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
@@ -141,16 +142,13 @@ class WindowedGame {
         for (const WindowEvent& e : events_) {
             switch (e.type) {
                 case WindowEvent::Type::PointerDown:
-                    scene_->input.Queue(Input::EventType::Press, ToScreen(e));
-                    if (Canvas()) Canvas()->PointerDown(ToScreen(e));
+                    RoutePointer(*scene_, Input::EventType::Press, ToScreen(e));
                     break;
                 case WindowEvent::Type::PointerMove:
-                    scene_->input.Queue(Input::EventType::Move, ToScreen(e));
-                    if (Canvas()) Canvas()->PointerMove(ToScreen(e));
+                    RoutePointer(*scene_, Input::EventType::Move, ToScreen(e));
                     break;
                 case WindowEvent::Type::PointerUp:
-                    scene_->input.Queue(Input::EventType::Release, ToScreen(e));
-                    if (Canvas()) Canvas()->PointerUp(ToScreen(e));
+                    RoutePointer(*scene_, Input::EventType::Release, ToScreen(e));
                     break;
                 case WindowEvent::Type::BackKey:
                     scene_->input.Queue(Input::EventType::Back);

@@ -18,6 +18,14 @@ constexpr float kCubeScale = 1.15f;
 constexpr float kGrowSeconds = 0.4f;
 constexpr float kThrowingSpotY = 1.6f;
 constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
+void SetBounce(CubeController& cube, float bounciness, platform::CombineMode combine) {
+    auto* collider = cube.gameObject().GetComponent<platform::BoxCollider>();
+    platform::PhysicsMaterial m = collider->Material();
+    m.bounciness = bounciness;
+    m.bounceCombine = combine;
+    collider->SetMaterial(m);
+}
+
 }  // namespace
 
 void Gameplay::Awake() {
@@ -129,11 +137,7 @@ CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos
 
     // A scenario cube drops into place without bouncing and settles after its target time.
     cube.Body().AddImpulse({0.0f, -10.0f, 0.0f});
-    auto* collider = obj.GetComponent<platform::BoxCollider>();
-    platform::PhysicsMaterial m = collider->Material();
-    m.bounciness = 0.0f;
-    m.bounceCombine = platform::CombineMode::Minimum;
-    collider->SetMaterial(m);
+    SetBounce(cube, 0.0f, platform::CombineMode::Minimum);
     cube.Body().SetFreezeRotation(true);
     StartCoroutine(ScenarioCubeDelayedAdjust(&cube, targetDuration));
     return cube;
@@ -144,11 +148,7 @@ Task Gameplay::ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targ
     co_await WaitSeconds(targetDuration - 0.3);
     if (!spawnedCube->gameObject().Exists()) co_return;
     spawnedCube->gameObject().tag = "Onboard";
-    auto* collider = spawnedCube->gameObject().GetComponent<platform::BoxCollider>();
-    platform::PhysicsMaterial m = collider->Material();
-    m.bounciness = 0.3f;
-    m.bounceCombine = platform::CombineMode::Average;
-    collider->SetMaterial(m);
+    SetBounce(*spawnedCube, 0.3f, platform::CombineMode::Average);
     spawnedCube->Body().SetFreezeRotation(false);
 }
 

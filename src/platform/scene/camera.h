@@ -19,6 +19,11 @@ class Camera : public Component {
     glm::vec3 WorldToScreenPoint(glm::vec3 world) const;
     /// The point at depth `depth` whose world x and y are given (the headless runner aims with it).
     glm::vec3 WorldPointAtDepth(float x, float y, float depth) const;
+    /// The screen point (pixels, bottom-left origin) whose world point at `depth` has this x and y.
+    glm::vec2 ScreenPointAt(float x, float y, float depth) const {
+        const glm::vec3 s = WorldToScreenPoint(WorldPointAtDepth(x, y, depth));
+        return {s.x, s.y};
+    }
 
     glm::mat4 ViewMatrix() const;        ///< for a right-handed GL pipeline (mirrors z)
     glm::mat4 ProjectionMatrix() const;  ///< GL clip space

@@ -175,14 +175,20 @@ Tween TweenManager::AddPunch(const void* target, Offset punch, float duration, i
 
 TweenRecord& TweenManager::NewRecord(const void* target, TweenKind kind, float duration) {
     TweenRecord* slot;
+    size_t index;
     if (!freeSlots_.empty()) {
-        slot = &records_[freeSlots_.back()];
+        index = freeSlots_.back();
+        slot = &records_[index];
         freeSlots_.pop_back();
         *slot = TweenRecord{};
     } else {
+        index = records_.size();
         slot = &records_.emplace_back();
-        freeSlots_.reserve(records_.size());  // so that freeing slots in Update never allocates
+        // so that freeing slots and ordering them in Update never allocates
+        freeSlots_.reserve(records_.size());
+        order_.reserve(records_.size());
     }
+    order_.push_back(index);
     TweenRecord& r = *slot;
     r.fresh = updating_;
     r.id = nextId_++;
@@ -257,9 +263,9 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     {
         CallbackScope scope(*this);
         // Tweens added by callbacks from here on wait for the next Update.
-        const size_t count = records_.size();
+        const size_t count = order_.size();
         for (size_t i = 0; i < count; ++i) {
-            TweenRecord& r = records_[i];
+            TweenRecord& r = records_[order_[i]];
             if (!r.dead && !r.fresh) Step(r, r.unscaled ? unscaledDt : scaledDt);
         }
     }
@@ -386,6 +392,7 @@ void TweenManager::Clear() {
     if (callbackDepth_ == 0) {
         records_.clear();
         freeSlots_.clear();
+        order_.clear();
         return;
     }
     for (TweenRecord& r : records_) r.dead = true;
@@ -428,6 +435,7 @@ void TweenManager::Sweep() {
         r.dead = r.free = true;
         freeSlots_.push_back(i);
     }
+    std::erase_if(order_, [this](size_t index) { return records_[index].free; });
 }
 
 }  // namespace platform

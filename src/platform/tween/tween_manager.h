@@ -108,6 +108,9 @@ class TweenManager {
     // Slots of ended tweens are reused rather than erased, so that adding and ending tweens
     // during play does not allocate once the game has warmed up.
     std::vector<size_t> freeSlots_;
+    // Live slots in the order their tweens were added: updates run in that order, so when two
+    // tweens drive the same value the newer one has the last word, whichever slot it reused.
+    std::vector<size_t> order_;
     TweenId nextId_ = 1;
     uint32_t nextSeed_;
     int callbackDepth_ = 0;
