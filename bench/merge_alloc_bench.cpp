@@ -70,7 +70,7 @@ void MergeRound(bench::GameBench& game, bool count) {
 
 void BM_MergeFramesAllocations(benchmark::State& state) {
     bench::GameBench game(20);
-    for (int i = 0; i < 5; ++i) MergeRound(game, false);  // warm the pools and buffers
+    for (int i = 0; i < 10; ++i) MergeRound(game, false);  // warm the pools and buffers
     gAllocations = 0;
     long rounds = 0;
     const std::int64_t scoreBefore = GameController::Instance->PlayerScore;

@@ -29,7 +29,8 @@ void SetBounce(CubeController& cube, float bounciness, platform::CombineMode com
 }  // namespace
 
 void Gameplay::Awake() {
-    RegisterInstance(this);
+    if (!RegisterInstance(this)) return;
+    alreadyMergedCubes.reserve(32);  // merges in quick succession never grow it mid-game
 }
 
 void Gameplay::Start() {

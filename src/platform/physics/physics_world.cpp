@@ -9,6 +9,7 @@
 
 #include "platform/log/log.h"
 #include "platform/physics/bullet_convert.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/contact_material.h"
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_event_collector.h"
@@ -143,7 +144,9 @@ struct PhysicsWorld::Impl {
     PhysicsEventCollector events;
 };
 
-PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>()) {
+// Bullet's allocator is chosen before Bullet allocates anything.
+PhysicsWorld::PhysicsWorld(glm::vec3 gravity)
+    : impl_((UsePooledBulletMemory(), std::make_unique<Impl>())) {
     InstallContactMaterials();
     SetGravity(gravity);
 }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/prefs/sqlite_memory.h"
+
 #include <climits>
 #include <filesystem>
 #include <functional>
@@ -341,6 +343,7 @@ struct PreferenceStore::Impl {
 };
 
 PreferenceStore::PreferenceStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    UsePooledSqliteMemory();
     OpenResult result = impl_->Open(path);
     if (result.ok) return;
     if (result.damaged && MoveAside(path)) {

@@ -61,6 +61,7 @@ class Component {
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool startQueued_ = false;   // waiting in the scene's list for its Start
 };
 
 }  // namespace platform

@@ -17,6 +17,12 @@ constexpr int kMaxStepsPerFrame = 8;
 Scene::Scene(std::unique_ptr<PreferenceStore> prefs)
     : prefs_(prefs ? std::move(prefs) : std::make_unique<PreferenceStore>(":memory:")),
       physics_(glm::vec3(0.0f, -9.81f, 0.0f)) {
+    // Room for a busy board's contacts, so that delivering them never allocates mid-game.
+    contactScratch_.reserve(256);
+    colliders_.reserve(512);
+    pendingStart_.reserve(256);
+    startBatch_.reserve(256);
+    triggerScratch_.reserve(256);
     gCurrent = this;
 }
 
@@ -71,7 +77,9 @@ void Scene::QueueHooks(Component& c) {
     pendingHooks_.push_back(&c);
 }
 void Scene::QueueStart(Component& c) {
-    if (!c.started_) pendingStart_.push_back(&c);
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    pendingStart_.push_back(&c);
 }
 
 void Scene::FlushHooks() {
@@ -99,10 +107,9 @@ void Scene::RunStarts() {
     batch.clear();
     batch.swap(pendingStart_);
     for (Component* c : batch) {
-        if (c->started_ || !c->IsActiveAndEnabled()) {
-            if (!c->started_ && c->gameObject().Exists()) pendingStart_.push_back(c);
-            continue;
-        }
+        c->startQueued_ = false;
+        // One disabled or deactivated before its first frame is queued again when re-enabled.
+        if (c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
         c->Start();
     }

@@ -10,6 +10,9 @@ constexpr std::size_t kGranule = 64;
 constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled; larger ones are rare
 
 struct FramePool {
+    FramePool() {
+        for (auto& list : free) list.reserve(64);
+    }
     std::vector<void*> free[kClasses];
     ~FramePool() {
         for (auto& list : free)

@@ -12,6 +12,11 @@ class GameObject;
 /// no longer active in the scene are dropped.
 class TaskScheduler {
   public:
+    TaskScheduler() {
+        // a busy board runs a few dozen tasks; the lists never grow during play
+        tasks_.reserve(256);
+        started_.reserve(64);
+    }
     ~TaskScheduler();
 
     /// Runs the task up to its first wait and keeps it if it is not finished.
