@@ -49,6 +49,10 @@ class GameController : public platform::Component, public platform::SingleInstan
     // The stored boards (game_controller_save.cpp).
     void SaveTheGame();
     void SaveTheAlternateMode();
+    /// Reads the alternate mode's highest phase, score and target, and shows them.
+    void LoadAlternateMode();
+    /// "Target: " in the interface language.
+    std::string TargetScorePrefix() const;
 
     float BoardOffset() const { return float(gameOverCount) * 53.0f; }
     platform::MaterialRef MaterialForPhase(int phase) const;
@@ -56,6 +60,8 @@ class GameController : public platform::Component, public platform::SingleInstan
     float AspectRatio() const { return aspectRatio; }
     const std::string& PlayerScoreStr() const { return playerScoreStr; }
     const std::string& PlayerBestScoreStr() const { return playerBestScoreStr; }
+    const std::string& PlayerAltModScoreStr() const { return playerAltModScoreStr; }
+    const std::string& PlayerAltModTargetScoreStr() const { return playerAltModTargetScoreStr; }
 
     void Awake() override;
     void Start() override;

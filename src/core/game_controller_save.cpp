@@ -2,7 +2,10 @@
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "cubes/cube_controller.h"
+#include "core/text_values.h"
 #include "cubes/gameplay.h"
+#include "platform/log/log.h"
+#include "ui/ui_controller.h"
 
 namespace {
 
@@ -41,4 +44,36 @@ void GameController::SaveTheAlternateMode() {
     SaveBoard(scene().Prefs(), gp.altModeCurrentPhase, "AltModeCurrentPhase",
               altModeActiveCubesList, "AltModeActiveCubesList", gp.altModeCurrentCube,
               "AltModeCurrentThrowingCube", BoardOffset());
+}
+
+namespace {
+
+// A stored score that is not a number (a damaged store) counts as `fallback`, with a log line.
+std::int64_t ParseStoredScore(const std::string& key, std::string& text, std::int64_t fallback) {
+    if (auto v = ParseInt64(text)) return *v;
+    platform::Log::Error("Stored " + key + " is not a number: \"" + text + "\"; using " +
+                         std::to_string(fallback));
+    text = std::to_string(fallback);
+    return fallback;
+}
+
+}  // namespace
+
+void GameController::LoadAlternateMode() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (Gameplay::Instance) Gameplay::Instance->altModeCurrentPhase = prefs.GetInt("AltModeCurrentPhase", 3);
+
+    playerAltModScoreStr = prefs.GetString("PlayerAltModScore", "0");
+    PlayerAltModScore = ParseStoredScore("PlayerAltModScore", playerAltModScoreStr, 0);
+
+    playerAltModTargetScoreStr =
+        prefs.GetString("PlayerAltModTargetScore", std::to_string(PlayerAltModTargetScore));
+    PlayerAltModTargetScore = ParseStoredScore("PlayerAltModTargetScore",
+                                               playerAltModTargetScoreStr, PlayerAltModTargetScore);
+
+    if (UIController* ui = UIController::Instance) {
+        if (ui->scoreText) ui->scoreText->text = std::to_string(PlayerAltModScore);
+        if (ui->targetScoreText)
+            ui->targetScoreText->text = TargetScorePrefix() + std::to_string(PlayerAltModTargetScore);
+    }
 }

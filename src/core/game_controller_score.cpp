@@ -28,6 +28,11 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd) {
             true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
+std::string GameController::TargetScorePrefix() const {
+    // Until the interface language can be chosen the game speaks English.
+    return "Target: ";
+}
+
 std::string GameController::BestScorePrefix(bool atStart) const {
     // Until the interface language can be chosen the game speaks English.
     (void)atStart;

@@ -85,10 +85,11 @@ const std::vector<std::string> kDragAndThrow = {
 TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
     const std::vector<json> answers = Run(kDragAndThrow);
     ASSERT_EQ(answers.size(), kDragAndThrow.size());
-    for (size_t i = 0; i < answers.size(); ++i)
+    for (size_t i = 0; i < answers.size(); ++i) {
         if (answers[i].contains("ok")) {
             EXPECT_EQ(answers[i]["ok"], true) << kDragAndThrow[i];
         }
+    }
 
     const json& thrownState = answers[5];
     EXPECT_TRUE(thrownState["Gameplay"]["currentCube"].is_null());

@@ -1,0 +1,112 @@
+// The HUD's own rules: themes, the settings and info screens, rewarded-video grants, the
+// milestone cooldown, and what a drag shows.
+
+#include <gtest/gtest.h>
+
+#include "support/game_scene_fixture.h"
+#include "ui/interface_canvas.h"
+#include "ui/ui_controller.h"
+
+namespace {
+
+class HudTest : public GameSceneFixture {
+  protected:
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        Frames(1);
+    }
+    UIController& ui() const { return *UIController::Instance; }
+    platform::Canvas& canvas() const { return InterfaceCanvas::Instance->canvas; }
+    bool Click(platform::Widget* w) {
+        canvas().Layout(scene->screen.width, scene->screen.height);
+        return canvas().Click(*w);
+    }
+    platform::PreferenceStore& prefs() const { return scene->Prefs(); }
+};
+
+TEST_F(HudTest, ThemesNeverRepeatAndColourBackgroundAndBoard) {
+    ASSERT_GE(ui().bgColors.size(), 2u);
+    auto* board = gameplay().currentPlatform->GetComponent<platform::MeshRenderer>();
+    int last = prefs().GetInt("RandomColor", -1);
+    for (int i = 0; i < 40; ++i) {
+        ui().ChangeGameColors();
+        const int index = prefs().GetInt("RandomColor", -1);
+        ASSERT_NE(index, last);
+        EXPECT_EQ(ui().bgImage->color, ui().bgColors[size_t(index)]);
+        EXPECT_EQ(board->materials[0]->color, ui().platformColorsWalls[size_t(index)]);
+        EXPECT_EQ(board->materials[1]->color, ui().platformColorsGround[size_t(index)]);
+        last = index;
+    }
+}
+
+TEST_F(HudTest, TheSettingsButtonOpensItsScreenAndBlocksThrowing) {
+    EXPECT_TRUE(Click(ui().settingsButton));
+    EXPECT_TRUE(ui().settingsScreen->Shown());
+    EXPECT_TRUE(controller().isSettingsPanelOn);
+    Press(0.0f, 3.0f);
+    EXPECT_FALSE(Throwing()->isHolding);
+    // the screen covers the buttons under it
+    EXPECT_FALSE(Click(ui().leaderboardButton));
+    EXPECT_TRUE(Click(ui().settingsScreen->FindPath("settingsScreenCard.settingsCloseButton")));
+    EXPECT_FALSE(controller().isSettingsPanelOn);
+}
+
+TEST_F(HudTest, TheInfoPanelHoldsTheGameStillAndClosingRestoresTheScenesTimeScale) {
+    controller().TimeScale = 0.8f;
+    ui().OpenInfoPanel();
+    EXPECT_EQ(scene->time.timeScale, 0.0f);
+    ui().CloseInfoPanel();
+    EXPECT_FLOAT_EQ(scene->time.timeScale, 0.8f);
+}
+
+TEST_F(HudTest, OneVideoRaisingBothRewardEventsGrantsOneCube) {
+    ui().SetPressedBuffButtonType(1);
+    ui().OnWatchVideoSuccess("unit", "reward", "info");
+    ui().OnWatchVideoSuccess2("unit", "info");
+    EXPECT_EQ(prefs().GetInt("BombCubeCount", -1), 2);  // default 1, plus 1
+    EXPECT_EQ(ui().bombCubeNumberText->text, "2");
+    EXPECT_FALSE(prefs().HasKey("ColorCubeCount"));
+
+    scene->time.timeScale = 0.0f;  // the window is real time
+    Seconds(1.1);
+    ui().SetPressedBuffButtonType(0);
+    ui().OnWatchVideoSuccess2("unit", "info");
+    EXPECT_EQ(prefs().GetInt("ColorCubeCount", -1), 2);
+}
+
+TEST_F(HudTest, ARewardDuringTheRescueVideoGrantsNothing) {
+    controller().isRescueAdShowing = true;
+    ui().OnWatchVideoSuccess("unit", "reward", "info");
+    EXPECT_FALSE(prefs().HasKey("ColorCubeCount"));
+}
+
+TEST_F(HudTest, TheMilestoneCooldownRunsOnRealTime) {
+    scene->time.timeScale = 0.0f;
+    ui().StartNewCubeScreenCooldown(2.0f);
+    Seconds(1.9);
+    EXPECT_FALSE(ui().isCooldownOver);
+    Seconds(0.2);
+    EXPECT_TRUE(ui().isCooldownOver);
+    EXPECT_FALSE(ui().startNewCubeCooldown);
+}
+
+TEST_F(HudTest, ADragShowsTheCancelButtonInsteadOfTheHint) {
+    Seconds(0.5);
+    EXPECT_TRUE(ui().dragText->Shown());
+    EXPECT_FALSE(ui().throwCancelButton->Shown());
+    Press(0.0f, 3.0f);
+    EXPECT_FALSE(ui().dragText->Shown());
+    EXPECT_TRUE(ui().throwCancelButton->Shown());
+    Release(2.5f, 6.5f);  // over the cancel button: the cube stays
+    EXPECT_TRUE(ui().dragText->Shown());
+    EXPECT_FALSE(ui().throwCancelButton->Shown());
+    EXPECT_TRUE(Throwing()->isThrowing);
+}
+
+TEST_F(HudTest, AMergeShowsTheFormattedScore) {
+    controller().PlayerScore = 12345;
+    controller().IncreaseScore(2);
+    EXPECT_EQ(ui().playerScoreUIText->text, "12.347");
+}
+
+}  // namespace
