@@ -33,6 +33,9 @@ class GameController : public platform::Component, public platform::SingleInstan
     int gameOverCount = 0;
     std::vector<int> recentScenariosList;
 
+    /// The interface language's name; English until the language can be chosen.
+    std::string interfaceLanguage = "English";
+
     /// Canvas scaler of the interface; null until the interface exists.
     float* canvasMatchWidthOrHeight = nullptr;
 

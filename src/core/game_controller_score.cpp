@@ -1,5 +1,6 @@
 #include "core/game_controller.h"
 #include "core/number_format.h"
+#include "core/score_prefixes.h"
 #include "cubes/gameplay.h"
 #include "ui/ui_controller.h"
 
@@ -29,12 +30,9 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd) {
 }
 
 std::string GameController::TargetScorePrefix() const {
-    // Until the interface language can be chosen the game speaks English.
-    return "Target: ";
+    return TargetScorePrefixFor(interfaceLanguage);
 }
 
 std::string GameController::BestScorePrefix(bool atStart) const {
-    // Until the interface language can be chosen the game speaks English.
-    (void)atStart;
-    return "Best: ";
+    return BestScorePrefixFor(interfaceLanguage, atStart);
 }

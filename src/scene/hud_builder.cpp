@@ -90,20 +90,21 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.mainUI = &bar;
 
     Widget& best = bar.AddChild<Widget>("bestScoreParent");
-    Place(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {600, 60});
+    // The score labels keep clear of the buttons either side; long numbers shrink to fit.
+    Place(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
     ui.bestScoreParent = &best;
     ui.playerBestScoreUIText = &AddLabel(best, "playerBestScoreUIText", "Best: 0", 44, kSoftWhite);
     Stretch(*ui.playerBestScoreUIText);
 
     ui.playerScoreUIText = &AddLabel(bar, "playerScoreUIText", "0", 110);
-    Place(*ui.playerScoreUIText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3}, {600, 130});
+    Place(*ui.playerScoreUIText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3}, {400, 130});
 
     ui.noAdsButton = &AddButton(bar, "noAdsButton", "No Ads", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
                                 {170, 120}, nullptr, "OnNoAdsButtonPressed");
     ui.retryButton = &AddButton(bar, "retryButton", "Retry", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
-                                {170, 120}, nullptr, "OnRetryLevelButtonPressed");
+                                {140, 120}, nullptr, "OnRetryLevelButtonPressed");
     ui.changeModeButton = &AddButton(bar, "changeModeButton", "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
-                                     {-222, 0}, {150, 120}, nullptr, "OnChangeModeButtonPressed");
+                                     {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
 
     Panel& alt = root.AddChild<Panel>("alternateModeUI");
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
@@ -114,9 +115,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     alt.SetActive(false);
     ui.alternateModeUI = &alt;
     ui.targetScoreText = &AddLabel(alt, "targetScoreText", "Target: 1000", 44, kSoftWhite);
-    Place(*ui.targetScoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {600, 60});
+    Place(*ui.targetScoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
     ui.scoreText = &AddLabel(alt, "scoreText", "0", 110);
-    Place(*ui.scoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {600, 130});
+    Place(*ui.scoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {400, 130});
     ui.backButton = &AddButton(alt, "backButton", "Back", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
                                {170, 120}, nullptr, "OnBackButtonPressed");
 }
