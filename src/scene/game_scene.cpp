@@ -15,7 +15,7 @@ namespace {
 
 // Camera: behind and above the near end, looking down the board. With a 60 degree vertical
 // field of view, pitched 53 degrees down from 12.6 m up and 2.2 m behind the board offset, the
-// plane 11 m in front of the camera shows world y from about 0.06 at the bottom edge to 7.62
+// plane 11 m in front of the camera shows world y from about 0 at the bottom edge to 7.64
 // at the top in a 9:16 window: y = 1 sits just above the buff buttons and y = 6.68 just under
 // the top bar, which is where the throwing input's bounds expect them.
 constexpr glm::vec3 kCameraOffset{0.0f, 12.6f, -2.2f};
