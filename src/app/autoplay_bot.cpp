@@ -1,7 +1,10 @@
 #include "app/autoplay_bot.h"
 
+#include <cstdio>
+
 #include "app/pointer_routing.h"
 #include "core/game_controller.h"
+#include "core/number_format.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "platform/log/log.h"
@@ -33,7 +36,7 @@ bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
     return false;
 }
 
-nlohmann::json AutoplayBot::Play(int throws) {
+nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
     using Type = platform::Input::EventType;
     Frames(10);
     int thrown = 0;
@@ -46,6 +49,7 @@ nlohmann::json AutoplayBot::Play(int throws) {
         const Gameplay& gp = *Gameplay::Instance;
         const CubeController* cube = gp.isAlternateMode ? gp.altModeCurrentCube : gp.currentCube;
         if (!cube) continue;
+        const int phase = cube->phase;
         const float targetX = platform::Random::Range(-1.9f, 1.9f);
         const float fingerDx = (targetX - cube->transform().Position().x) / 1.7f;
         PointerAt(Type::Press, 0.0f, kAimY);
@@ -57,6 +61,15 @@ nlohmann::json AutoplayBot::Play(int throws) {
         Frames(8);
         PointerAt(Type::Release, fingerDx, kAimY);
         Frames(60);
+        if (progress && GameController::Instance) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "Throw %d: a %s to x %+.2f; score %lld, %zu cubes on the board\n",
+                          thrown + 1, GiveEditedNumberText(phase).c_str(), targetX,
+                          static_cast<long long>(GameController::Instance->PlayerScore),
+                          GameController::Instance->activeCubesList.size());
+            *progress << line;
+        }
     }
     Frames(90);
     const GameController* gc = GameController::Instance;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/scene.h"
@@ -9,8 +11,9 @@
 class AutoplayBot {
   public:
     explicit AutoplayBot(platform::Scene& scene) : scene_(scene) {}
-    /// Plays `throws` throws; returns a summary of the game afterwards.
-    nlohmann::json Play(int throws);
+    /// Plays `throws` throws, telling `progress` (when given) what each throw did; returns a
+    /// summary of the game afterwards.
+    nlohmann::json Play(int throws, std::ostream* progress = nullptr);
 
   private:
     void Frames(int n);

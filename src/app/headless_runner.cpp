@@ -51,7 +51,7 @@ int RunAutoplay(const Options& options, std::ostream& out) {
     CommandSession session(options);
     platform::Scene& scene = session.Scene();
     AutoplayBot bot(scene);
-    const json summary = bot.Play(options.autoplay);
+    const json summary = bot.Play(options.autoplay, &std::cerr);
     scene.NotifyQuit();
     out << summary.dump() << std::endl;
     return 0;
