@@ -20,7 +20,7 @@ struct TaskWait {
 };
 
 namespace detail {
-/// Coroutine frames come from size-class free lists, so that starting a task during play
+/// Coroutine frames come from the engine's block pool, so that starting a task during play
 /// (every merge starts several) reuses memory instead of asking the heap.
 void* AllocateTaskFrame(std::size_t size);
 void FreeTaskFrame(void* frame, std::size_t size) noexcept;

@@ -1,58 +1,18 @@
-#include <new>
-#include <vector>
-
+#include "platform/memory/block_pool.h"
 #include "platform/scene/task.h"
 
+#include <new>
+
 namespace platform::detail {
-namespace {
-
-constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled; larger ones are rare
-
-struct FramePool {
-    FramePool() {
-        for (auto& list : free) list.reserve(64);
-    }
-    std::vector<void*> free[kClasses];
-    ~FramePool() {
-        for (auto& list : free)
-            for (void* p : list) ::operator delete(p);
-    }
-};
-
-// Tasks run on the main thread only.
-FramePool& Pool() {
-    static FramePool pool;
-    return pool;
-}
-
-std::size_t ClassOf(std::size_t size) {
-    return (size + kGranule - 1) / kGranule;
-}
-
-}  // namespace
 
 void* AllocateTaskFrame(std::size_t size) {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) return ::operator new(size);
-    std::vector<void*>& list = Pool().free[c];
-    if (list.empty()) return ::operator new(c* kGranule);
-    void* frame = list.back();
-    list.pop_back();
+    void* frame = block_pool::Allocate(size);
+    if (!frame) throw std::bad_alloc();
     return frame;
 }
 
-void FreeTaskFrame(void* frame, std::size_t size) noexcept {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    try {
-        Pool().free[c].push_back(frame);
-    } catch (...) {
-        ::operator delete(frame);
-    }
+void FreeTaskFrame(void* frame, std::size_t) noexcept {
+    block_pool::Free(frame);
 }
 
 }  // namespace platform::detail
