@@ -10,6 +10,7 @@
 #include "core/game_controller.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/pointer_point.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
@@ -17,7 +18,7 @@
 
 namespace bench {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = platform::kFrameSeconds;
 
 struct GameBench {
     std::unique_ptr<platform::Scene> scene;
@@ -63,7 +64,7 @@ struct GameBench {
     }
 
     void Pointer(platform::Input::EventType type, float x, float y) {
-        scene->input.Queue(type, scene->mainCamera->ScreenPointAt(x, y, 11.0f));
+        scene->input.Queue(type, PointerScreenPoint(*scene, x, y));
     }
 };
 

@@ -7,12 +7,13 @@
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/pointer_point.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = platform::kFrameSeconds;
 constexpr float kAimY = 3.0f;  // where the finger goes down, well inside the throwing area
 }  // namespace
 
@@ -22,7 +23,7 @@ void AutoplayBot::Frames(int n) {
 
 void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float worldY) {
     if (!scene_.mainCamera) return;
-    RoutePointer(scene_, type, scene_.mainCamera->ScreenPointAt(worldX, worldY, 11.0f));
+    RoutePointer(scene_, type, PointerScreenPoint(scene_, worldX, worldY));
 }
 
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {

@@ -5,6 +5,7 @@
 
 #include "app/pointer_routing.h"
 #include "app/state_dump.h"
+#include "cubes/pointer_point.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -12,8 +13,7 @@
 using nlohmann::json;
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kPointerDepth = 11.0f;
+constexpr float kFrame = platform::kFrameSeconds;
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
@@ -73,8 +73,8 @@ json CommandSession::Pointer(const json& cmd) {
     glm::vec2 screen;
     if (cmd.contains("world") && cmd["world"].is_array() && cmd["world"].size() == 2) {
         if (!scene_->mainCamera) return {{"ok", false}, {"error", "no camera"}};
-        screen = scene_->mainCamera->ScreenPointAt(cmd["world"][0].get<float>(),
-                                                   cmd["world"][1].get<float>(), kPointerDepth);
+        screen = PointerScreenPoint(*scene_, cmd["world"][0].get<float>(),
+                                    cmd["world"][1].get<float>());
     } else if (cmd.contains("screen") && cmd["screen"].is_array() && cmd["screen"].size() == 2) {
         screen = {cmd["screen"][0].get<float>(), cmd["screen"][1].get<float>()};
     } else {

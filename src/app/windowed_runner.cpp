@@ -27,7 +27,7 @@ void OnTerminate(int) {
     gTerminate = 1;
 }
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = platform::kFrameSeconds;
 // The default background until the interface paints its own (a dark navy).
 constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 

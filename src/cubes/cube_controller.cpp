@@ -2,6 +2,7 @@
 
 #include "core/game_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/pointer_point.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
@@ -13,9 +14,6 @@ using platform::Task;
 using platform::WaitSeconds;
 
 namespace {
-// The pointer is read as a world point this far from the camera; the bounds below are in
-// world units on that plane, so they are fixed on the screen whichever board is active.
-constexpr float kPointerDepth = 11.0f;
 constexpr float kDragFactor = 1.7f;
 constexpr float kMainBoardDragLimit = 2.06f;
 constexpr float kAltBoardDragLimit = 2.3f;
@@ -82,10 +80,7 @@ bool CubeController::InputBlocked() const {
 }
 
 glm::vec3 CubeController::PointerPoint() const {
-    const platform::Scene& s = scene();
-    const glm::vec2 p = s.input.PointerPosition();
-    if (!s.mainCamera) return {p.x, p.y, kPointerDepth};
-    return s.mainCamera->ScreenToWorldPoint({p.x, p.y, kPointerDepth});
+    return PointerWorldPoint(scene(), scene().input.PointerPosition());
 }
 
 void CubeController::Update() {

@@ -11,6 +11,7 @@
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "cubes/pointer_point.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "scene/game_scene.h"
@@ -22,7 +23,6 @@
 class GameSceneFixture : public testing::Test {
   protected:
     using Type = platform::Input::EventType;
-    static constexpr float kPointerDepth = 11.0f;
 
     GameSceneFixture() {
         platform::Log::SetEcho(false);

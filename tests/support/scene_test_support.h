@@ -14,7 +14,7 @@
 namespace platform {
 
 /// The frame length every scene test steps with: the game's 60 Hz.
-inline constexpr float kTestFrame = 1.0f / 60.0f;
+inline constexpr float kTestFrame = kFrameSeconds;
 
 /// "(x, y, z)" for failure messages.
 inline std::string VecText(glm::vec3 v) {

@@ -2,6 +2,10 @@
 
 namespace platform {
 
+/// The length of one frame at the game's 60 Hz: the virtual clock of the headless runner, of
+/// screenshots and of tests.
+inline constexpr float kFrameSeconds = 1.0f / 60.0f;
+
 /// The scene's clocks. Game time runs at `timeScale` times real time; physics steps in fixed
 /// slices of game time.
 struct Time {
