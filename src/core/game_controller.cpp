@@ -1,22 +1,27 @@
 #include "core/game_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "core/board_text.h"
+#include "core/hud.h"
 #include "core/number_format.h"
+#include "core/phase_limits.h"
 #include "core/text_values.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/log/log.h"
-#include "ui/ui_controller.h"
 
 using platform::Log;
 
 namespace {
 constexpr glm::vec3 kFirstBoardPosition{0.0f, 0.97f, 7.35f};
 constexpr float kRestoreTargetDuration = 1.5f;
+// A stored frame-rate choice outside these is damaged; the display's rate is used then.
+constexpr int kLowestFrameRate = 15;
+constexpr int kHighestFrameRate = 1000;
 }  // namespace
 
 void GameController::Awake() {
@@ -58,10 +63,15 @@ void GameController::ChooseFrameRate() {
                           ? double(s.screen.refreshNumerator) / s.screen.refreshDenominator
                           : 60.0;
     Log::Info("Screen Hz: " + FormatFloat(hz));
-    if (s.Prefs().HasKey("PreffedFPSValue"))
-        s.time.targetFrameRate = s.Prefs().GetInt("PreffedFPSValue");
-    else
-        s.time.targetFrameRate = int(std::max(hz, 60.0));
+    s.time.targetFrameRate = int(std::clamp(hz, 60.0, double(kHighestFrameRate)));
+    if (s.Prefs().HasKey("PreffedFPSValue")) {
+        const int chosen = s.Prefs().GetInt("PreffedFPSValue", s.time.targetFrameRate);
+        if (chosen >= kLowestFrameRate && chosen <= kHighestFrameRate)
+            s.time.targetFrameRate = chosen;
+        else
+            Log::Error("Stored PreffedFPSValue " + std::to_string(chosen) +
+                       " is not a frame rate; using the display's");
+    }
     Log::Info("Target Frame Rate: " + std::to_string(s.time.targetFrameRate));
 }
 
@@ -74,17 +84,18 @@ platform::MaterialRef GameController::MaterialForPhase(int phase) const {
 void GameController::LoadGame() {
     LoadScore();
     if (scene().Prefs().HasKey("TotalFreeRescueDone") && Gameplay::Instance)
-        Gameplay::Instance->TotalFreeRescueDone = scene().Prefs().GetInt("TotalFreeRescueDone", 0);
+        Gameplay::Instance->TotalFreeRescueDone =
+            std::max(0, scene().Prefs().GetInt("TotalFreeRescueDone", 0));
     LoadBestScore();
     PlaceFirstBoard();
     SpawnFirstThrowingCube();
     RestoreOrStartBoard();
     if (openInfoPopup && scene().Prefs().GetInt("InfoPopupOpened", 0) == 0) {
-        if (UIController::Instance) UIController::Instance->OpenInfoPanel();
+        Hud::Get().OpenInfoPanel();
         openInfoPopup = false;
         scene().Prefs().SetInt("InfoPopupOpened", 1);
     }
-    if (UIController::Instance) UIController::Instance->ChangeGameColors();
+    Hud::Get().ChangeGameColors();
     gameLoaded = true;
 }
 
@@ -99,12 +110,11 @@ void GameController::LoadScore() {
         playerScoreStr = "0";
     }
     // the stored text as it is; the formatted form comes with the first point scored
-    if (UIController::Instance) UIController::Instance->ShowScore(playerScoreStr);
+    Hud::Get().ShowScore(false, playerScoreStr);
 }
 
 void GameController::LoadBestScore() {
     platform::PreferenceStore& prefs = scene().Prefs();
-    UIController* ui = UIController::Instance;
     std::optional<std::int64_t> best;
     if (prefs.HasKey("PlayerBestScore")) {
         const std::string stored = prefs.GetString("PlayerBestScore", "0");
@@ -114,12 +124,12 @@ void GameController::LoadBestScore() {
         if (best && *best > 0) playerBestScoreStr = stored;
     }
     if (!best || *best <= 0) {
-        if (ui) ui->ShowBestScore(false);
+        Hud::Get().ShowBestScore(false, {});
         return;
     }
     PlayerBestScore = *best;
-    if (ui)
-        ui->ShowBestScore(true, BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
+    Hud::Get().ShowBestScore(true,
+                             BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 void GameController::PlaceFirstBoard() {
@@ -133,12 +143,7 @@ void GameController::SpawnFirstThrowingCube() {
     Gameplay& gp = *Gameplay::Instance;
     platform::PreferenceStore& prefs = scene().Prefs();
     if (prefs.HasKey("CurrentThrowingCube")) {
-        int phase = prefs.GetInt("CurrentThrowingCube", 1);
-        if (phase < 1) {
-            Log::Error("Stored CurrentThrowingCube " + std::to_string(phase) +
-                       " is not a phase; using 1");
-            phase = 1;
-        }
+        const int phase = ReadStoredPhase(prefs, "CurrentThrowingCube", 1);
         gp.SpawnNewCube(phase, true, glm::vec3(0.0f), glm::vec3(0.0f), false, false,
                         kRestoreTargetDuration);
     } else {

@@ -43,9 +43,9 @@ class GameController : public platform::Component, public platform::SingleInstan
     void LoadGame();
     bool GameLoaded() const { return gameLoaded; }
 
-    /// Adds to the score of the active mode and follows the best main-mode score
-    /// (game_controller_score.cpp).
-    void IncreaseScore(std::int64_t scoreToAdd);
+    /// Adds to the score of the given mode, saturating at the 64-bit limit, and follows the
+    /// best main-mode score (game_controller_score.cpp).
+    void IncreaseScore(std::int64_t scoreToAdd, bool isAltMode);
     /// "Best: " in the interface language; the at-start and during-play texts differ in some.
     std::string BestScorePrefix(bool atStart) const;
 

@@ -1,11 +1,11 @@
 #include "core/board_text.h"
 #include "core/game_controller.h"
-#include "core/save_controller.h"
-#include "cubes/cube_controller.h"
+#include "core/hud.h"
+#include "core/phase_limits.h"
 #include "core/text_values.h"
+#include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "platform/log/log.h"
-#include "ui/ui_controller.h"
 
 namespace {
 
@@ -21,32 +21,13 @@ std::vector<BoardEntry> BoardEntries(const std::vector<CubeController*>& cubes, 
     return entries;
 }
 
-void SaveBoard(platform::PreferenceStore& prefs, int phase, const char* phaseKey,
-               const std::vector<CubeController*>& cubes, const char* listKey,
-               const CubeController* throwingCube, const char* throwingKey, float offset) {
-    prefs.SetInt(phaseKey, phase);
+void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offset) {
+    prefs.SetInt(board.keys.phase, board.currentPhase);
     // an empty board keeps the list stored before
-    if (!cubes.empty()) prefs.SetString(listKey, WriteBoardText(BoardEntries(cubes, offset)));
-    if (throwingCube) prefs.SetInt(throwingKey, throwingCube->phase);
-    if (SaveController::Instance) SaveController::Instance->saveInProgress = false;
+    if (!board.cubes.empty())
+        prefs.SetString(board.keys.cubes, WriteBoardText(BoardEntries(board.cubes, offset)));
+    if (board.throwingCube) prefs.SetInt(board.keys.throwingCube, board.throwingCube->phase);
 }
-
-}  // namespace
-
-void GameController::SaveTheGame() {
-    const Gameplay& gp = *Gameplay::Instance;
-    SaveBoard(scene().Prefs(), gp.currentPhase, "CurrentPhase", activeCubesList, "ActiveCubesList",
-              gp.currentCube, "CurrentThrowingCube", BoardOffset());
-}
-
-void GameController::SaveTheAlternateMode() {
-    const Gameplay& gp = *Gameplay::Instance;
-    SaveBoard(scene().Prefs(), gp.altModeCurrentPhase, "AltModeCurrentPhase",
-              altModeActiveCubesList, "AltModeActiveCubesList", gp.altModeCurrentCube,
-              "AltModeCurrentThrowingCube", BoardOffset());
-}
-
-namespace {
 
 // A stored score that is not a number (a damaged store) counts as `fallback`, with a log line.
 std::int64_t ParseStoredScore(const std::string& key, std::string& text, std::int64_t fallback) {
@@ -59,21 +40,29 @@ std::int64_t ParseStoredScore(const std::string& key, std::string& text, std::in
 
 }  // namespace
 
+void GameController::SaveTheGame() {
+    SaveBoard(scene().Prefs(), Gameplay::Instance->BoardOf(false), BoardOffset());
+}
+
+void GameController::SaveTheAlternateMode() {
+    SaveBoard(scene().Prefs(), Gameplay::Instance->BoardOf(true), BoardOffset());
+}
+
 void GameController::LoadAlternateMode() {
     platform::PreferenceStore& prefs = scene().Prefs();
-    if (Gameplay::Instance) Gameplay::Instance->altModeCurrentPhase = prefs.GetInt("AltModeCurrentPhase", 3);
+    Board board = Gameplay::Instance->BoardOf(true);
+    board.currentPhase = ReadStoredPhase(prefs, board.keys.phase, 3);
 
-    playerAltModScoreStr = prefs.GetString("PlayerAltModScore", "0");
-    PlayerAltModScore = ParseStoredScore("PlayerAltModScore", playerAltModScoreStr, 0);
+    playerAltModScoreStr = prefs.GetString(board.keys.score, "0");
+    PlayerAltModScore = ParseStoredScore(board.keys.score, playerAltModScoreStr, 0);
 
     playerAltModTargetScoreStr =
         prefs.GetString("PlayerAltModTargetScore", std::to_string(PlayerAltModTargetScore));
     PlayerAltModTargetScore = ParseStoredScore("PlayerAltModTargetScore",
                                                playerAltModTargetScoreStr, PlayerAltModTargetScore);
 
-    if (UIController* ui = UIController::Instance) {
-        if (ui->scoreText) ui->scoreText->text = std::to_string(PlayerAltModScore);
-        if (ui->targetScoreText)
-            ui->targetScoreText->text = TargetScorePrefix() + std::to_string(PlayerAltModTargetScore);
-    }
+    // plain digits until the next point scored writes the formatted score
+    Hud& hud = Hud::Get();
+    hud.ShowScore(true, std::to_string(PlayerAltModScore));
+    hud.ShowTargetScore(TargetScorePrefix() + std::to_string(PlayerAltModTargetScore));
 }

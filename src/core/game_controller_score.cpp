@@ -1,32 +1,42 @@
+#include <limits>
+
 #include "core/game_controller.h"
+#include "core/hud.h"
 #include "core/number_format.h"
 #include "core/score_prefixes.h"
-#include "cubes/gameplay.h"
-#include "ui/ui_controller.h"
 
-void GameController::IncreaseScore(std::int64_t scoreToAdd) {
+namespace {
+
+// Scores stop at the largest 64-bit value instead of wrapping round to negative ones.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
+void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     platform::PreferenceStore& prefs = scene().Prefs();
-    if (Gameplay::Instance && Gameplay::Instance->isAlternateMode) {
-        PlayerAltModScore += scoreToAdd;
+    Hud& hud = Hud::Get();
+    if (isAltMode) {
+        PlayerAltModScore = SaturatingAdd(PlayerAltModScore, scoreToAdd);
         prefs.SetString("PlayerAltModScore", std::to_string(PlayerAltModScore));
-        if (UIController::Instance && UIController::Instance->scoreText)
-            UIController::Instance->scoreText->text = ConvertScoresToSplitted(PlayerAltModScore);
+        hud.ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
         if (PlayerAltModScore > PlayerAltModTargetScore && !playIncreaseSoundOnce)
             playIncreaseSoundOnce = true;
         return;
     }
-    PlayerScore += scoreToAdd;
+    PlayerScore = SaturatingAdd(PlayerScore, scoreToAdd);
     prefs.SetString("PlayerScore", std::to_string(PlayerScore));
-    if (UIController::Instance)
-        UIController::Instance->ShowScore(ConvertScoresToSplitted(PlayerScore));
+    hud.ShowScore(false, ConvertScoresToSplitted(PlayerScore));
     // In a first game (no stored best) the best is set by the game over, not followed here.
     if (PlayerBestScore <= 0 || PlayerScore <= PlayerBestScore) return;
     if (!playIncreaseSoundOnce) playIncreaseSoundOnce = true;
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));
-    if (UIController::Instance)
-        UIController::Instance->ShowBestScore(
-            true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
+    hud.ShowBestScore(true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 std::string GameController::TargetScorePrefix() const {

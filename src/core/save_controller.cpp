@@ -5,15 +5,13 @@
 #include "platform/log/log.h"
 
 void SaveController::SaveTheGame() {
-    GameController* gc = GameController::Instance;
-    if (!gc) {
-        saveInProgress = false;
-        return;
+    if (GameController* gc = GameController::Instance) {
+        if (Gameplay::Instance && Gameplay::Instance->isAlternateMode)
+            gc->SaveTheAlternateMode();
+        else
+            gc->SaveTheGame();
     }
-    if (Gameplay::Instance && Gameplay::Instance->isAlternateMode)
-        gc->SaveTheAlternateMode();
-    else
-        gc->SaveTheGame();
+    saveInProgress = false;
 }
 
 void SaveController::SaveOnLeaving() {

@@ -1,13 +1,14 @@
 #include "cubes/cube_controller.h"
 
 #include "core/game_controller.h"
+#include "core/hud.h"
+#include "core/phase_limits.h"
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/tweens.h"
-#include "ui/ui_controller.h"
 
 using platform::Ease;
 using platform::Task;
@@ -15,8 +16,6 @@ using platform::WaitSeconds;
 
 namespace {
 constexpr float kDragFactor = 1.7f;
-constexpr float kMainBoardDragLimit = 2.06f;
-constexpr float kAltBoardDragLimit = 2.3f;
 constexpr glm::vec3 kThrowImpulse{0.0f, 0.0f, 20.0f};
 constexpr float kThrowingDrag = 0.06f;
 }  // namespace
@@ -97,7 +96,7 @@ bool CubeController::HandlePointerPressed() {
     if (p.y < 1.0f || p.y > 6.68f) return false;
     if (p.x < -1.4f && p.y > 5.76f && p.y < 6.68f) return false;  // where the top-left buttons sit
     isHolding = true;
-    if (UIController::Instance) UIController::Instance->ShowDragging(true);
+    Hud::Get().ShowDragging(true);
     mouseStartPos = p;
     cubeStartPos = transform().Position();
     return true;
@@ -107,8 +106,7 @@ bool CubeController::HandlePointerHeld() {
     if (!scene().input.GetPointer()) return true;
     if (!isThrowing || !isHolding || InputBlocked()) return false;
     const glm::vec3 p = PointerPoint();
-    const bool alternate = Gameplay::Instance && Gameplay::Instance->isAlternateMode;
-    const float limit = alternate ? kAltBoardDragLimit : kMainBoardDragLimit;
+    const float limit = Gameplay::Instance->ActiveBoard().dragLimit;
     const float wantedX = cubeStartPos.x + (p.x - mouseStartPos.x) * kDragFactor;
     if (wantedX >= -limit && wantedX <= limit) {
         // One follow at a time: an older one still running would keep pulling x back to
@@ -127,38 +125,40 @@ bool CubeController::HandlePointerReleased() {
     if (!scene().input.GetPointerUp()) return true;
     if (!isThrowing || !isHolding || InputBlocked()) return false;
     const glm::vec3 p = PointerPoint();
-    UIController* ui = UIController::Instance;
-    if (ui && ui->throwCancelButton) ui->throwCancelButton->SetActive(false);
+    Hud& hud = Hud::Get();
+    hud.ShowThrowCancel(false);
     if (Gameplay::Instance) Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
     isHolding = false;
     mouseStartPos = glm::vec3(0.0f);
-    StopDragTween();  // the slide back or the throw owns x from here
 
     const bool overCancelButton = p.y > 5.7f && p.y < 7.3f && p.x > 1.5f && p.x < 3.4f;
     if (overCancelButton) {
-        if (ui && ui->dragText) ui->dragText->SetActive(true);
+        hud.ShowDragHint(true);
+        StopDragTween();  // the slide back owns x from here
         platform::MoveX(gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
         return false;
     }
+    // The last follow of the pointer runs on while the cube flies, so a quick flick throws
+    // from where the finger went, not from where the cube had got to.
     Throw();
     return true;
 }
 
 void CubeController::Throw() {
-    Gameplay* gp = Gameplay::Instance;
-    GameController* gc = GameController::Instance;
+    Gameplay& gp = *Gameplay::Instance;
+    Board board = gp.BoardOf(isAltMode);
     isThrowing = false;
-    if (gp) (isAltMode ? gp->altModeCurrentCube : gp->currentCube) = nullptr;
+    board.throwingCube = nullptr;
     gameObject().tag = "Throwing";
     if (targetLine) targetLine->SetActive(false);
     if (auto* trail = Trail()) trail->emitting = true;
     Body().AddImpulse(kThrowImpulse);
 
     if (!isBombCube && !isColorCube) {
-        if (gc) (isAltMode ? gc->altModeActiveCubesList : gc->activeCubesList).push_back(this);
+        board.cubes.push_back(this);
         StartCoroutine(UnlockFreeze());
     }
-    if (gp) gp->SpawnNewCubeWithDelay(isAltMode);
+    gp.SpawnNewCubeWithDelay(isAltMode);
 }
 
 void CubeController::StopDragTween() {
@@ -185,7 +185,8 @@ void CubeController::OnCollisionEnter(const platform::Collision& collision) {
         gameObject().CompareTag("Onboard") || gameObject().CompareTag("Throwing");
     if (other.CompareTag("Onboard") && settledOrFlying) {
         CubeController* otherCube = other.GetComponent<CubeController>();
-        if (otherCube && otherCube->phase == phase) {
+        // The highest cubes stay as they are: a merge would make a cube no save could hold.
+        if (otherCube && otherCube->phase == phase && phase < kHighestPhase) {
             if (gp) gp->MergeCubes(phase + 1, this, otherCube, transform().Position(), isAltMode);
             return;
         }
@@ -193,4 +194,11 @@ void CubeController::OnCollisionEnter(const platform::Collision& collision) {
         return;
     }
     if (other.CompareTag("Wall") && gameObject().CompareTag("Throwing")) SettleOnBoard();
+}
+
+void CubeController::OnReturnedToPool() {
+    Body().SetKinematic(true);
+    isThrowing = false;
+    isHolding = false;
+    gameObject().tag = "Untagged";
 }

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "cubes/pool_resettable.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/physics_components.h"
 #include "platform/scene/render_components.h"
@@ -12,7 +13,7 @@
 /// The component on every cube, numbered or buff: the player's drag and throw of the
 /// throwing cube, the push that keeps resting cubes out of the band in front of the lose line,
 /// what a touch does, and the small steps that prepare a cube for its role.
-class CubeController : public platform::Component {
+class CubeController : public platform::Component, public PoolResettable {
   public:
     int phase = 1;
     bool isThrowing = false;
@@ -43,6 +44,8 @@ class CubeController : public platform::Component {
 
     void Update() override;
     void OnCollisionEnter(const platform::Collision& collision) override;
+    /// A pooled cube rests: out of the physics, untagged, neither throwing nor held.
+    void OnReturnedToPool() override;
 
   private:
     bool InputBlocked() const;

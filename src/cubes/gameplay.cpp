@@ -1,12 +1,15 @@
 #include "cubes/gameplay.h"
 
+#include <algorithm>
+
 #include "core/game_controller.h"
+#include "core/hud.h"
 #include "core/number_format.h"
+#include "core/phase_limits.h"
 #include "cubes/cube_controller.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/random/random.h"
 #include "platform/scene/tweens.h"
-#include "ui/ui_controller.h"
 
 using platform::Ease;
 using platform::GameObject;
@@ -18,6 +21,12 @@ constexpr float kCubeScale = 1.15f;
 constexpr float kGrowSeconds = 0.4f;
 constexpr float kThrowingSpotY = 1.6f;
 constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
+constexpr float kMainBoardDragLimit = 2.06f;
+constexpr float kAltBoardDragLimit = 2.3f;
+constexpr BoardKeys kMainBoardKeys{"CurrentPhase", "ActiveCubesList", "CurrentThrowingCube",
+                                   "PlayerScore"};
+constexpr BoardKeys kAltBoardKeys{"AltModeCurrentPhase", "AltModeActiveCubesList",
+                                  "AltModeCurrentThrowingCube", "PlayerAltModScore"};
 void SetBounce(CubeController& cube, float bounciness, platform::CombineMode combine) {
     auto* collider = cube.gameObject().GetComponent<platform::BoxCollider>();
     platform::PhysicsMaterial m = collider->Material();
@@ -34,7 +43,24 @@ void Gameplay::Awake() {
 }
 
 void Gameplay::Start() {
-    currentPhase = scene().Prefs().GetInt("CurrentPhase", 3);
+    currentPhase = ReadStoredPhase(scene().Prefs(), kMainBoardKeys.phase, 3);
+}
+
+Board Gameplay::BoardOf(bool isAltMode) {
+    GameController& gc = *GameController::Instance;
+    if (isAltMode)
+        return {true,
+                altModePlatformTemplate,
+                altModeCubeTemplate,
+                altModeCurrentPlatform,
+                altModeCurrentCube,
+                altModeCurrentPhase,
+                gc.altModeActiveCubesList,
+                kAltBoardKeys,
+                kAltBoardDragLimit,
+                false};
+    return {false,        platformTemplate,   cubeTemplate,   currentPlatform,     currentCube,
+            currentPhase, gc.activeCubesList, kMainBoardKeys, kMainBoardDragLimit, true};
 }
 
 void Gameplay::Update() {
@@ -61,6 +87,7 @@ std::vector<int> Gameplay::NextCubeCandidates(int h) {
     auto range = [&](int from, int to) {
         for (int p = from; p <= to; ++p) candidates.push_back(p);
     };
+    h = std::min(h, kHighestPhase);
     if (h <= 4)
         range(1, 2);
     else if (h <= 6)
@@ -87,22 +114,20 @@ void Gameplay::ApplyLooks(CubeController& cube, int phase) {
 }
 
 void Gameplay::SpawnNewCube(bool isAltMode) {
-    CubeController*& throwingCube = isAltMode ? altModeCurrentCube : currentCube;
-    if (throwingCube) ObjectPoolManager::ReturnObjectToPool(throwingCube->gameObject());
+    Board board = BoardOf(isAltMode);
+    if (board.throwingCube) ObjectPoolManager::ReturnObjectToPool(board.throwingCube->gameObject());
 
-    GameObject& obj = ObjectPoolManager::SpawnObject(isAltMode ? altModeCubeTemplate : cubeTemplate,
-                                                     ThrowingSpot(lastCubeThrownPos),
-                                                     glm::quat(1, 0, 0, 0), PoolType::Cube);
+    GameObject& obj = ObjectPoolManager::SpawnObject(
+        board.cubeTemplate, ThrowingSpot(lastCubeThrownPos), glm::quat(1, 0, 0, 0), PoolType::Cube);
     CubeController& cube = *obj.GetComponent<CubeController>();
     cube.AdjustForThrowingCubeSpawn();
     cube.isAltMode = isAltMode;
     platform::ScaleTo(obj, kCubeScale, kGrowSeconds).SetEase(Ease::OutBounce);
 
-    const int phase =
-        ChooseNextPhase(isAltMode ? altModeCurrentPhase : currentPhase, lastSpawnedCubePhase);
+    const int phase = ChooseNextPhase(board.currentPhase, lastSpawnedCubePhase);
     ApplyLooks(cube, phase);
 
-    throwingCube = &cube;
+    board.throwingCube = &cube;
     lastSpawnedCubePhase = phase;
     spawningNewCube = false;
 }
@@ -110,11 +135,12 @@ void Gameplay::SpawnNewCube(bool isAltMode) {
 CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos, glm::vec3 rot,
                                        bool isAltMode, bool isStartingScenario,
                                        float targetDuration) {
-    const platform::Template& tpl = isAltMode ? altModeCubeTemplate : cubeTemplate;
+    Board board = BoardOf(isAltMode);
     const glm::vec3 position = isThrowing ? ThrowingSpot(0.0f) : pos;
     const glm::quat rotation = isThrowing ? glm::quat(1, 0, 0, 0) : platform::QuatFromEuler(rot);
 
-    GameObject& obj = ObjectPoolManager::SpawnObject(tpl, position, rotation, PoolType::Cube);
+    GameObject& obj =
+        ObjectPoolManager::SpawnObject(board.cubeTemplate, position, rotation, PoolType::Cube);
     CubeController& cube = *obj.GetComponent<CubeController>();
     if (isThrowing)
         cube.AdjustForThrowingCubeSpawn();
@@ -125,11 +151,10 @@ CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos
     ApplyLooks(cube, phase);
 
     if (isThrowing) {
-        (isAltMode ? altModeCurrentCube : currentCube) = &cube;
+        board.throwingCube = &cube;
         if (!isStartingScenario) return cube;
     } else {
-        GameController& gc = *GameController::Instance;
-        (isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList).push_back(&cube);
+        board.cubes.push_back(&cube);
         if (!isStartingScenario) {
             obj.tag = "Onboard";
             return cube;
@@ -165,9 +190,9 @@ Task Gameplay::SpawnNewCubeAfterDelay(bool isAltMode) {
 }
 
 void Gameplay::ResetThrowingCube() {
-    CubeController* cube = isAlternateMode ? altModeCurrentCube : currentCube;
+    CubeController* cube = ActiveBoard().throwingCube;
     if (!cube || !cube->isHolding) return;
     cube->isHolding = false;
     platform::MoveX(cube->gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
-    if (UIController::Instance) UIController::Instance->ShowDragging(false);
+    Hud::Get().ShowDragging(false);
 }

@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include "cubes/board.h"
+#include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
 
@@ -37,6 +39,10 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     bool countdownStarted = false;
     bool spawningNewCube = false;
     std::vector<CubeController*> alreadyMergedCubes;
+
+    /// The game of one board, and of the board in use.
+    Board BoardOf(bool isAltMode);
+    Board ActiveBoard() { return BoardOf(isAlternateMode); }
 
     /// Replaces the board's throwing cube by one whose phase follows the next-cube rule.
     void SpawnNewCube(bool isAltMode);
@@ -75,6 +81,14 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
 
   private:
     void ApplyLooks(CubeController& cube, int phase);
+    // The steps of SpawnMergedCube (gameplay_merge.cpp).
+    CubeController& TakeMergedCube(const Board& board, int phase, glm::vec3 spawnPoint,
+                                   bool isCloseToLose);
+    void ShowScoreToAdd(int phase, glm::vec3 at);
+    void PlayMergeEffects(glm::vec3 at, const platform::MaterialRef& material);
+    CubeController* FindLaunchTarget(const Board& board, int phase) const;
+    void LaunchMergedCube(const Board& board, CubeController& cube, glm::vec3 spawnPosition,
+                          glm::vec3 spawnPoint, bool isCloseToLose);
 
     int lastSpawnedCubePhase = 0;
     int popupCounter = 0;

@@ -18,8 +18,10 @@ namespace {
 
 constexpr float kCloseToLoseZ = 3.8f;  // from the board offset
 constexpr float kLaunchForce = 475.0f;
-constexpr float kMainBoardLaunchX = 1.9f;  // merged cubes start this far from the walls at most
-constexpr float kFarLaunchZ = 13.6f;
+constexpr float kLaunchLift = 6.0f;        // added to the aim before it is normalized again
+constexpr float kMainBoardLaunchX = 1.9f;  // merged cubes start this far from the middle at most
+constexpr float kFarLaunchZ = 13.6f;       // and no nearer the far wall than this
+constexpr glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
 glm::vec3 NormalizeOrZero(glm::vec3 v) {
     const float len = glm::length(v);
@@ -28,6 +30,17 @@ glm::vec3 NormalizeOrZero(glm::vec3 v) {
 
 bool Contains(const std::vector<CubeController*>& list, const CubeController* c) {
     return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+// Pulls a merged cube on the main board back to within 1.9 of the middle; whether it moved.
+bool ClampLaunchX(GameObject& cube, float spawnX) {
+    if (spawnX < -kMainBoardLaunchX)
+        platform::MoveX(cube, -kMainBoardLaunchX, 0.0f);
+    else if (spawnX > kMainBoardLaunchX)
+        platform::MoveX(cube, kMainBoardLaunchX, 0.0f);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -39,20 +52,17 @@ void Gameplay::MergeCubes(int phase, CubeController* cube1, CubeController* cube
     alreadyMergedCubes.push_back(cube1);
     alreadyMergedCubes.push_back(cube2);
 
-    GameController& gc = *GameController::Instance;
-    std::vector<CubeController*>& board =
-        isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
+    Board board = BoardOf(isAltMode);
     for (CubeController* cube : {cube1, cube2}) {
-        std::erase(board, cube);
+        std::erase(board.cubes, cube);
         platform::KillTweens(cube->gameObject());
         ObjectPoolManager::ReturnObjectToPool(cube->gameObject());
     }
 
-    int& highest = isAltMode ? altModeCurrentPhase : currentPhase;
-    if (highest < phase) {
-        highest = phase;
+    if (board.currentPhase < phase) {
+        board.currentPhase = phase;
         highestPhaseIsChanging = true;
-        scene().Prefs().SetInt(isAltMode ? "AltModeCurrentPhase" : "CurrentPhase", phase);
+        scene().Prefs().SetInt(board.keys.phase, phase);
     }
 
     if (!hapticPlayedRecently) {
@@ -62,102 +72,109 @@ void Gameplay::MergeCubes(int phase, CubeController* cube1, CubeController* cube
     SpawnMergedCube(phase, spawnPos, isAltMode);
 }
 
-CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 s, bool isAltMode) {
-    GameController& gc = *GameController::Instance;
-    const float offset = gc.BoardOffset();
-    const bool isCloseToLose = s.z <= offset + kCloseToLoseZ;
-    const glm::vec3 spawnPoint = isCloseToLose ? s + glm::vec3(0.0f, 0.0f, 0.5f) : s;
+CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 spawnPosition, bool isAltMode) {
+    Board board = BoardOf(isAltMode);
+    const bool isCloseToLose = spawnPosition.z <= BoardOffset() + kCloseToLoseZ;
+    // Near the lose line the new cube appears a little further along the board.
+    const glm::vec3 spawnPoint =
+        isCloseToLose ? spawnPosition + glm::vec3(0, 0, 0.5f) : spawnPosition;
 
+    CubeController& cube = TakeMergedCube(board, phase, spawnPoint, isCloseToLose);
+    GameController::Instance->IncreaseScore(phase, isAltMode);
+    const glm::vec3 at = cube.transform().Position();
+    ShowScoreToAdd(phase, at);
+    const platform::MaterialRef material = GameController::Instance->MaterialForPhase(phase);
+    if (auto* renderer = cube.gameObject().GetComponent<platform::MeshRenderer>())
+        renderer->SetSharedMaterial(material);
+    PlayMergeEffects(at, material);
+    LaunchMergedCube(board, cube, spawnPosition, spawnPoint, isCloseToLose);
+
+    board.cubes.push_back(&cube);
+    StartCoroutine(MergedCubeDelayedScaleUp(&cube));
+    return cube;
+}
+
+CubeController& Gameplay::TakeMergedCube(const Board& board, int phase, glm::vec3 spawnPoint,
+                                         bool isCloseToLose) {
     GameObject& obj =
-        ObjectPoolManager::SpawnObject(isAltMode ? altModeCubeTemplate : cubeTemplate, spawnPoint,
-                                       glm::quat(1, 0, 0, 0), PoolType::Cube);
+        ObjectPoolManager::SpawnObject(board.cubeTemplate, spawnPoint, kNoRotation, PoolType::Cube);
     CubeController& cube = *obj.GetComponent<CubeController>();
     cube.AdjustForMergedCubeSpawn(false);
     StartCoroutine(MergedCubeDelayedTagChange(&cube, isCloseToLose));
-
     cube.phase = phase;
-    cube.isAltMode = isAltMode;
+    cube.isAltMode = board.isAltMode;
     cube.SetNumberTexts(GiveEditedNumberText(phase));
-    gc.IncreaseScore(phase);
+    return cube;
+}
 
-    const glm::vec3 at = obj.transform().Position();
+void Gameplay::ShowScoreToAdd(int phase, glm::vec3 at) {
     GameObject& label = ObjectPoolManager::SpawnObject(
         scoreToAddTemplate, at + glm::vec3(0.0f, 2.0f, 0.0f),
         platform::QuatFromEuler({40.0f, 0.0f, 0.0f}), PoolType::Gameobject);
     label.transform().SetLocalScale(0.0f);
-    auto& labelText = *label.GetComponent<platform::TextMesh>();
-    labelText.color.a = 1.0f;
-    labelText.text = "+" + std::to_string(phase);
+    auto& text = *label.GetComponent<platform::TextMesh>();
+    text.color.a = 1.0f;
+    text.text = "+" + std::to_string(phase);
     platform::ScaleTo(label, 0.2f, 0.5f).SetEase(Ease::OutBack).SetUpdateUnscaled();
-    platform::FadeText(labelText, 0.0f, 0.3f).SetDelay(1.0f).SetUpdateUnscaled();
+    platform::FadeText(text, 0.0f, 0.3f).SetDelay(1.0f).SetUpdateUnscaled();
     StartCoroutine(ReturnToPoolAfterDelay(&label, 2.0f));
+}
 
-    const platform::MaterialRef material = gc.MaterialForPhase(phase);
-    if (auto* renderer = obj.GetComponent<platform::MeshRenderer>())
-        renderer->SetSharedMaterial(material);
-
-    GameObject& confetti =
-        ObjectPoolManager::SpawnObject(confettiFX, at + glm::vec3(0.0f, 1.0f, 0.0f),
-                                       glm::quat(1, 0, 0, 0), PoolType::ParticleSystem);
+void Gameplay::PlayMergeEffects(glm::vec3 at, const platform::MaterialRef& material) {
+    GameObject& confetti = ObjectPoolManager::SpawnObject(
+        confettiFX, at + glm::vec3(0.0f, 1.0f, 0.0f), kNoRotation, PoolType::ParticleSystem);
     if (auto* ps = confetti.GetComponent<platform::ParticleSystem>()) ps->material = material;
 
-    GameObject& levelUp = ObjectPoolManager::SpawnObject(levelUpFX, at, glm::quat(1, 0, 0, 0),
-                                                         PoolType::ParticleSystem);
+    GameObject& levelUp =
+        ObjectPoolManager::SpawnObject(levelUpFX, at, kNoRotation, PoolType::ParticleSystem);
     platform::RotateTo(levelUp, {-90.0f, 0.0f, 0.0f}, 0.0f);
     const glm::vec4 color = material ? material->color : glm::vec4(1.0f);
     if (auto* ps = levelUp.GetComponent<platform::ParticleSystem>()) ps->startColor = color;
     for (platform::Transform* child : levelUp.transform().Children())
         if (auto* ps = child->Owner().GetComponent<platform::ParticleSystem>())
             ps->startColor = color;
+}
 
-    std::vector<CubeController*>& board =
-        isAltMode ? gc.altModeActiveCubesList : gc.activeCubesList;
-    CubeController* target = nullptr;
-    if (!isCloseToLose)
-        for (auto it = board.rbegin(); it != board.rend(); ++it)
-            if ((*it)->gameObject().Exists() && (*it)->phase == phase) {
-                target = *it;
-                break;
-            }
+CubeController* Gameplay::FindLaunchTarget(const Board& board, int phase) const {
+    // The newest cube of the same number; the list is in order of arrival.
+    for (auto it = board.cubes.rbegin(); it != board.cubes.rend(); ++it)
+        if ((*it)->gameObject().Exists() && (*it)->phase == phase) return *it;
+    return nullptr;
+}
 
-    auto clampX = [&] {
-        if (s.x < -kMainBoardLaunchX)
-            platform::MoveX(obj, -kMainBoardLaunchX, 0.0f);
-        else if (s.x > kMainBoardLaunchX)
-            platform::MoveX(obj, kMainBoardLaunchX, 0.0f);
-        else
-            return false;
-        return true;
-    };
-
+void Gameplay::LaunchMergedCube(const Board& board, CubeController& cube, glm::vec3 spawnPosition,
+                                glm::vec3 spawnPoint, bool isCloseToLose) {
+    GameObject& obj = cube.gameObject();
+    // Near the lose line the cube only jumps away from it, never at a target.
+    CubeController* target = isCloseToLose ? nullptr : FindLaunchTarget(board, cube.phase);
     if (target) {
         const glm::vec3 toTarget = target->transform().Position() - obj.transform().Position();
-        glm::vec3 d = NormalizeOrZero(toTarget);
-        d = NormalizeOrZero(d + glm::vec3(0.0f, 6.0f, 0.0f));
-        if (!isAltMode) clampX();
+        const glm::vec3 aim =
+            NormalizeOrZero(NormalizeOrZero(toTarget) + glm::vec3(0, kLaunchLift, 0));
+        if (board.clampsLaunchX) ClampLaunchX(obj, spawnPosition.x);
         // The force acts at the difference vector itself, as the launch always has: it gives
         // the chained cube its tumble.
-        cube.Body().AddForceAtPosition(d * kLaunchForce, toTarget);
-    } else {
-        if (!isAltMode && !clampX() && spawnPoint.z > offset + kFarLaunchZ)
-            platform::MoveZ(obj, offset + kFarLaunchZ, 0.0f);
-        glm::vec3 f;
-        if (s.z <= offset + kCloseToLoseZ) {
-            f.x = Random::Range(-10.0f, 10.0f);
-            f.y = Random::Range(400.0f, 450.0f);
-            f.z = Random::Range(200.0f, 250.0f);
-        } else {
-            f.x = Random::Range(-100.0f, 100.0f);
-            f.y = Random::Range(400.0f, 450.0f);
-            f.z = Random::Range(100.0f, 220.0f);
-        }
-        const glm::vec3 p = obj.transform().Position();
-        cube.Body().AddForceAtPosition(f, {p.x, p.y - 2.0f, p.z - 1.0f});
+        cube.Body().AddForceAtPosition(aim * kLaunchForce, toTarget);
+        return;
     }
 
-    board.push_back(&cube);
-    StartCoroutine(MergedCubeDelayedScaleUp(&cube));
-    return cube;
+    const float offset = BoardOffset();
+    if (board.clampsLaunchX && !ClampLaunchX(obj, spawnPosition.x) &&
+        spawnPoint.z > offset + kFarLaunchZ)
+        platform::MoveZ(obj, offset + kFarLaunchZ, 0.0f);
+    glm::vec3 f;
+    if (spawnPosition.z <= offset + kCloseToLoseZ) {
+        // straight up and away from the lose line
+        f.x = Random::Range(-10.0f, 10.0f);
+        f.y = Random::Range(400.0f, 450.0f);
+        f.z = Random::Range(200.0f, 250.0f);
+    } else {
+        f.x = Random::Range(-100.0f, 100.0f);
+        f.y = Random::Range(400.0f, 450.0f);
+        f.z = Random::Range(100.0f, 220.0f);
+    }
+    const glm::vec3 p = obj.transform().Position();
+    cube.Body().AddForceAtPosition(f, {p.x, p.y - 2.0f, p.z - 1.0f});
 }
 
 Task Gameplay::MergedCubeDelayedTagChange(CubeController* mergedCube, bool isCloseToLose) {

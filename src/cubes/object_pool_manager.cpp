@@ -1,8 +1,9 @@
 #include "cubes/object_pool_manager.h"
 
-#include "cubes/cube_controller.h"
+#include <stdexcept>
+
+#include "cubes/pool_resettable.h"
 #include "platform/log/log.h"
-#include "platform/scene/physics_components.h"
 
 using platform::GameObject;
 
@@ -10,6 +11,16 @@ namespace {
 // The scene's naming rule for copies appends "(Clone)".
 constexpr size_t kCopySuffixLength = 7;
 }  // namespace
+
+void ObjectPoolManager::Awake() {
+    if (RegisterInstance(this)) SetupEmpties();
+}
+
+ObjectPoolManager& ObjectPoolManager::Pool() {
+    // The scene builds its pool first of all; spawning without one is a broken scene.
+    if (!Instance) throw std::logic_error("the scene has no ObjectPoolManager");
+    return *Instance;
+}
 
 void ObjectPoolManager::SetupEmpties() {
     platform::Scene& s = scene();
@@ -22,11 +33,6 @@ void ObjectPoolManager::SetupEmpties() {
     _gameObjectsEmpty->SetParent(_objectPoolEmptyHolder);
 }
 
-ObjectPoolManager::~ObjectPoolManager() {
-    ObjectPools.clear();
-    _particleSystemsEmpty = _cubesEmpty = _gameObjectsEmpty = nullptr;
-}
-
 PooledObjectInfo* ObjectPoolManager::FindPool(const std::string& lookup) {
     for (PooledObjectInfo& p : ObjectPools)
         if (p.LookupString == lookup) return &p;
@@ -36,10 +42,11 @@ PooledObjectInfo* ObjectPoolManager::FindPool(const std::string& lookup) {
 GameObject& ObjectPoolManager::SpawnObject(const platform::Template& objectToSpawn,
                                            glm::vec3 spawnPosition, glm::quat spawnRotation,
                                            PoolType poolType) {
-    PooledObjectInfo* pool = FindPool(objectToSpawn.name);
+    ObjectPoolManager& manager = Pool();
+    PooledObjectInfo* pool = manager.FindPool(objectToSpawn.name);
     if (!pool) {
-        ObjectPools.push_back({objectToSpawn.name, {}});
-        pool = &ObjectPools.back();
+        manager.ObjectPools.push_back({objectToSpawn.name, {}});
+        pool = &manager.ObjectPools.back();
     }
 
     GameObject* spareObject = nullptr;
@@ -64,15 +71,13 @@ GameObject& ObjectPoolManager::SpawnObject(const platform::Template& objectToSpa
 }
 
 void ObjectPoolManager::ReturnObjectToPool(GameObject& obj) {
-    if (auto* cube = obj.GetComponent<CubeController>()) {
-        if (auto* rb = obj.GetComponent<platform::Rigidbody>()) rb->SetKinematic(true);
-        cube->isThrowing = false;
-        obj.tag = "Untagged";
-    }
+    for (const auto& c : obj.Components())
+        if (auto* resettable = dynamic_cast<PoolResettable*>(c.get()))
+            resettable->OnReturnedToPool();
 
     const std::string& name = obj.name;
     PooledObjectInfo* pool = name.size() >= kCopySuffixLength
-                                 ? FindPool(name.substr(0, name.size() - kCopySuffixLength))
+                                 ? Pool().FindPool(name.substr(0, name.size() - kCopySuffixLength))
                                  : nullptr;
     if (!pool) {
         platform::Log::Warning("Trying to release an object that is not pooled: " + name);
@@ -83,13 +88,14 @@ void ObjectPoolManager::ReturnObjectToPool(GameObject& obj) {
 }
 
 GameObject* ObjectPoolManager::SetParentObject(PoolType poolType) {
+    ObjectPoolManager& manager = Pool();
     switch (poolType) {
         case PoolType::ParticleSystem:
-            return _particleSystemsEmpty;
+            return manager._particleSystemsEmpty;
         case PoolType::Cube:
-            return _cubesEmpty;
+            return manager._cubesEmpty;
         case PoolType::Gameobject:
-            return _gameObjectsEmpty;
+            return manager._gameObjectsEmpty;
         default:
             return nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include "cubes/pool_type.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/single_instance.h"
 
 /// The free objects made from one template.
 struct PooledObjectInfo {
@@ -15,27 +16,32 @@ struct PooledObjectInfo {
 /// Hands out objects made from templates and takes them back, so that cubes, boards, labels
 /// and effects are never created or destroyed during play. A pooled object keeps its name,
 /// the template's name plus "(Clone)", so the name tells which record it belongs to.
-class ObjectPoolManager : public platform::Component {
+///
+/// The operations are class-wide and reach the scene's one pool object: the registry and the
+/// holders belong to it and go with the scene that made the objects.
+class ObjectPoolManager : public platform::Component,
+                          public platform::SingleInstance<ObjectPoolManager> {
   public:
-    /// One record per template name ever requested. The scene owns the objects, so the
-    /// registry goes with the scene that made them (the game has one scene for the whole run).
-    static inline std::vector<PooledObjectInfo> ObjectPools;
+    /// One record per template name ever requested.
+    std::vector<PooledObjectInfo> ObjectPools;
 
     static platform::GameObject& SpawnObject(const platform::Template& objectToSpawn,
                                              glm::vec3 spawnPosition, glm::quat spawnRotation,
                                              PoolType poolType = PoolType::None);
+    /// Hides the object and keeps it for the next request of its template; its resettable
+    /// components put it back into a neutral state first.
     static void ReturnObjectToPool(platform::GameObject& obj);
     static platform::GameObject* SetParentObject(PoolType poolType);
 
-    void Awake() override { SetupEmpties(); }
-    ~ObjectPoolManager() override;
+    void Awake() override;
 
   private:
     void SetupEmpties();
-    static PooledObjectInfo* FindPool(const std::string& lookup);
+    PooledObjectInfo* FindPool(const std::string& lookup);
+    static ObjectPoolManager& Pool();
 
     platform::GameObject* _objectPoolEmptyHolder = nullptr;
-    static inline platform::GameObject* _particleSystemsEmpty = nullptr;
-    static inline platform::GameObject* _cubesEmpty = nullptr;
-    static inline platform::GameObject* _gameObjectsEmpty = nullptr;
+    platform::GameObject* _particleSystemsEmpty = nullptr;
+    platform::GameObject* _cubesEmpty = nullptr;
+    platform::GameObject* _gameObjectsEmpty = nullptr;
 };

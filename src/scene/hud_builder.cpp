@@ -35,6 +35,13 @@ void Stretch(Widget& w) {
     w.sizeDelta = {0, 0};
 }
 
+// Makes a widget for one of the controller's fields, named after the field.
+template <class T>
+T& Add(UIController& ui, Widget& parent, T*& field) {
+    field = &parent.AddChild<T>(ui.NameOf(field));
+    return *field;
+}
+
 Label& AddLabel(Widget& parent, const std::string& name, const std::string& text, float size,
                 glm::vec4 color = kWhite) {
     Label& l = parent.AddChild<Label>(name);
@@ -63,9 +70,10 @@ Button& AddButton(Widget& parent, const std::string& name, const std::string& ca
 }
 
 // A screen over the game: a dimmed full-screen panel with a card in the middle.
-Panel& AddScreen(Widget& root, const std::string& name, const std::string& title,
+Panel& AddScreen(UIController& ui, Widget& root, Panel*& field, const std::string& title,
                  Panel** card = nullptr) {
-    Panel& screen = root.AddChild<Panel>(name);
+    Panel& screen = Add(ui, root, field);
+    const std::string name = screen.name;
     Stretch(screen);
     screen.color = kDim;
     Panel& body = screen.AddChild<Panel>(name + "Card");
@@ -80,177 +88,185 @@ Panel& AddScreen(Widget& root, const std::string& name, const std::string& title
 }
 
 void BuildTopBar(UIController& ui, Widget& root) {
-    Panel& bar = root.AddChild<Panel>("mainUI");
+    Panel& bar = Add(ui, root, ui.mainUI);
     Place(bar, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {1080, 230});
     bar.anchorMin = {0.0f, 1.0f};
     bar.anchorMax = {1.0f, 1.0f};
     bar.sizeDelta = {0, 230};
     bar.color = kBarColor;
     bar.raycastTarget = false;
-    ui.mainUI = &bar;
 
-    Widget& best = bar.AddChild<Widget>("bestScoreParent");
+    Widget& best = Add(ui, bar, ui.bestScoreParent);
     // The score labels keep clear of the buttons either side; long numbers shrink to fit.
     Place(best, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
-    ui.bestScoreParent = &best;
-    ui.playerBestScoreUIText = &AddLabel(best, "playerBestScoreUIText", "Best: 0", 44, kSoftWhite);
+    ui.playerBestScoreUIText =
+        &AddLabel(best, ui.NameOf(ui.playerBestScoreUIText), "Best: 0", 44, kSoftWhite);
     Stretch(*ui.playerBestScoreUIText);
 
-    ui.playerScoreUIText = &AddLabel(bar, "playerScoreUIText", "0", 110);
+    ui.playerScoreUIText = &AddLabel(bar, ui.NameOf(ui.playerScoreUIText), "0", 110);
     Place(*ui.playerScoreUIText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3}, {400, 130});
 
-    ui.noAdsButton = &AddButton(bar, "noAdsButton", "No Ads", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
-                                {170, 120}, nullptr, "OnNoAdsButtonPressed");
-    ui.retryButton = &AddButton(bar, "retryButton", "Retry", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
-                                {140, 120}, nullptr, "OnRetryLevelButtonPressed");
-    ui.changeModeButton = &AddButton(bar, "changeModeButton", "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
-                                     {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
+    ui.noAdsButton = &AddButton(bar, ui.NameOf(ui.noAdsButton), "No Ads", {0.0f, 0.5f},
+                                {0.0f, 0.5f}, {36, 0}, {170, 120}, nullptr, "OnNoAdsButtonPressed");
+    ui.retryButton = &AddButton(bar, ui.NameOf(ui.retryButton), "Retry", {1.0f, 0.5f}, {1.0f, 0.5f},
+                                {-36, 0}, {140, 120}, nullptr, "OnRetryLevelButtonPressed");
+    ui.changeModeButton =
+        &AddButton(bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
+                   {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
 
-    Panel& alt = root.AddChild<Panel>("alternateModeUI");
+    Panel& alt = Add(ui, root, ui.alternateModeUI);
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
     alt.anchorMin = {0.0f, 1.0f};
     alt.anchorMax = {1.0f, 1.0f};
     alt.color = kBarColor;
     alt.raycastTarget = false;
     alt.SetActive(false);
-    ui.alternateModeUI = &alt;
-    ui.targetScoreText = &AddLabel(alt, "targetScoreText", "Target: 1000", 44, kSoftWhite);
+    ui.targetScoreText =
+        &AddLabel(alt, ui.NameOf(ui.targetScoreText), "Target: 1000", 44, kSoftWhite);
     Place(*ui.targetScoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
-    ui.scoreText = &AddLabel(alt, "scoreText", "0", 110);
+    ui.scoreText = &AddLabel(alt, ui.NameOf(ui.scoreText), "0", 110);
     Place(*ui.scoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {400, 130});
-    ui.backButton = &AddButton(alt, "backButton", "Back", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
-                               {170, 120}, nullptr, "OnBackButtonPressed");
+    ui.backButton = &AddButton(alt, ui.NameOf(ui.backButton), "Back", {0.0f, 0.5f}, {0.0f, 0.5f},
+                               {36, 0}, {170, 120}, nullptr, "OnBackButtonPressed");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
     // Under the top bar at the left, where the throwing input leaves room for them.
     ui.settingsButton = &AddButton(
-        root, "settingsButton", "Menu", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250}, {130, 110},
-        [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
+        root, ui.NameOf(ui.settingsButton), "Menu", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250},
+        {130, 110}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
     ui.leaderboardButton = &AddButton(
-        root, "leaderboardButton", "Ranks", {0.0f, 1.0f}, {0.0f, 1.0f}, {180, -250}, {130, 110},
-        [&ui] { ui.OnLeaderboardButtonPressed(); }, "OnLeaderboardButtonPressed");
+        root, ui.NameOf(ui.leaderboardButton), "Ranks", {0.0f, 1.0f}, {0.0f, 1.0f}, {180, -250},
+        {130, 110}, [&ui] { ui.OnLeaderboardButtonPressed(); }, "OnLeaderboardButtonPressed");
 
-    // Releasing the drag over this button keeps the cube; it only shows during a drag.
-    Button& cancel = AddButton(root, "throwCancelButton", "", {1.0f, 1.0f}, {1.0f, 1.0f},
-                               {-70, -250}, {190, 190}, nullptr, "");
+    // Releasing the drag over this button keeps the cube; it only shows during a drag, laid
+    // by the controller over the whole area where a release cancels.
+    Button& cancel = AddButton(root, ui.NameOf(ui.throwCancelButton), "", {1.0f, 1.0f},
+                               {1.0f, 1.0f}, {-70, -250}, {190, 190}, nullptr, "");
     cancel.color = kCancelColor;
-    cancel.cornerRadius = 95;
+    cancel.cornerRadius = 36;
     Label& x = AddLabel(cancel, "throwCancelMark", "X", 90);
     Stretch(x);
     cancel.SetActive(false);
     ui.throwCancelButton = &cancel;
 }
 
-Button& BuildBuffButton(UIController& ui, Widget& root, const std::string& kind, bool left,
-                        glm::vec4 color, Image*& cancelImg, Label*& count, Image*& adImg) {
-    const std::string name = kind + "CubeButton";
-    Button& b = AddButton(root, name, "", {left ? 0.0f : 1.0f, 0.0f}, {left ? 0.0f : 1.0f, 0.0f},
-                          {left ? 48.0f : -48.0f, 40}, {190, 190}, nullptr,
-                          kind == "color" ? "OnColorCubeButtonPressed" : "OnBombCubeButtonPressed");
+// One buff button with its stock badge, its video mark and its cancel mark.
+struct BuffButtonFields {
+    Button*& button;
+    Image*& cancelImg;
+    Label*& count;
+    Image*& adImg;
+};
+
+void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::string& caption,
+                     glm::vec4 color, const std::string& handler, BuffButtonFields f) {
+    Button& b = AddButton(root, ui.NameOf(f.button), "", {left ? 0.0f : 1.0f, 0.0f},
+                          {left ? 0.0f : 1.0f, 0.0f}, {left ? 48.0f : -48.0f, 40}, {190, 190},
+                          nullptr, handler);
+    f.button = &b;
     b.color = color;
     b.cornerRadius = 44;
-    Label& caption = AddLabel(b, name + "Caption", kind == "color" ? "COLOR" : "BOMB", 40);
-    Stretch(caption);
+    Stretch(AddLabel(b, b.name + "Caption", caption, 40));
 
-    Panel& badge = b.AddChild<Panel>(name + "Badge");
+    Panel& badge = b.AddChild<Panel>(b.name + "Badge");
     Place(badge, {1.0f, 1.0f}, {0.5f, 0.5f}, {-14, -14}, {76, 76});
     badge.color = {1.0f, 1.0f, 1.0f, 0.95f};
     badge.cornerRadius = 38;
     badge.raycastTarget = false;
-    count = &AddLabel(badge, kind + "CubeNumberText", "1", 44, {0.12f, 0.14f, 0.22f, 1.0f});
-    count->outlineColor = {0, 0, 0, 0};
-    Stretch(*count);
-    adImg = &badge.AddChild<Image>(kind + "CubeShowAdImg");
-    Stretch(*adImg);
-    adImg->color = {0.95f, 0.65f, 0.1f, 1.0f};
-    adImg->raycastTarget = false;
-    Label& play = AddLabel(*adImg, kind + "CubeShowAdMark", "AD", 32);
-    Stretch(play);
-    adImg->SetActive(false);
+    f.count = &AddLabel(badge, ui.NameOf(f.count), "1", 44, {0.12f, 0.14f, 0.22f, 1.0f});
+    f.count->outlineColor = {0, 0, 0, 0};
+    Stretch(*f.count);
+    Image& adImg = Add(ui, badge, f.adImg);
+    Stretch(adImg);
+    adImg.color = {0.95f, 0.65f, 0.1f, 1.0f};
+    adImg.raycastTarget = false;
+    Stretch(AddLabel(adImg, adImg.name + "Mark", "AD", 32));
+    adImg.SetActive(false);
 
-    cancelImg = &b.AddChild<Image>(kind + "CubeCancelImg");
-    Stretch(*cancelImg);
-    cancelImg->color = kCancelColor;
-    cancelImg->raycastTarget = false;
-    Label& x = AddLabel(*cancelImg, kind + "CubeCancelMark", "X", 90);
-    Stretch(x);
-    cancelImg->SetActive(false);
-    (void)ui;
-    return b;
+    Image& cancelImg = Add(ui, b, f.cancelImg);
+    Stretch(cancelImg);
+    cancelImg.color = kCancelColor;
+    cancelImg.raycastTarget = false;
+    Stretch(AddLabel(cancelImg, cancelImg.name + "Mark", "X", 90));
+    cancelImg.SetActive(false);
 }
 
 void BuildBottom(UIController& ui, Widget& root) {
-    ui.colorCubeButton =
-        &BuildBuffButton(ui, root, "color", true, {0.55f, 0.36f, 0.95f, 0.95f},
-                         ui.colorCubeCancelImg, ui.colorCubeNumberText, ui.colorCubeShowAdImg);
-    ui.bombCubeButton =
-        &BuildBuffButton(ui, root, "bomb", false, {0.2f, 0.2f, 0.26f, 0.95f}, ui.bombCubeCancelImg,
-                         ui.bombCubeNumberText, ui.bombCubeShowAdImg);
-    ui.dragText = &AddLabel(root, "dragText", "Drag and release to throw", 46, kSoftWhite);
+    BuildBuffButton(
+        ui, root, true, "COLOR", {0.55f, 0.36f, 0.95f, 0.95f}, "OnColorCubeButtonPressed",
+        {ui.colorCubeButton, ui.colorCubeCancelImg, ui.colorCubeNumberText, ui.colorCubeShowAdImg});
+    BuildBuffButton(
+        ui, root, false, "BOMB", {0.2f, 0.2f, 0.26f, 0.95f}, "OnBombCubeButtonPressed",
+        {ui.bombCubeButton, ui.bombCubeCancelImg, ui.bombCubeNumberText, ui.bombCubeShowAdImg});
+    ui.dragText =
+        &AddLabel(root, ui.NameOf(ui.dragText), "Drag and release to throw", 46, kSoftWhite);
     Place(*ui.dragText, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 100}, {560, 90});
+}
+
+// A close button at the bottom of a screen's card.
+void AddCloseButton(Panel& card, const std::string& name, const std::string& caption,
+                    std::function<void()> onClick, const std::string& handler) {
+    AddButton(card, name, caption, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
+              std::move(onClick), handler);
 }
 
 void BuildScreens(UIController& ui, Widget& root) {
     Panel* card = nullptr;
-    ui.settingsScreen = &AddScreen(root, "settingsScreen", "Settings", &card);
-    AddButton(
-        *card, "settingsCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
-        [&ui] {
-            ui.settingsScreen->SetActive(false);
-            if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
-        },
+    AddScreen(ui, root, ui.settingsScreen, "Settings", &card);
+    AddCloseButton(
+        *card, "settingsCloseButton", "Close", [&ui] { ui.OnCloseSettingsButtonPressed(); },
         "OnCloseSettingsButtonPressed");
-    ui.leaderboardScreen = &AddScreen(root, "leaderboardScreen", "World Ranking", &card);
-    AddButton(
-        *card, "leaderboardCloseButton", "Close", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
-        [&ui] {
-            ui.leaderboardScreen->SetActive(false);
-            if (GameController::Instance) GameController::Instance->isSettingsPanelOn = false;
-        },
+    AddScreen(ui, root, ui.leaderboardScreen, "World Ranking", &card);
+    AddCloseButton(
+        *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
         "OnCloseLeaderboardButtonPressed");
-    ui.rescueScreen = &AddScreen(root, "rescueScreen", "Keep going?");
-    ui.warningPopupScreen = &AddScreen(root, "warningPopupScreen", "Start over?");
-    ui.infoPopupScreen = &AddScreen(root, "infoPopupScreen", "How to play", &card);
+    AddScreen(ui, root, ui.rescueScreen, "Keep going?");
+    AddScreen(ui, root, ui.warningPopupScreen, "Start over?");
+    AddScreen(ui, root, ui.infoPopupScreen, "How to play", &card);
     Label& how =
         AddLabel(*card, "infoText", "Drag the cube sideways, let go to throw.", 40, kSoftWhite);
     Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {820, 80});
     Label& how2 = AddLabel(*card, "infoText2", "Equal numbers merge. Keep the red line clear!", 40,
                            kSoftWhite);
     Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {820, 80});
-    AddButton(
-        *card, "infoCloseButton", "Play", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
-        [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+    AddCloseButton(
+        *card, "infoCloseButton", "Play", [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
 
-    ui.winScreen = &AddScreen(root, "winScreen", "Target reached!", &ui.winPanel);
-    ui.winScreenTargetScoreTxt = &AddLabel(*ui.winPanel, "winScreenTargetScoreTxt", "", 56);
+    AddScreen(ui, root, ui.winScreen, "Target reached!", &ui.winPanel);
+    ui.winPanel->name = ui.NameOf(ui.winPanel);
+    ui.winScreenTargetScoreTxt =
+        &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 56);
     Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 90});
 
-    ui.newCubeScreen = &AddScreen(root, "newCubeScreen", "New cube!", &ui.newCubePanel);
+    AddScreen(ui, root, ui.newCubeScreen, "New cube!", &ui.newCubePanel);
     Panel& np = *ui.newCubePanel;
-    ui.newCubeNumberText = &AddLabel(np, "newCubeNumberText", "", 120);
+    np.name = ui.NameOf(ui.newCubePanel);
+    ui.newCubeNumberText = &AddLabel(np, ui.NameOf(ui.newCubeNumberText), "", 120);
     Place(*ui.newCubeNumberText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 160});
-    auto panel = [&](const std::string& name) {
-        Panel& p = np.AddChild<Panel>(name);
+    auto panel = [&](Panel*& field) {
+        Panel& p = Add(ui, np, field);
         Place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {800, 400});
         p.color = {0, 0, 0, 0};
         p.raycastTarget = false;
         p.SetActive(false);
-        return &p;
     };
-    ui.withPrizePanel = panel("withPrizePanel");
-    ui.checkpointPanel = panel("checkpointPanel");
-    ui.prizeMiddlePanel = panel("prizeMiddlePanel");
-    ui.messageMiddlePanel = panel("messageMiddlePanel");
-    ui.prizeImage = &ui.withPrizePanel->AddChild<Image>("prizeImage");
-    ui.prizePanelMessageText = &AddLabel(*ui.withPrizePanel, "prizePanelMessageText", "", 44);
-    ui.firstCubeImage = &ui.checkpointPanel->AddChild<Image>("firstCubeImage");
-    ui.secondCubeImage = &ui.checkpointPanel->AddChild<Image>("secondCubeImage");
-    ui.firstCubeNumberText = &AddLabel(*ui.firstCubeImage, "firstCubeNumberText", "", 48);
-    ui.secondCubeNumberText = &AddLabel(*ui.secondCubeImage, "secondCubeNumberText", "", 48);
-    ui.checkpointMsgText = &AddLabel(*ui.checkpointPanel, "checkpointMsgText", "", 44);
-    ui.checkpointPrizeParent = &ui.checkpointPanel->AddChild<Widget>("checkpointPrizeParent");
-    ui.checkpointPrizeImage = &ui.checkpointPrizeParent->AddChild<Image>("checkpointPrizeImage");
+    panel(ui.withPrizePanel);
+    panel(ui.checkpointPanel);
+    panel(ui.prizeMiddlePanel);
+    panel(ui.messageMiddlePanel);
+    Add(ui, *ui.withPrizePanel, ui.prizeImage);
+    ui.prizePanelMessageText =
+        &AddLabel(*ui.withPrizePanel, ui.NameOf(ui.prizePanelMessageText), "", 44);
+    Add(ui, *ui.checkpointPanel, ui.firstCubeImage);
+    Add(ui, *ui.checkpointPanel, ui.secondCubeImage);
+    ui.firstCubeNumberText =
+        &AddLabel(*ui.firstCubeImage, ui.NameOf(ui.firstCubeNumberText), "", 48);
+    ui.secondCubeNumberText =
+        &AddLabel(*ui.secondCubeImage, ui.NameOf(ui.secondCubeNumberText), "", 48);
+    ui.checkpointMsgText = &AddLabel(*ui.checkpointPanel, ui.NameOf(ui.checkpointMsgText), "", 44);
+    Add(ui, *ui.checkpointPanel, ui.checkpointPrizeParent);
+    Add(ui, *ui.checkpointPrizeParent, ui.checkpointPrizeImage);
 }
 
 }  // namespace
@@ -259,7 +275,7 @@ void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& back
               const std::vector<Theme>& themes) {
     ui.canvas = &canvas;
     ui.backgroundCanvas = &background;
-    ui.bgImage = &background.Root().AddChild<Image>("bgImage");
+    Add(ui, background.Root(), ui.bgImage);
     Stretch(*ui.bgImage);
     ui.bgImage->raycastTarget = false;
     for (const Theme& t : themes) {

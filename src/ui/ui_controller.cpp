@@ -1,14 +1,43 @@
 #include "ui/ui_controller.h"
 
+#include <limits>
+
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/gameplay.h"
+#include "cubes/pointer_point.h"
 #include "platform/random/random.h"
 
 using platform::Task;
 
+namespace {
+// Where a release keeps the cube instead of throwing it, in world units at the pointer's depth.
+constexpr glm::vec2 kThrowCancelMin{1.5f, 5.7f};
+constexpr glm::vec2 kThrowCancelMax{3.4f, 7.3f};
+}  // namespace
+
 void UIController::Awake() {
-    RegisterInstance(this);
+    if (!RegisterInstance(this)) return;
+    Hud::Register(this);
+    DefineScreens();
+}
+
+void UIController::DefineScreens() {
+    auto close = [this](Panel* screen) { return [this, screen] { screens.Close(*screen); }; };
+    auto define = [this](Panel* screen, ScreenRule rule) {
+        if (screen) screens.Define(*screen, std::move(rule));
+    };
+    // Settings and the leaderboard only keep the cube from being thrown; the back key closes
+    // them. The other screens stop the game while they are open.
+    define(settingsScreen,
+           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(settingsScreen)});
+    define(leaderboardScreen,
+           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen)});
+    define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
+    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
+    define(warningPopupScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
+    define(winScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
+    define(newCubeScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
 }
 
 std::string UIController::GiveEditedNumberText(int referredPhase) const {
@@ -16,6 +45,8 @@ std::string UIController::GiveEditedNumberText(int referredPhase) const {
 }
 
 void UIController::Update() {
+    if (scene().input.GetBackKeyDown()) screens.Back();
+    if (throwCancelButton && throwCancelButton->ActiveSelf()) PlaceThrowCancelButton();
     // The milestone cooldown runs on real time, also while the game stands still.
     if (!startNewCubeCooldown) return;
     if (newCubeCooldownTime > 0.0f) {
@@ -62,23 +93,27 @@ void UIController::ApplyThemeTo(platform::GameObject* board,
 }
 
 void UIController::OnSettingsButtonPressed() {
-    if (settingsScreen) settingsScreen->SetActive(true);
-    if (GameController::Instance) GameController::Instance->isSettingsPanelOn = true;
+    if (settingsScreen) screens.Open(*settingsScreen);
+}
+
+void UIController::OnCloseSettingsButtonPressed() {
+    if (settingsScreen) screens.Close(*settingsScreen);
 }
 
 void UIController::OnLeaderboardButtonPressed() {
-    if (leaderboardScreen) leaderboardScreen->SetActive(true);
-    if (GameController::Instance) GameController::Instance->isSettingsPanelOn = true;
+    if (leaderboardScreen) screens.Open(*leaderboardScreen);
+}
+
+void UIController::OnCloseLeaderboardButtonPressed() {
+    if (leaderboardScreen) screens.Close(*leaderboardScreen);
 }
 
 void UIController::OpenInfoPanel() {
-    if (infoPopupScreen) infoPopupScreen->SetActive(true);
-    scene().time.timeScale = 0.0f;
+    if (infoPopupScreen) screens.Open(*infoPopupScreen);
 }
 
 void UIController::CloseInfoPanel() {
-    if (infoPopupScreen) infoPopupScreen->SetActive(false);
-    scene().time.timeScale = GameController::Instance ? GameController::Instance->TimeScale : 1.0f;
+    if (infoPopupScreen) screens.Close(*infoPopupScreen);
 }
 
 void UIController::OnWatchVideoSuccess(const std::string&, const std::string&, const std::string&) {
@@ -99,7 +134,9 @@ void UIController::GrantReward() {
     const char* key = color ? "ColorCubeCount" : "BombCubeCount";
     Label* label = color ? colorCubeNumberText : bombCubeNumberText;
     platform::PreferenceStore& prefs = scene().Prefs();
-    prefs.SetInt(key, prefs.GetInt(key, 1) + 1);
+    const int stock = prefs.GetInt(key, 1);
+    // a damaged stock near the int limit stays there instead of wrapping negative
+    prefs.SetInt(key, stock < std::numeric_limits<int>::max() ? stock + 1 : stock);
     if (label) label->text = std::to_string(prefs.GetInt(key, 1));
     CheckPowerUpsIcons();
     StartCoroutine(MakeBoolFalseAfterDelay());
@@ -124,12 +161,37 @@ void UIController::CheckPowerUpsIcons() {
 }
 
 void UIController::ShowDragging(bool dragging) {
-    if (dragText) dragText->SetActive(!dragging);
-    if (throwCancelButton) throwCancelButton->SetActive(dragging);
+    ShowDragHint(!dragging);
+    ShowThrowCancel(dragging);
 }
 
-void UIController::ShowScore(const std::string& text) {
-    if (playerScoreUIText) playerScoreUIText->text = text;
+void UIController::ShowThrowCancel(bool shown) {
+    if (!throwCancelButton) return;
+    throwCancelButton->SetActive(shown);
+    if (shown) PlaceThrowCancelButton();
+}
+
+void UIController::ShowDragHint(bool shown) {
+    if (dragText) dragText->SetActive(shown);
+}
+
+void UIController::PlaceThrowCancelButton() {
+    if (!canvas || !scene().mainCamera || canvas->ScaleFactor() <= 0.0f) return;
+    const glm::vec2 lo = PointerScreenPoint(scene(), kThrowCancelMin.x, kThrowCancelMin.y);
+    const glm::vec2 hi = PointerScreenPoint(scene(), kThrowCancelMax.x, kThrowCancelMax.y);
+    const float scale = canvas->ScaleFactor();
+    throwCancelButton->anchorMin = throwCancelButton->anchorMax = {0.0f, 0.0f};
+    throwCancelButton->pivot = {0.0f, 0.0f};
+    throwCancelButton->anchoredPosition = glm::min(lo, hi) / scale;
+    throwCancelButton->sizeDelta = glm::abs(hi - lo) / scale;
+}
+
+void UIController::ShowScore(bool isAltMode, const std::string& text) {
+    if (Label* label = isAltMode ? scoreText : playerScoreUIText) label->text = text;
+}
+
+void UIController::ShowTargetScore(const std::string& text) {
+    if (targetScoreText) targetScoreText->text = text;
 }
 
 void UIController::ShowBestScore(bool shown, const std::string& text) {
@@ -140,54 +202,9 @@ void UIController::ShowBestScore(bool shown, const std::string& text) {
 }
 
 std::vector<std::pair<std::string, platform::Widget*>> UIController::WidgetFields() const {
-    return {{"bgImage", bgImage},
-            {"settingsScreen", settingsScreen},
-            {"leaderboardScreen", leaderboardScreen},
-            {"rescueScreen", rescueScreen},
-            {"mainUI", mainUI},
-            {"playerScoreUIText", playerScoreUIText},
-            {"bestScoreParent", bestScoreParent},
-            {"playerBestScoreUIText", playerBestScoreUIText},
-            {"throwCancelButton", throwCancelButton},
-            {"changeModeButton", changeModeButton},
-            {"retryButton", retryButton},
-            {"settingsButton", settingsButton},
-            {"leaderboardButton", leaderboardButton},
-            {"noAdsButton", noAdsButton},
-            {"dragText", dragText},
-            {"colorCubeButton", colorCubeButton},
-            {"bombCubeButton", bombCubeButton},
-            {"colorCubeCancelImg", colorCubeCancelImg},
-            {"colorCubeNumberText", colorCubeNumberText},
-            {"colorCubeShowAdImg", colorCubeShowAdImg},
-            {"bombCubeCancelImg", bombCubeCancelImg},
-            {"bombCubeNumberText", bombCubeNumberText},
-            {"bombCubeShowAdImg", bombCubeShowAdImg},
-            {"warningPopupScreen", warningPopupScreen},
-            {"infoPopupScreen", infoPopupScreen},
-            {"alternateModeUI", alternateModeUI},
-            {"targetScoreText", targetScoreText},
-            {"scoreText", scoreText},
-            {"backButton", backButton},
-            {"winScreen", winScreen},
-            {"winPanel", winPanel},
-            {"winScreenTargetScoreTxt", winScreenTargetScoreTxt},
-            {"newCubeScreen", newCubeScreen},
-            {"newCubePanel", newCubePanel},
-            {"newCubeNumberText", newCubeNumberText},
-            {"withPrizePanel", withPrizePanel},
-            {"checkpointPanel", checkpointPanel},
-            {"prizeMiddlePanel", prizeMiddlePanel},
-            {"messageMiddlePanel", messageMiddlePanel},
-            {"prizeImage", prizeImage},
-            {"prizePanelMessageText", prizePanelMessageText},
-            {"firstCubeImage", firstCubeImage},
-            {"secondCubeImage", secondCubeImage},
-            {"firstCubeNumberText", firstCubeNumberText},
-            {"secondCubeNumberText", secondCubeNumberText},
-            {"checkpointMsgText", checkpointMsgText},
-            {"checkpointPrizeParent", checkpointPrizeParent},
-            {"checkpointPrizeImage", checkpointPrizeImage}};
+#define CUBE_LIST_WIDGET(Kind, name) {#name, name},
+    return {CUBE_HUD_WIDGETS(CUBE_LIST_WIDGET)};
+#undef CUBE_LIST_WIDGET
 }
 
 platform::Widget* UIController::FindWidget(const std::string& nameOrPath) const {

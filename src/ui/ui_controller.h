@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/hud.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
@@ -14,11 +15,68 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
+#include "ui/screen_stack.h"
+
+/// Every widget the game touches, as (kind, field name). The list gives the controller its
+/// fields, the widgets their names in the tree, and the state dump and scripted clicks their
+/// keys, so a name is written only here.
+#define CUBE_HUD_WIDGETS(X)           \
+    X(Image, bgImage)                 \
+    X(Panel, settingsScreen)          \
+    X(Panel, leaderboardScreen)       \
+    X(Panel, rescueScreen)            \
+    X(Panel, mainUI)                  \
+    X(Label, playerScoreUIText)       \
+    X(Widget, bestScoreParent)        \
+    X(Label, playerBestScoreUIText)   \
+    X(Button, throwCancelButton)      \
+    X(Button, changeModeButton)       \
+    X(Button, retryButton)            \
+    X(Button, settingsButton)         \
+    X(Button, leaderboardButton)      \
+    X(Button, noAdsButton)            \
+    X(Label, dragText)                \
+    X(Button, colorCubeButton)        \
+    X(Button, bombCubeButton)         \
+    X(Image, colorCubeCancelImg)      \
+    X(Label, colorCubeNumberText)     \
+    X(Image, colorCubeShowAdImg)      \
+    X(Image, bombCubeCancelImg)       \
+    X(Label, bombCubeNumberText)      \
+    X(Image, bombCubeShowAdImg)       \
+    X(Panel, warningPopupScreen)      \
+    X(Panel, infoPopupScreen)         \
+    X(Panel, alternateModeUI)         \
+    X(Label, targetScoreText)         \
+    X(Label, scoreText)               \
+    X(Button, backButton)             \
+    X(Panel, winScreen)               \
+    X(Panel, winPanel)                \
+    X(Label, winScreenTargetScoreTxt) \
+    X(Panel, newCubeScreen)           \
+    X(Panel, newCubePanel)            \
+    X(Label, newCubeNumberText)       \
+    X(Panel, withPrizePanel)          \
+    X(Panel, checkpointPanel)         \
+    X(Panel, prizeMiddlePanel)        \
+    X(Panel, messageMiddlePanel)      \
+    X(Image, prizeImage)              \
+    X(Label, prizePanelMessageText)   \
+    X(Image, firstCubeImage)          \
+    X(Image, secondCubeImage)         \
+    X(Label, firstCubeNumberText)     \
+    X(Label, secondCubeNumberText)    \
+    X(Label, checkpointMsgText)       \
+    X(Widget, checkpointPrizeParent)  \
+    X(Image, checkpointPrizeImage)
 
 /// The interface of the game scene: every screen, panel, label and button the game touches,
-/// the colour themes, and the HUD's own operations (themes, the settings and leaderboard
-/// buttons, the info panel, rewarded-video grants, the milestone cooldown).
-class UIController : public platform::Component, public platform::SingleInstance<UIController> {
+/// the colour themes, the screens that open over the game, and the HUD's own operations
+/// (themes, the settings and leaderboard buttons, the info panel, rewarded-video grants, the
+/// milestone cooldown). The game reports to it through Hud.
+class UIController : public platform::Component,
+                     public platform::SingleInstance<UIController>,
+                     public Hud {
   public:
     using Widget = platform::Widget;
     using Panel = platform::Panel;
@@ -31,57 +89,17 @@ class UIController : public platform::Component, public platform::SingleInstance
     platform::Canvas* canvas = nullptr;
     platform::Canvas* backgroundCanvas = nullptr;
 
-    Image* bgImage = nullptr;
+#define CUBE_DECLARE_WIDGET(Kind, name) Kind* name = nullptr;
+    CUBE_HUD_WIDGETS(CUBE_DECLARE_WIDGET)
+#undef CUBE_DECLARE_WIDGET
+
     std::vector<glm::vec4> bgColors;
     std::vector<platform::MaterialRef> currentPlatformMaterials;
     std::vector<platform::MaterialRef> currentAltPlatformMaterials;
     std::vector<glm::vec4> platformColorsWalls;
     std::vector<glm::vec4> platformColorsGround;
-    Panel* settingsScreen = nullptr;
-    Panel* leaderboardScreen = nullptr;
-    Panel* rescueScreen = nullptr;
     std::vector<std::string> MontAssets, JPAssets, KRAssets;
     std::string Language;
-    Panel* mainUI = nullptr;
-    Label* playerScoreUIText = nullptr;
-    Widget* bestScoreParent = nullptr;
-    Label* playerBestScoreUIText = nullptr;
-    Button* throwCancelButton = nullptr;
-    Button* changeModeButton = nullptr;
-    Button* retryButton = nullptr;
-    Button* settingsButton = nullptr;
-    Button* leaderboardButton = nullptr;
-    Button* noAdsButton = nullptr;
-    Label* dragText = nullptr;
-    Button* colorCubeButton = nullptr;
-    Button* bombCubeButton = nullptr;
-    Image* colorCubeCancelImg = nullptr;
-    Label* colorCubeNumberText = nullptr;
-    Image* colorCubeShowAdImg = nullptr;
-    Image* bombCubeCancelImg = nullptr;
-    Label* bombCubeNumberText = nullptr;
-    Image* bombCubeShowAdImg = nullptr;
-    Panel* warningPopupScreen = nullptr;
-    Panel* infoPopupScreen = nullptr;
-    Panel* alternateModeUI = nullptr;
-    Label* targetScoreText = nullptr;
-    Label* scoreText = nullptr;
-    Button* backButton = nullptr;
-    Panel* winScreen = nullptr;
-    Panel* winPanel = nullptr;
-    Label* winScreenTargetScoreTxt = nullptr;
-    Panel* newCubeScreen = nullptr;
-    Panel* newCubePanel = nullptr;
-    Label* newCubeNumberText = nullptr;
-    Panel *withPrizePanel = nullptr, *checkpointPanel = nullptr, *prizeMiddlePanel = nullptr,
-          *messageMiddlePanel = nullptr;
-    Image* prizeImage = nullptr;
-    Label* prizePanelMessageText = nullptr;
-    Image *firstCubeImage = nullptr, *secondCubeImage = nullptr;
-    Label *firstCubeNumberText = nullptr, *secondCubeNumberText = nullptr;
-    Label* checkpointMsgText = nullptr;
-    Widget* checkpointPrizeParent = nullptr;
-    Image* checkpointPrizeImage = nullptr;
     std::vector<std::string> prizeSprites;
     float newCubeCooldownTime = 120.0f;
     bool isCooldownOver = true;
@@ -89,10 +107,12 @@ class UIController : public platform::Component, public platform::SingleInstance
 
     /// The label of a cube of the given phase ("2" … "8192", then "16K", "1M", …).
     std::string GiveEditedNumberText(int referredPhase) const;
-    void ChangeGameColors();
+    void ChangeGameColors() override;
     void OnSettingsButtonPressed();
+    void OnCloseSettingsButtonPressed();
     void OnLeaderboardButtonPressed();
-    void OpenInfoPanel();
+    void OnCloseLeaderboardButtonPressed();
+    void OpenInfoPanel() override;
     void CloseInfoPanel();
     /// Rewarded-video events: reward received, and revenue paid. Both grant the same buff.
     void OnWatchVideoSuccess(const std::string& adUnitId, const std::string& reward,
@@ -103,32 +123,64 @@ class UIController : public platform::Component, public platform::SingleInstance
     void CheckPowerUpsIcons();
     void StartNewCubeScreenCooldown(float cdTime);
 
-    /// Shows or hides the drag hint and the throw-cancel button together, as a drag starts or ends.
-    void ShowDragging(bool dragging);
-    /// Score and best score as the HUD shows them.
-    void ShowScore(const std::string& text);
-    void ShowBestScore(bool shown, const std::string& text = {});
+    // What the game reports (Hud).
+    void ShowScore(bool isAltMode, const std::string& text) override;
+    void ShowBestScore(bool shown, const std::string& text) override;
+    void ShowTargetScore(const std::string& text) override;
+    void ShowDragging(bool dragging) override;
+    void ShowThrowCancel(bool shown) override;
+    void ShowDragHint(bool shown) override;
 
-    int PressedBuffButtonType() const { return pressedBuffButtonType; }
-    void SetPressedBuffButtonType(int t) { pressedBuffButtonType = t; }
-    bool PrizeGivenAlready() const { return prizeGivenAlready; }
-    int PrizeCounter() const { return prizeCounter; }
+    /// The screens over the game; every screen opens and closes through it.
+    ScreenStack& Screens() {
+        return screens;
+    }
+
+    int PressedBuffButtonType() const {
+        return pressedBuffButtonType;
+    }
+    void SetPressedBuffButtonType(int t) {
+        pressedBuffButtonType = t;
+    }
+    bool PrizeGivenAlready() const {
+        return prizeGivenAlready;
+    }
+    int PrizeCounter() const {
+        return prizeCounter;
+    }
 
     /// Every widget field by its name, for the state dump and scripted clicks.
     std::vector<std::pair<std::string, Widget*>> WidgetFields() const;
     /// A field name or a dotted path inside the canvas.
     Widget* FindWidget(const std::string& nameOrPath) const;
+    /// The name of one of the widget fields above (the scene names the widget after it).
+    template <class T>
+    const char* NameOf(T* const& field) const {
+#define CUBE_NAME_OF(Kind, name) \
+    if (static_cast<const void*>(&field) == static_cast<const void*>(&name)) return #name;
+        CUBE_HUD_WIDGETS(CUBE_NAME_OF)
+#undef CUBE_NAME_OF
+        return "";
+    }
 
     void Awake() override;
-    void OnEnable() override { prizeGivenAlready = false; }
-    void Start() override { CheckPowerUpsIcons(); }
+    void OnEnable() override {
+        prizeGivenAlready = false;
+    }
+    void Start() override {
+        CheckPowerUpsIcons();
+    }
     void Update() override;
 
   private:
+    void DefineScreens();
     void GrantReward();
     void ApplyThemeTo(platform::GameObject* board, std::vector<platform::MaterialRef>& keep,
                       size_t index);
+    /// Lays the throw-cancel button over the whole area where a release keeps the cube.
+    void PlaceThrowCancelButton();
 
+    ScreenStack screens;
     int prizeCounter = 0;
     int pressedBuffButtonType = 0;
     bool prizeGivenAlready = false;

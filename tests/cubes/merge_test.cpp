@@ -96,7 +96,7 @@ TEST_F(MergeTest, AMergeShowsTheScoreItAddsOnALabelFromThePool) {
     EXPECT_EQ(label.GetComponent<platform::TextMesh>()->text, "+4");
 
     const PooledObjectInfo* record = nullptr;
-    for (const PooledObjectInfo& p : ObjectPoolManager::ObjectPools)
+    for (const PooledObjectInfo& p : ObjectPoolManager::Instance->ObjectPools)
         if (p.LookupString == "ScoreToAdd") record = &p;
     ASSERT_NE(record, nullptr) << "the label comes from the pool";
 

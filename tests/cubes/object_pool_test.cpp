@@ -38,7 +38,7 @@ class ObjectPoolTest : public GameSceneFixture {
 };
 
 const PooledObjectInfo* Record(const std::string& name) {
-    for (const PooledObjectInfo& p : ObjectPoolManager::ObjectPools)
+    for (const PooledObjectInfo& p : ObjectPoolManager::Instance->ObjectPools)
         if (p.LookupString == name) return &p;
     return nullptr;
 }

@@ -105,7 +105,7 @@ TEST_F(HudTest, ADragShowsTheCancelButtonInsteadOfTheHint) {
 
 TEST_F(HudTest, AMergeShowsTheFormattedScore) {
     controller().PlayerScore = 12345;
-    controller().IncreaseScore(2);
+    controller().IncreaseScore(2, false);
     EXPECT_EQ(ui().playerScoreUIText->text, "12.347");
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+/// What the game tells the interface: the score keeping, the board and the throw report here
+/// and the HUD decides how to show it. UIController is the one implementation in the game; a
+/// scene without an interface (some tests) gets a silent one, so game code never checks.
+class Hud {
+  public:
+    virtual ~Hud();
+
+    /// The score label of a board: the main HUD's, or the alternate HUD's.
+    virtual void ShowScore(bool isAltMode, const std::string& text) = 0;
+    /// The best-score group with its text; hidden moves the score label up into its place.
+    virtual void ShowBestScore(bool shown, const std::string& text) = 0;
+    /// The alternate mode's target label.
+    virtual void ShowTargetScore(const std::string& text) = 0;
+    /// A drag of the throwing cube starts (hint hidden, cancel button shown) or is called off
+    /// (cancel button hidden, hint shown again).
+    virtual void ShowDragging(bool dragging) = 0;
+    /// The throw-cancel button alone: a released cube hides it whether thrown or kept.
+    virtual void ShowThrowCancel(bool shown) = 0;
+    /// The drag hint alone: shown again when a release keeps the cube.
+    virtual void ShowDragHint(bool shown) = 0;
+    virtual void OpenInfoPanel() = 0;
+    /// Picks the next colour theme and paints the background and both boards with it.
+    virtual void ChangeGameColors() = 0;
+
+    /// The interface of the current scene, or a silent stand-in while there is none.
+    static Hud& Get();
+
+  protected:
+    /// The interface registers itself while it exists.
+    static void Register(Hud* hud);
+    static void Unregister(const Hud* hud);
+
+  private:
+    static inline Hud* current_ = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+class CubeController;
+
+/// The stored keys of one board's game.
+struct BoardKeys {
+    const char* phase;         ///< its highest phase
+    const char* cubes;         ///< the board text of the cubes lying on it
+    const char* throwingCube;  ///< the phase of the cube waiting to be thrown
+    const char* score;         ///< its score, as decimal text
+};
+
+/// One board's game as throwing, merging, saving and the game over see it, picked once from
+/// `isAltMode`: which template it is built from, the board in use, its throwing cube, its
+/// highest phase, the cubes lying on it and its stored keys. The fields behind it stay where
+/// the game keeps them (Gameplay and GameController); a view only refers to them and is made
+/// where it is used, so it never goes stale.
+struct Board {
+    bool isAltMode;
+    const platform::Template& platformTemplate;
+    const platform::Template& cubeTemplate;
+    platform::GameObject*& platform;
+    CubeController*& throwingCube;
+    int& currentPhase;
+    std::vector<CubeController*>& cubes;
+    const BoardKeys& keys;
+    /// How far from the middle the throwing cube may be dragged.
+    float dragLimit;
+    /// The main board keeps merged cubes clear of its walls when it launches them; the
+    /// alternate board launches them where they merged.
+    bool clampsLaunchX;
+};
