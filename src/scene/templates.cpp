@@ -28,8 +28,9 @@ constexpr float kFarZ = 15.0f - kBoardZ;
 constexpr float kInnerX = 2.7f;
 constexpr float kWallThickness = 0.3f;
 constexpr float kWallHeight = 1.0f;
-// The walls' bodies reach far above what is drawn: a launched merge flies 4-5 m high and must
-// come down on the board, not beside it.
+// Invisible barriers stand on the walls and reach far above them: a launched merge flies 4-5 m
+// high and must come down on the board, not beside it. Only the side walls themselves count as
+// "Wall" for a cube that hits them; the barriers and the far wall are plain bodies.
 constexpr float kBarrierHeight = 9.0f;
 
 glm::mat4 BoxPart(glm::vec3 center, glm::vec3 size) {
@@ -109,22 +110,25 @@ platform::Template Board(const std::string& name, const Theme& look) {
             const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
             const float sideZ = midZ + kWallThickness * 0.5f;
 
-            const float barrierY = kGroundTop + kBarrierHeight * 0.5f;
-            const glm::vec3 sideBarrier{kWallThickness, kBarrierHeight, sideSize.z};
+            const float barrierHeight = kBarrierHeight - kWallHeight;
+            const float barrierY = kGroundTop + kWallHeight + barrierHeight * 0.5f;
+            const glm::vec3 sideBarrier{kWallThickness, barrierHeight, sideSize.z};
+            const float sideX = kInnerX + kWallThickness * 0.5f;
+            const float farY = kGroundTop + kBarrierHeight * 0.5f;
             const glm::vec3 farBarrier{farSize.x, kBarrierHeight, kWallThickness};
             AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
-            AddStaticBox(board, "Left Wall", "Wall",
-                         {-(kInnerX + kWallThickness * 0.5f), barrierY, sideZ}, sideBarrier, wall);
-            AddStaticBox(board, "Right Wall", "Wall",
-                         {kInnerX + kWallThickness * 0.5f, barrierY, sideZ}, sideBarrier, wall);
-            AddStaticBox(board, "Far Wall", "Wall", {farCenter.x, barrierY, farCenter.z},
+            AddStaticBox(board, "Left Wall", "Wall", {-sideX, wallY, sideZ}, sideSize, wall);
+            AddStaticBox(board, "Right Wall", "Wall", {sideX, wallY, sideZ}, sideSize, wall);
+            AddStaticBox(board, "Left Barrier", "Untagged", {-sideX, barrierY, sideZ}, sideBarrier,
+                         wall);
+            AddStaticBox(board, "Right Barrier", "Untagged", {sideX, barrierY, sideZ}, sideBarrier,
+                         wall);
+            AddStaticBox(board, "Far Wall", "Untagged", {farCenter.x, farY, farCenter.z},
                          farBarrier, wall);
 
             renderer.parts.push_back({BoxPart(groundCenter, groundSize), 1});
-            renderer.parts.push_back(
-                {BoxPart({-(kInnerX + kWallThickness * 0.5f), wallY, sideZ}, sideSize), 0});
-            renderer.parts.push_back(
-                {BoxPart({kInnerX + kWallThickness * 0.5f, wallY, sideZ}, sideSize), 0});
+            renderer.parts.push_back({BoxPart({-sideX, wallY, sideZ}, sideSize), 0});
+            renderer.parts.push_back({BoxPart({sideX, wallY, sideZ}, sideSize), 0});
             renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
 
             // The red mark in front of which cubes must not come to rest.

@@ -57,4 +57,17 @@ TEST(ReverseSpan, ReversesTheCharacters) {
     EXPECT_EQ(ReverseSpan(""), "");
 }
 
+TEST(ReverseSpan, KeepsEachUtf8CharacterWhole) {
+    EXPECT_EQ(ReverseSpan("h\u00e9llo"), "oll\u00e9h");
+    EXPECT_EQ(ReverseSpan("\ucd5c\uace0 1"), "1 \uace0\ucd5c");
+    EXPECT_EQ(ReverseSpan("\U0001F3B2x"), "x\U0001F3B2");
+    // broken sequences come out byte by byte, nothing lost
+    EXPECT_EQ(ReverseSpan("a\x80"
+                          "b"),
+              "b\x80"
+              "a");
+    EXPECT_EQ(ReverseSpan("x\xc3"), "\xc3x");
+    EXPECT_EQ(ReverseSpan("\xe2\x82y"), "y\x82\xe2");
+}
+
 }  // namespace

@@ -113,6 +113,57 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_FLOAT_EQ(cube->transform().Position().x, 0.0f);
                     }}));
 
+// Values no play writes (an edited or damaged store) give the defaults, with a log line.
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, StoredValueTest,
+    testing::Values(StoredValue{"CurrentPhase", 2147483647,
+                                [](platform::Scene&) {
+                                    EXPECT_EQ(Gameplay::Instance->currentPhase, 3);
+                                    ASSERT_NE(Gameplay::Instance->currentCube, nullptr);
+                                    EXPECT_LE(Gameplay::Instance->currentCube->phase, 2);
+                                }},
+                    StoredValue{
+                        "CurrentPhase", 0,
+                        [](platform::Scene&) { EXPECT_EQ(Gameplay::Instance->currentPhase, 3); }},
+                    StoredValue{"CurrentThrowingCube", 5000,
+                                [](platform::Scene&) {
+                                    ASSERT_NE(Gameplay::Instance->currentCube, nullptr);
+                                    EXPECT_EQ(Gameplay::Instance->currentCube->phase, 1);
+                                }},
+                    StoredValue{"PreffedFPSValue", 0,
+                                [](platform::Scene& s) { EXPECT_EQ(s.time.targetFrameRate, 60); }},
+                    StoredValue{"PreffedFPSValue", 1000000,
+                                [](platform::Scene& s) { EXPECT_EQ(s.time.targetFrameRate, 60); }},
+                    StoredValue{"TotalFreeRescueDone", -4,
+                                [](platform::Scene&) {
+                                    EXPECT_EQ(Gameplay::Instance->TotalFreeRescueDone, 0);
+                                }},
+                    StoredValue{"AltModeCurrentPhase", 2147483647, [](platform::Scene&) {
+                                    GameController::Instance->LoadAlternateMode();
+                                    EXPECT_EQ(Gameplay::Instance->altModeCurrentPhase, 3);
+                                }}));
+
+TEST_F(StoredKeysTest, AScoreAtTheLimitStaysThereInsteadOfWrapping) {
+    {
+        auto store = Store();
+        store->SetString("PlayerScore", "9223372036854775800");
+        store->SetString("PlayerBestScore", "9223372036854775806");
+    }
+    Start();
+    controller().IncreaseScore(9, false);
+    constexpr std::int64_t kMax = 9223372036854775807;
+    EXPECT_EQ(controller().PlayerScore, kMax);
+    EXPECT_EQ(controller().PlayerBestScore, kMax);
+    EXPECT_EQ(scene->Prefs().GetString("PlayerScore", ""), "9223372036854775807");
+    EXPECT_EQ(scene->Prefs().GetString("PlayerBestScore", ""), "9223372036854775807");
+    controller().IncreaseScore(4, false);
+    EXPECT_EQ(controller().PlayerScore, kMax);
+
+    controller().PlayerAltModScore = kMax - 1;
+    controller().IncreaseScore(3, true);
+    EXPECT_EQ(controller().PlayerAltModScore, kMax);
+}
+
 TEST_F(StoredKeysTest, PlayWritesEachKeyWithItsKind) {
     Start();
     Seconds(0.5);

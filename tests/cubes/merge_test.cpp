@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/board_text.h"
+#include "core/phase_limits.h"
 #include "support/game_scene_fixture.h"
 
 namespace {
@@ -227,6 +229,22 @@ TEST_F(MergeTest, TheMergedPairIsRememberedForThreeTenthsOfASecond) {
     EXPECT_FALSE(gameplay().alreadyMergedCubes.empty());
     Seconds(0.07);
     EXPECT_TRUE(gameplay().alreadyMergedCubes.empty());
+}
+
+TEST_F(MergeTest, TheHighestCubesNoLongerMergeSoEveryCubeCanBeSavedAndRestored) {
+    CubeController& a = PlaceBoardCube(kHighestPhase, {-0.55f, 0.98f, 8.0f});
+    CubeController& b = PlaceBoardCube(kHighestPhase, {0.55f, 0.98f, 8.0f});
+    Seconds(1.0);
+    EXPECT_TRUE(a.gameObject().ActiveSelf());
+    EXPECT_TRUE(b.gameObject().ActiveSelf());
+    EXPECT_TRUE(ActiveCubesOfPhase(kHighestPhase + 1).empty());
+
+    PlaceBoardCube(kHighestPhase - 1, {-0.55f, 0.98f, 11.0f});
+    PlaceBoardCube(kHighestPhase - 1, {0.55f, 0.98f, 11.0f});
+    ASSERT_TRUE(RunUntil([&] { return ActiveCubesOfPhase(kHighestPhase).size() == 3; }, 2.0));
+    controller().SaveTheGame();
+    const auto stored = ReadBoardText(scene->Prefs().GetString("ActiveCubesList", ""));
+    EXPECT_EQ(stored.size(), controller().activeCubesList.size()) << "loading keeps every cube";
 }
 
 TEST_F(MergeTest, OnlyAHigherPhaseRaisesAndStoresTheCurrentPhase) {

@@ -104,15 +104,17 @@ TEST_P(NotPooledTest, GivingItBackLogsAndLeavesItActive) {
 INSTANTIATE_TEST_SUITE_P(Names, NotPooledTest,
                          testing::Values("Stranger", "Nobody(Clone)", "Probe", "(Clone)", ""));
 
-TEST_F(ObjectPoolTest, ACubeGivenBackIsKinematicNotThrowingAndUntagged) {
+TEST_F(ObjectPoolTest, ACubeGivenBackIsKinematicNotThrowingNotHeldAndUntagged) {
     CubeController* cube = Throwing();
     ASSERT_NE(cube, nullptr);
     ASSERT_TRUE(cube->isThrowing);
     cube->gameObject().tag = "Throwing";
+    cube->isHolding = true;  // taken back in the middle of a drag
 
     ObjectPoolManager::ReturnObjectToPool(cube->gameObject());
     EXPECT_TRUE(cube->Body().IsKinematic());
     EXPECT_FALSE(cube->isThrowing);
+    EXPECT_FALSE(cube->isHolding) << "a reused cube must not follow a pointer nobody pressed";
     EXPECT_EQ(cube->gameObject().tag, "Untagged");
     EXPECT_FALSE(cube->gameObject().ActiveSelf());
 }

@@ -44,6 +44,19 @@ TEST_F(ThrowTest, ReleasingLaunchesTheCubeDownTheBoard) {
     EXPECT_TRUE(gameplay().spawningNewCube);
 }
 
+TEST_F(ThrowTest, AFlickThrowsFromWhereTheFingerWentNotFromWhereTheCubeHadGot) {
+    // Press, one jump of the finger, release in the very next frame: the cube has covered
+    // only part of the way when it is let go, and its last follow carries it the rest.
+    Press(0.0f, 3.0f);
+    Move(1.0f, 3.0f);
+    Release(1.0f, 3.0f);
+    ASSERT_EQ(cube->gameObject().tag, "Throwing");
+    EXPECT_LT(Position(*cube).x, 1.5f) << "still on its way at the release";
+    Seconds(0.2);
+    EXPECT_NEAR(Position(*cube).x, 1.7f, 0.02f);
+    EXPECT_GT(Position(*cube).z, 3.0f) << "and flying down the board meanwhile";
+}
+
 TEST_F(ThrowTest, TheThrownCubeCountsAsOnTheBoardBySevenTenthsOfASecond) {
     ThrowFrom(0.0f);
     const double released = Now();

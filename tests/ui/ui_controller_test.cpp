@@ -103,6 +103,25 @@ TEST_F(HudTest, ADragShowsTheCancelButtonInsteadOfTheHint) {
     EXPECT_TRUE(Throwing()->isThrowing);
 }
 
+TEST_F(HudTest, TheCancelButtonCoversTheWholeAreaWhereAReleaseKeepsTheCube) {
+    Seconds(1.0);
+    Press(0.0f, 3.0f);
+    ASSERT_TRUE(ui().throwCancelButton->Shown());
+    canvas().Layout(scene->screen.width, scene->screen.height);
+    const platform::UiRect r = ui().throwCancelButton->ScreenRect();
+    // the corners of the cancelling area, a hair inside, and its middle
+    for (const glm::vec2 p :
+         {glm::vec2(1.51f, 5.71f), glm::vec2(3.39f, 5.71f), glm::vec2(1.51f, 7.29f),
+          glm::vec2(3.39f, 7.29f), glm::vec2(2.45f, 6.5f)}) {
+        const glm::vec2 s = ScreenAt(p.x, p.y);
+        EXPECT_TRUE(s.x >= r.x && s.x <= r.x + r.w && s.y >= r.y && s.y <= r.y + r.h)
+            << "world (" << p.x << ", " << p.y << ") is off the button";
+    }
+    // and it is not larger than the area: just outside it a release throws
+    const glm::vec2 outside = ScreenAt(1.45f, 6.5f);
+    EXPECT_LT(outside.x, r.x);
+}
+
 TEST_F(HudTest, AMergeShowsTheFormattedScore) {
     controller().PlayerScore = 12345;
     controller().IncreaseScore(2, false);
