@@ -91,11 +91,11 @@ void GameController::LoadGame() {
     SpawnFirstThrowingCube();
     RestoreOrStartBoard();
     if (openInfoPopup && scene().Prefs().GetInt("InfoPopupOpened", 0) == 0) {
-        Hud::Get().OpenInfoPanel();
+        if (Hud* hud = Hud::Current()) hud->OpenInfoPanel();
         openInfoPopup = false;
         scene().Prefs().SetInt("InfoPopupOpened", 1);
     }
-    Hud::Get().ChangeGameColors();
+    if (Hud* hud = Hud::Current()) hud->ChangeGameColors();
     gameLoaded = true;
 }
 
@@ -110,7 +110,7 @@ void GameController::LoadScore() {
         playerScoreStr = "0";
     }
     // the stored text as it is; the formatted form comes with the first point scored
-    Hud::Get().ShowScore(false, playerScoreStr);
+    if (Hud* hud = Hud::Current()) hud->ShowScore(false, playerScoreStr);
 }
 
 void GameController::LoadBestScore() {
@@ -124,12 +124,12 @@ void GameController::LoadBestScore() {
         if (best && *best > 0) playerBestScoreStr = stored;
     }
     if (!best || *best <= 0) {
-        Hud::Get().ShowBestScore(false, {});
+        if (Hud* hud = Hud::Current()) hud->ShowBestScore(false, {});
         return;
     }
     PlayerBestScore = *best;
-    Hud::Get().ShowBestScore(true,
-                             BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
+    if (Hud* hud = Hud::Current())
+        hud->ShowBestScore(true, BestScorePrefix(true) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 void GameController::PlaceFirstBoard() {

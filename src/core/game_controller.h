@@ -9,7 +9,6 @@
 #include "platform/scene/single_instance.h"
 
 class CubeController;
-class CanvasScaler;
 
 /// The central object of the game scene: the scores, the cubes lying on each board, the board
 /// index that places the active board in the world, the cube materials and the flags that

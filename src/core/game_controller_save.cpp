@@ -62,7 +62,7 @@ void GameController::LoadAlternateMode() {
                                                playerAltModTargetScoreStr, PlayerAltModTargetScore);
 
     // plain digits until the next point scored writes the formatted score
-    Hud& hud = Hud::Get();
-    hud.ShowScore(true, std::to_string(PlayerAltModScore));
-    hud.ShowTargetScore(TargetScorePrefix() + std::to_string(PlayerAltModTargetScore));
+    Hud* hud = Hud::Current();
+    if (hud) hud->ShowScore(true, std::to_string(PlayerAltModScore));
+    if (hud) hud->ShowTargetScore(TargetScorePrefix() + std::to_string(PlayerAltModTargetScore));
 }

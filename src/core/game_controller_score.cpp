@@ -19,24 +19,25 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 
 void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     platform::PreferenceStore& prefs = scene().Prefs();
-    Hud& hud = Hud::Get();
+    Hud* hud = Hud::Current();
     if (isAltMode) {
         PlayerAltModScore = SaturatingAdd(PlayerAltModScore, scoreToAdd);
         prefs.SetString("PlayerAltModScore", std::to_string(PlayerAltModScore));
-        hud.ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
+        if (hud) hud->ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
         if (PlayerAltModScore > PlayerAltModTargetScore && !playIncreaseSoundOnce)
             playIncreaseSoundOnce = true;
         return;
     }
     PlayerScore = SaturatingAdd(PlayerScore, scoreToAdd);
     prefs.SetString("PlayerScore", std::to_string(PlayerScore));
-    hud.ShowScore(false, ConvertScoresToSplitted(PlayerScore));
+    if (hud) hud->ShowScore(false, ConvertScoresToSplitted(PlayerScore));
     // In a first game (no stored best) the best is set by the game over, not followed here.
     if (PlayerBestScore <= 0 || PlayerScore <= PlayerBestScore) return;
     if (!playIncreaseSoundOnce) playIncreaseSoundOnce = true;
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));
-    hud.ShowBestScore(true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
+    if (hud)
+        hud->ShowBestScore(true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
 }
 
 std::string GameController::TargetScorePrefix() const {

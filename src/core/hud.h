@@ -3,8 +3,8 @@
 #include <string>
 
 /// What the game tells the interface: the score keeping, the board and the throw report here
-/// and the HUD decides how to show it. UIController is the one implementation in the game; a
-/// scene without an interface (some tests) gets a silent one, so game code never checks.
+/// and the HUD decides how to show it. UIController is the one implementation in the game, so
+/// the game's code never includes the interface's.
 class Hud {
   public:
     virtual ~Hud();
@@ -26,8 +26,8 @@ class Hud {
     /// Picks the next colour theme and paints the background and both boards with it.
     virtual void ChangeGameColors() = 0;
 
-    /// The interface of the current scene, or a silent stand-in while there is none.
-    static Hud& Get();
+    /// The interface of the current scene; null in a scene built without one.
+    static Hud* Current() { return current_; }
 
   protected:
     /// The interface registers itself while it exists.

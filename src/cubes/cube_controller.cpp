@@ -96,7 +96,7 @@ bool CubeController::HandlePointerPressed() {
     if (p.y < 1.0f || p.y > 6.68f) return false;
     if (p.x < -1.4f && p.y > 5.76f && p.y < 6.68f) return false;  // where the top-left buttons sit
     isHolding = true;
-    Hud::Get().ShowDragging(true);
+    if (Hud* hud = Hud::Current()) hud->ShowDragging(true);
     mouseStartPos = p;
     cubeStartPos = transform().Position();
     return true;
@@ -125,15 +125,15 @@ bool CubeController::HandlePointerReleased() {
     if (!scene().input.GetPointerUp()) return true;
     if (!isThrowing || !isHolding || InputBlocked()) return false;
     const glm::vec3 p = PointerPoint();
-    Hud& hud = Hud::Get();
-    hud.ShowThrowCancel(false);
+    Hud* hud = Hud::Current();
+    if (hud) hud->ShowThrowCancel(false);
     if (Gameplay::Instance) Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
     isHolding = false;
     mouseStartPos = glm::vec3(0.0f);
 
     const bool overCancelButton = p.y > 5.7f && p.y < 7.3f && p.x > 1.5f && p.x < 3.4f;
     if (overCancelButton) {
-        hud.ShowDragHint(true);
+        if (hud) hud->ShowDragHint(true);
         StopDragTween();  // the slide back owns x from here
         platform::MoveX(gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
         return false;

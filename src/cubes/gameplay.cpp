@@ -194,5 +194,5 @@ void Gameplay::ResetThrowingCube() {
     if (!cube || !cube->isHolding) return;
     cube->isHolding = false;
     platform::MoveX(cube->gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
-    Hud::Get().ShowDragging(false);
+    if (Hud* hud = Hud::Current()) hud->ShowDragging(false);
 }
