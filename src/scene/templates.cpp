@@ -32,6 +32,9 @@ constexpr float kWallHeight = 1.0f;
 // high and must come down on the board, not beside it. Only the side walls themselves count as
 // "Wall" for a cube that hits them; the barriers and the far wall are plain bodies.
 constexpr float kBarrierHeight = 9.0f;
+// The barriers start this far above the walls: out of reach of a cube resting by a wall (whose
+// bounds end 1.6 m up), so it touches one body there, not two; far too narrow a slit for a cube.
+constexpr float kBarrierGap = 0.3f;
 
 glm::mat4 BoxPart(glm::vec3 center, glm::vec3 size) {
     return glm::scale(glm::translate(glm::mat4(1.0f), center), size);
@@ -110,8 +113,9 @@ platform::Template Board(const std::string& name, const Theme& look) {
             const glm::vec3 farSize{outerX * 2.0f, kWallHeight, kWallThickness};
             const float sideZ = midZ + kWallThickness * 0.5f;
 
-            const float barrierHeight = kBarrierHeight - kWallHeight;
-            const float barrierY = kGroundTop + kWallHeight + barrierHeight * 0.5f;
+            const float barrierBottom = kGroundTop + kWallHeight + kBarrierGap;
+            const float barrierHeight = kGroundTop + kBarrierHeight - barrierBottom;
+            const float barrierY = barrierBottom + barrierHeight * 0.5f;
             const glm::vec3 sideBarrier{kWallThickness, barrierHeight, sideSize.z};
             const float sideX = kInnerX + kWallThickness * 0.5f;
             const float farY = kGroundTop + kBarrierHeight * 0.5f;
