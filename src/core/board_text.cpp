@@ -71,6 +71,7 @@ std::string WriteBoardText(const std::vector<BoardEntry>& entries) {
 
 std::vector<BoardEntry> ReadBoardText(const std::string& text) {
     std::vector<BoardEntry> entries;
+    if (text.empty()) return entries;  // an empty board
     for (const std::string& entry : Split(text, '!')) {
         const std::vector<std::string> fields = Split(entry, '?');
         try {

@@ -13,6 +13,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/log/log.h"
+#include "platform/random/random.h"
 
 using platform::Log;
 
@@ -151,10 +152,37 @@ void GameController::SpawnFirstThrowingCube() {
     }
 }
 
+int GameController::ChooseRandomScenario() {
+    const int count = int(startScenarios.size());
+    if (count == 0) return -1;
+    std::vector<int> candidates(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) candidates[size_t(i)] = i;
+    int r = candidates[size_t(platform::Random::Range(0, count))];
+    if (int(recentScenariosList.size()) >= count) {
+        // a new cycle draws freely, even the scenario just played
+        recentScenariosList.clear();
+    } else {
+        auto used = [&](int i) {
+            return std::find(recentScenariosList.begin(), recentScenariosList.end(), i) !=
+                   recentScenariosList.end();
+        };
+        while (used(r)) {
+            std::erase(candidates, r);
+            r = candidates[size_t(platform::Random::Range(0, int(candidates.size())))];
+        }
+    }
+    recentScenariosList.push_back(r);
+    return r;
+}
+
 void GameController::RestoreOrStartBoard() {
     Gameplay& gp = *Gameplay::Instance;
     platform::PreferenceStore& prefs = scene().Prefs();
-    if (!prefs.HasKey("ActiveCubesList")) return;
+    if (!prefs.HasKey("ActiveCubesList")) {
+        const int scenario = ChooseRandomScenario();
+        if (scenario >= 0) StartCoroutine(gp.SpawnGameStartCubes(scenario));
+        return;
+    }
     const std::vector<BoardEntry> entries = ReadBoardText(prefs.GetString("ActiveCubesList", ""));
     for (const BoardEntry& e : entries)
         gp.SpawnNewCube(e.phase, false, e.position, e.rotation, false, false,

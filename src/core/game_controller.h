@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/start_scenarios.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
@@ -26,11 +27,17 @@ class GameController : public platform::Component, public platform::SingleInstan
     std::vector<platform::MaterialRef> cubeMaterialsList;
     bool isNewCubePanelOn = false;
     bool isSettingsPanelOn = false;
+    /// A start scenario is being placed: the throw waits. A lock of its own, so that closing
+    /// the settings screen meanwhile does not open the throw early, nor the placement's end
+    /// open it under a settings screen that is still open.
+    bool isPlacingStartScenario = false;
     bool isRescueAdShowing = false;
     bool playIncreaseSoundOnce = false;
     bool openInfoPopup = false;
     int gameOverCount = 0;
     std::vector<int> recentScenariosList;
+    /// The layouts a new main-board game starts from (set in the scene from data/).
+    std::vector<StartScenario> startScenarios;
 
     /// The interface language's name; English until the language can be chosen.
     std::string interfaceLanguage = "English";
@@ -40,6 +47,9 @@ class GameController : public platform::Component, public platform::SingleInstan
 
     static double DeviceDiagonalSizeInInches();
     void LoadGame();
+    /// The index of the next start scenario: every scenario once in random order, then a new
+    /// cycle (start_scenarios.cpp draws the layouts; this draws the order).
+    int ChooseRandomScenario();
     bool GameLoaded() const { return gameLoaded; }
 
     /// Adds to the score of the given mode, saturating at the 64-bit limit, and follows the

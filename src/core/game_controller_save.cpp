@@ -23,6 +23,13 @@ std::vector<BoardEntry> BoardEntries(const std::vector<CubeController*>& cubes, 
 
 void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offset) {
     prefs.SetInt(board.keys.phase, board.currentPhase);
+    if (Gameplay::Instance->isGameOver) {
+        // The game is lost and its board is being swapped for a fresh one: what is left of it
+        // must not come back. The next start begins a new game.
+        prefs.DeleteKey(board.keys.cubes);
+        prefs.DeleteKey(board.keys.throwingCube);
+        return;
+    }
     // an empty board keeps the list stored before
     if (!board.cubes.empty())
         prefs.SetString(board.keys.cubes, WriteBoardText(BoardEntries(board.cubes, offset)));

@@ -74,7 +74,7 @@ Task CubeController::ChangeForceBoolAfterDelay() {
 bool CubeController::InputBlocked() const {
     const GameController* gc = GameController::Instance;
     const Gameplay* gp = Gameplay::Instance;
-    return (gc && (gc->isNewCubePanelOn || gc->isSettingsPanelOn)) ||
+    return (gc && (gc->isNewCubePanelOn || gc->isSettingsPanelOn || gc->isPlacingStartScenario)) ||
            (gp && (gp->isGameOver || gp->isModChanging));
 }
 
@@ -196,7 +196,17 @@ void CubeController::OnCollisionEnter(const platform::Collision& collision) {
     if (other.CompareTag("Wall") && gameObject().CompareTag("Throwing")) SettleOnBoard();
 }
 
+void CubeController::RetireFromPlay() {
+    StopAllCoroutines();
+    StopDragTween();
+    gameObject().tag = "Untagged";
+    isThrowing = false;
+    isHolding = false;
+    ++generation;
+}
+
 void CubeController::OnReturnedToPool() {
+    ++generation;
     Body().SetKinematic(true);
     isThrowing = false;
     isHolding = false;

@@ -42,6 +42,14 @@ class CubeController : public platform::Component, public PoolResettable {
     }
     bool ForceAppliedRecently() const { return forceApliedRecently; }
 
+    /// Counts the cube's lives: it changes each time the cube leaves play (given back to the
+    /// pool, or its board lost), so a task that waits on a cube can tell that the cube it
+    /// meant is gone even when the pool has already handed the object out again.
+    unsigned Generation() const { return generation; }
+    /// Takes the cube out of play where it lies: untagged, its own tasks stopped, and every
+    /// task still waiting on it let go.
+    void RetireFromPlay();
+
     void Update() override;
     void OnCollisionEnter(const platform::Collision& collision) override;
     /// A pooled cube rests: out of the physics, untagged, neither throwing nor held.
@@ -58,6 +66,20 @@ class CubeController : public platform::Component, public PoolResettable {
     void StopDragTween();
 
     bool forceApliedRecently = false;
+    unsigned generation = 0;
     glm::vec3 cubeStartPos{0.0f};
     platform::TweenId dragTween = 0;  // the latest follow of the pointer
+};
+
+/// A cube as a waiting task remembers it: the object and the life it was in.
+struct CubeHandle {
+    CubeController* cube = nullptr;
+    unsigned generation = 0;
+
+    explicit CubeHandle(CubeController* c) : cube(c), generation(c ? c->Generation() : 0) {}
+    /// The same cube, still in play.
+    bool Alive() const {
+        return cube && cube->gameObject().Exists() && cube->gameObject().ActiveSelf() &&
+               cube->Generation() == generation;
+    }
 };

@@ -170,9 +170,10 @@ CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos
 }
 
 Task Gameplay::ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration) {
+    const CubeHandle cube(spawnedCube);
     co_await WaitSeconds(0.3);
     co_await WaitSeconds(targetDuration - 0.3);
-    if (!spawnedCube->gameObject().Exists()) co_return;
+    if (!cube.Alive()) co_return;
     spawnedCube->gameObject().tag = "Onboard";
     SetBounce(*spawnedCube, 0.3f, platform::CombineMode::Average);
     spawnedCube->Body().SetFreezeRotation(false);

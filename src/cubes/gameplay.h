@@ -53,6 +53,18 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     platform::Task SpawnNewCubeAfterDelay(bool isAltMode);
     platform::Task ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration);
     void ResetThrowingCube();
+    /// Places start scenario `type` on the board in use, one step at a time
+    /// (gameplay_scenarios.cpp).
+    platform::Task SpawnGameStartCubes(int type);
+
+    // The main board's game over (flow/game_over.cpp).
+    /// Ends the rescue offer and starts the game over on Gameplay.
+    void GameOverSetUp();
+    /// Starts the game over on Gameplay, unless one is already running.
+    void StartGameOver();
+    /// Lays a new board 53 further, glides there, clears the old board and starts the next
+    /// game: two phases 1.5 s apart.
+    platform::Task GameOver();
 
     // Merging (gameplay_merge.cpp).
     void MergeCubes(int phase, CubeController* cube1, CubeController* cube2, glm::vec3 spawnPos,

@@ -179,16 +179,18 @@ void Gameplay::LaunchMergedCube(const Board& board, CubeController& cube, glm::v
 
 Task Gameplay::MergedCubeDelayedTagChange(CubeController* mergedCube, bool isCloseToLose) {
     // Near the lose line the new cube gets longer to move away before it counts.
+    const CubeHandle cube(mergedCube);
     co_await WaitSeconds(isCloseToLose ? 2.0 : 0.2);
-    if (mergedCube->gameObject().Exists()) mergedCube->gameObject().tag = "Onboard";
+    if (cube.Alive()) mergedCube->gameObject().tag = "Onboard";
 }
 
 Task Gameplay::MergedCubeDelayedScaleUp(CubeController* mergedCube) {
+    const CubeHandle cube(mergedCube);
     co_await WaitSeconds(0.3);
     GameObject& obj = mergedCube->gameObject();
-    if (obj.Exists()) {
-        platform::ScaleTo(obj, 1.6f, 0.15f).OnComplete([&obj] {
-            if (obj.Exists()) platform::ScaleTo(obj, 1.15f, 0.15f);
+    if (cube.Alive()) {
+        platform::ScaleTo(obj, 1.6f, 0.15f).OnComplete([&obj, cube] {
+            if (cube.Alive()) platform::ScaleTo(obj, 1.15f, 0.15f);
         });
     }
     alreadyMergedCubes.clear();

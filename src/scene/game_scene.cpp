@@ -2,6 +2,7 @@
 
 #include "core/game_controller.h"
 #include "core/save_controller.h"
+#include "core/start_scenarios.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/scene/camera.h"
@@ -42,13 +43,14 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
     gc.TimeScale = 1.0f;
     gc.PlayerAltModTargetScore = 1000;
+    gc.startScenarios = LoadStartScenarios(options.dataDir);
     for (const NamedColor& m : LoadCubeMaterials(options.dataDir))
         gc.cubeMaterialsList.push_back(
             std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
 
     auto& gp = scene.CreateObject("Gameplay").AddComponent<Gameplay>();
-    gp.platformTemplate = templates::Board("Platform", themes.front());
-    gp.altModePlatformTemplate = templates::Board("AltModePlatform", themes.back());
+    gp.platformTemplate = templates::Board("Platform", themes.front(), 0);
+    gp.altModePlatformTemplate = templates::Board("AltModePlatform", themes.back(), 1);
     gp.cubeTemplate = templates::NumberedCube("Cube");
     gp.altModeCubeTemplate = templates::NumberedCube("AltModeCube");
     gp.scoreToAddTemplate = templates::ScoreToAdd();
@@ -60,7 +62,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     canvas.canvas.scaler.matchWidthOrHeight = 0.0f;
     gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
-    BuildHud(ui, canvas.canvas, canvas.background, themes);
+    BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
+             gc.interfaceLanguage);
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();

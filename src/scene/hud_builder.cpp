@@ -108,8 +108,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
 
     ui.noAdsButton = &AddButton(bar, ui.NameOf(ui.noAdsButton), "No Ads", {0.0f, 0.5f},
                                 {0.0f, 0.5f}, {36, 0}, {170, 120}, nullptr, "OnNoAdsButtonPressed");
-    ui.retryButton = &AddButton(bar, ui.NameOf(ui.retryButton), "Retry", {1.0f, 0.5f}, {1.0f, 0.5f},
-                                {-36, 0}, {140, 120}, nullptr, "OnRetryLevelButtonPressed");
+    ui.retryButton = &AddButton(
+        bar, ui.NameOf(ui.retryButton), "Retry", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0}, {140, 120},
+        [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
     ui.changeModeButton =
         &AddButton(bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
                    {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
@@ -211,7 +212,29 @@ void AddCloseButton(Panel& card, const std::string& name, const std::string& cap
               std::move(onClick), handler);
 }
 
-void BuildScreens(UIController& ui, Widget& root) {
+// The restart confirmation: what a restart costs, and a choice between going on and giving up.
+void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
+                        const std::string& language) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.warningPopupScreen, texts.Get("RestartTitle", language), &card);
+    card->sizeDelta = {900, 640};
+    Label& message = AddLabel(*card, "warningMessageText", texts.Get("RestartMessage", language),
+                              44, kSoftWhite);
+    Place(message, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 120});
+    Button& decline = AddButton(
+        *card, "warningDeclineButton", texts.Get("RestartDecline", language), {0.5f, 0.0f},
+        {1.0f, 0.0f}, {-20, 60}, {380, 130}, [&ui] { ui.OnWarningDeclineButtonPressed(); },
+        "OnWarningDeclineButtonPressed");
+    decline.color = {0.25f, 0.62f, 0.42f, 1.0f};
+    Button& accept = AddButton(
+        *card, "warningAcceptButton", texts.Get("RestartAccept", language), {0.5f, 0.0f},
+        {0.0f, 0.0f}, {20, 60}, {380, 130}, [&ui] { ui.OnWarningAcceptButtonPressed(); },
+        "OnWarningAcceptButtonPressed");
+    accept.color = kCancelColor;
+}
+
+void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
+                  const std::string& language) {
     Panel* card = nullptr;
     AddScreen(ui, root, ui.settingsScreen, "Settings", &card);
     AddCloseButton(
@@ -222,7 +245,7 @@ void BuildScreens(UIController& ui, Widget& root) {
         *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
         "OnCloseLeaderboardButtonPressed");
     AddScreen(ui, root, ui.rescueScreen, "Keep going?");
-    AddScreen(ui, root, ui.warningPopupScreen, "Start over?");
+    BuildRestartScreen(ui, root, texts, language);
     AddScreen(ui, root, ui.infoPopupScreen, "How to play", &card);
     Label& how =
         AddLabel(*card, "infoText", "Drag the cube sideways, let go to throw.", 40, kSoftWhite);
@@ -272,7 +295,8 @@ void BuildScreens(UIController& ui, Widget& root) {
 }  // namespace
 
 void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& background,
-              const std::vector<Theme>& themes) {
+              const std::vector<Theme>& themes, const TextTable& texts,
+              const std::string& language) {
     ui.canvas = &canvas;
     ui.backgroundCanvas = &background;
     Add(ui, background.Root(), ui.bgImage);
@@ -293,5 +317,5 @@ void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& back
     BuildTopBar(ui, root);
     BuildSideButtons(ui, root);
     BuildBottom(ui, root);
-    BuildScreens(ui, root);
+    BuildScreens(ui, root, texts, language);
 }

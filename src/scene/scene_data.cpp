@@ -73,3 +73,27 @@ std::vector<Theme> LoadThemes(const std::string& dataDir) {
     }
     return out;
 }
+
+std::string TextTable::Get(const std::string& key, const std::string& language) const {
+    const auto entry = texts.find(key);
+    if (entry != texts.end()) {
+        for (const std::string& lang : {language, std::string("English")}) {
+            const auto text = entry->second.find(lang);
+            if (text != entry->second.end()) return text->second;
+        }
+    }
+    platform::Log::Warning("No text \"" + key + "\" in " + language);
+    return key;
+}
+
+TextTable LoadTexts(const std::string& dataDir) {
+    TextTable table;
+    const nlohmann::json j = ReadJson(dataDir + "/texts.json");
+    if (!j.is_object() || !j.contains("texts") || !j["texts"].is_object()) return table;
+    for (const auto& [key, byLanguage] : j["texts"].items()) {
+        if (!byLanguage.is_object()) continue;
+        for (const auto& [language, text] : byLanguage.items())
+            if (text.is_string()) table.texts[key][language] = text.get<std::string>();
+    }
+    return table;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,4 +22,15 @@ struct Theme {
 /// The data files of the game (data/): missing or damaged files are logged and give the
 /// built-in fallback so that the game still starts.
 std::vector<NamedColor> LoadCubeMaterials(const std::string& dataDir);
+
+/// The interface texts of data/texts.json: for each key, its text in each language.
+class TextTable {
+  public:
+    /// The text of `key` in `language`, else in English, else the key itself (logged once per
+    /// call, so a missing text shows without stopping the game).
+    std::string Get(const std::string& key, const std::string& language) const;
+
+    std::map<std::string, std::map<std::string, std::string>> texts;
+};
+TextTable LoadTexts(const std::string& dataDir);
 std::vector<Theme> LoadThemes(const std::string& dataDir);

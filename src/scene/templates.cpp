@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "cubes/cube_controller.h"
+#include "cubes/lose_trigger.h"
 #include "cubes/return_particles_to_pool.h"
+#include "cubes/speed_check_wall.h"
 #include "platform/scene/physics_components.h"
 #include "platform/scene/render_components.h"
 
@@ -36,6 +38,16 @@ constexpr float kBarrierHeight = 9.0f;
 // bounds end 1.6 m up), so it touches one body there, not two; far too narrow a slit for a cube.
 constexpr float kBarrierGap = 0.3f;
 
+// The board's trigger volumes, in world z for the first board, across the whole board from
+// the ground to 2 m above it. A cube trips the lose line only when its centre comes nearer
+// than z = 3.1, just outside the band 3.15-4.1 in which resting cubes are pushed back.
+constexpr float kLoseLineNearZ = 2.0f;
+constexpr float kLoseLineFarZ = 2.55f;
+constexpr float kSpeedWallNearZ = 4.6f;
+constexpr float kSpeedWallFarZ = 4.9f;
+constexpr float kTriggerHeight = 2.0f;
+constexpr float kSpeedWallLimit = 1.5f;  // m/s along the board
+
 glm::mat4 BoxPart(glm::vec3 center, glm::vec3 size) {
     return glm::scale(glm::translate(glm::mat4(1.0f), center), size);
 }
@@ -49,6 +61,18 @@ void AddStaticBox(GameObject& parent, const std::string& name, const std::string
     auto& collider = part.AddComponent<BoxCollider>();
     collider.size = size;
     collider.SetMaterial(material);
+}
+
+// A trigger volume across the board between two world z of the first board.
+GameObject& AddTriggerVolume(GameObject& board, const std::string& name, float nearZ, float farZ) {
+    GameObject& part = board.scene().CreateObject(name);
+    part.SetParent(&board);
+    part.transform().SetLocalPosition(
+        {0.0f, kGroundTop + kTriggerHeight * 0.5f, (nearZ + farZ) * 0.5f - kBoardZ});
+    auto& volume = part.AddComponent<BoxCollider>();
+    volume.size = {kInnerX * 2.0f, kTriggerHeight, farZ - nearZ};
+    volume.isTrigger = true;
+    return part;
 }
 
 }  // namespace
@@ -88,9 +112,9 @@ platform::Template NumberedCube(const std::string& name) {
             }};
 }
 
-platform::Template Board(const std::string& name, const Theme& look) {
+platform::Template Board(const std::string& name, const Theme& look, int platformType) {
     return {
-        name, [look](GameObject& board) {
+        name, [look, platformType](GameObject& board) {
             auto& renderer = board.AddComponent<MeshRenderer>();
             renderer.materials = {
                 std::make_shared<platform::Material>(platform::Material{"Walls", look.walls}),
@@ -134,6 +158,13 @@ platform::Template Board(const std::string& name, const Theme& look) {
             renderer.parts.push_back({BoxPart({-sideX, wallY, sideZ}, sideSize), 0});
             renderer.parts.push_back({BoxPart({sideX, wallY, sideZ}, sideSize), 0});
             renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
+
+            GameObject& loseLine =
+                AddTriggerVolume(board, "Lose Line", kLoseLineNearZ, kLoseLineFarZ);
+            loseLine.AddComponent<LoseTrigger>().platformType = platformType;
+            GameObject& speedWall =
+                AddTriggerVolume(board, "Speed Wall", kSpeedWallNearZ, kSpeedWallFarZ);
+            speedWall.AddComponent<SpeedCheckWall>().velocityLimit = kSpeedWallLimit;
 
             // The red mark in front of which cubes must not come to rest.
             GameObject& mark = board.scene().CreateObject("Lose Line Mark");

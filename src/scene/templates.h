@@ -10,8 +10,9 @@ namespace templates {
 /// aiming line and a trail.
 platform::Template NumberedCube(const std::string& name);
 /// A walled board: ground and walls as static bodies, one renderer with two materials
-/// (element 0 the walls, element 1 the ground).
-platform::Template Board(const std::string& name, const Theme& look);
+/// (element 0 the walls, element 1 the ground), its lose line (`platformType` 0 on the main
+/// board, 1 on the alternate one) and its speed wall.
+platform::Template Board(const std::string& name, const Theme& look, int platformType);
 /// The floating "+N" over a merge.
 platform::Template ScoreToAdd();
 platform::Template Confetti();

@@ -114,6 +114,14 @@ class UIController : public platform::Component,
     void OnCloseLeaderboardButtonPressed();
     void OpenInfoPanel() override;
     void CloseInfoPanel();
+
+    // The restart button and its confirmation (flow/restart.cpp).
+    void OnRetryLevelButtonPressed();
+    void OnWarningDeclineButtonPressed();
+    void OnWarningAcceptButtonPressed();
+    /// Restarts at once: the three top buttons grey for 5 s and the board in use is given up.
+    void OnRetryLevel();
+    platform::Task EnableRetryButtonAfterDelay();
     /// Rewarded-video events: reward received, and revenue paid. Both grant the same buff.
     void OnWatchVideoSuccess(const std::string& adUnitId, const std::string& reward,
                              const std::string& adInfo);

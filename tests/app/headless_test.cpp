@@ -71,6 +71,8 @@ class HeadlessTest : public testing::Test {
 };
 
 const std::vector<std::string> kDragAndThrow = {
+    // a stored empty board: the game starts without a start scenario
+    R"({"cmd":"set","pref":"ActiveCubesList","text":""})",
     R"({"cmd":"advance","seconds":1})",
     R"({"cmd":"pointer","action":"press","world":[0,3]})",
     R"({"cmd":"pointer","action":"move","world":[1,3]})",
@@ -91,7 +93,7 @@ TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
         }
     }
 
-    const json& thrownState = answers[5];
+    const json& thrownState = answers[6];
     EXPECT_TRUE(thrownState["Gameplay"]["currentCube"].is_null());
     EXPECT_EQ(thrownState["Gameplay"]["spawningNewCube"], true);
     EXPECT_NEAR(thrownState["Gameplay"]["lastCubeThrownPos"].get<double>(), 1.7, 0.01);
@@ -107,7 +109,7 @@ TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
     EXPECT_NEAR(cube["velocity"][2].get<double>(), 20.0, 0.5);
     EXPECT_THAT(thrownState["GameController"]["activeCubesList"], Contains(cube["id"]));
 
-    const json& laterState = answers[7];
+    const json& laterState = answers[8];
     const json& nextId = laterState["Gameplay"]["currentCube"];
     ASSERT_FALSE(nextId.is_null()) << "a new throwing cube 0.5 s after the release";
     EXPECT_NE(nextId, cube["id"]);

@@ -20,6 +20,7 @@ class SaveTest : public GameSceneFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.Made());
+        Store()->SetString("ActiveCubesList", "");  // a stored empty board: no start scenario
         Restart();
     }
 

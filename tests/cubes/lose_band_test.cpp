@@ -13,6 +13,8 @@ class LoseBandTest : public GameSceneFixture {
     void SetUp() override {
         GameSceneFixture::SetUp();
         Seconds(1.0);
+        // the speed wall pushes slow cubes too; these tests watch the lose band alone
+        for (platform::GameObject* wall : ActiveObjectsNamed("Speed Wall")) wall->SetActive(false);
     }
     // Phase 9 never matches the throwing cube, so nothing merges.
     CubeController& PlaceAt(float z) { return PlaceBoardCube(9, {-1.5f, 0.98f, z}); }

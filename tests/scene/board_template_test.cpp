@@ -14,7 +14,7 @@ class BoardTemplateTest : public platform::SceneTest {
   protected:
     platform::GameObject& MakeBoard() {
         const Theme look{"Test", glm::vec4(1), glm::vec4(1), glm::vec4(1)};
-        return scene.Instantiate(templates::Board("Platform", look), {0.0f, 0.97f, 7.35f},
+        return scene.Instantiate(templates::Board("Platform", look, 0), {0.0f, 0.97f, 7.35f},
                                  glm::quat(1, 0, 0, 0));
     }
     platform::Scene scene;

@@ -36,8 +36,13 @@ class GameSceneFixture : public testing::Test {
     void Build(std::unique_ptr<platform::PreferenceStore> store = nullptr) {
         scene.reset();  // one scene at a time: the old one goes before the new one is current
         platform::Random::Seed(seed);
-        scene = std::make_unique<platform::Scene>(
-            store ? std::move(store) : std::make_unique<platform::PreferenceStore>(":memory:"));
+        if (!store) {
+            store = std::make_unique<platform::PreferenceStore>(":memory:");
+            // A stored empty board: the game starts without a start scenario dropping in, so
+            // a test has the board to itself. Tests of the scenarios clear this.
+            if (startOnEmptyBoard) store->SetString("ActiveCubesList", "");
+        }
+        scene = std::make_unique<platform::Scene>(std::move(store));
         scene->screen.width = 1080;
         scene->screen.height = 1920;
         scene->screen.dpi = 420.0f;
@@ -132,6 +137,7 @@ class GameSceneFixture : public testing::Test {
     }
 
     unsigned long long seed = 1;
+    bool startOnEmptyBoard = true;
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };

@@ -1,0 +1,132 @@
+// The main board's game over: the lost board is left behind, a fresh one is laid 53 further
+// along, the camera glides there and the next game starts from a start scenario.
+
+#include "core/game_controller.h"
+#include "core/hud.h"
+#include "core/number_format.h"
+#include "cubes/cube_controller.h"
+#include "cubes/gameplay.h"
+#include "cubes/object_pool_manager.h"
+#include "platform/log/log.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/tweens.h"
+#include "platform/services/analytics.h"
+#include "ui/ui_controller.h"
+
+using platform::Ease;
+using platform::GameObject;
+using platform::Task;
+using platform::WaitSeconds;
+
+namespace {
+
+constexpr float kBoardSpacing = 53.0f;
+constexpr float kPhaseSeconds = 1.5f;
+constexpr float kCameraGlideSeconds = 1.5f;
+constexpr float kCameraGlideDelay = 0.4f;
+constexpr float kAltBoardFollowDelay = 0.2f;
+
+void MoveAlong(GameObject& obj, float delay) {
+    const float z = obj.transform().Position().z + kBoardSpacing;
+    auto move = platform::MoveZ(obj, z, 0.0f);
+    if (delay > 0.0f) move.SetDelay(delay);
+}
+
+}  // namespace
+
+void Gameplay::GameOverSetUp() {
+    countdownStarted = false;
+    if (UIController* ui = UIController::Instance; ui && ui->rescueScreen)
+        ui->Screens().Close(*ui->rescueScreen);
+    StartGameOver();
+}
+
+void Gameplay::StartGameOver() {
+    if (isGameOver) return;  // one sequence at a time
+    StartCoroutine(GameOver());
+}
+
+Task Gameplay::GameOver() {
+    GameController& gc = *GameController::Instance;
+    platform::PreferenceStore& prefs = scene().Prefs();
+    Board board = BoardOf(false);
+
+    platform::Log::Info("Game over");
+    ResetThrowingCube();
+    scene().time.timeScale = gc.TimeScale;
+    gc.isRescueAdShowing = false;
+    countdownStarted = false;
+    isGameOver = true;
+    // The lost board plays no more: its cubes neither merge nor score while it is left behind.
+    for (CubeController* cube : board.cubes)
+        if (cube->gameObject().Exists()) cube->RetireFromPlay();
+
+    gc.gameOverCount += 1;  // from here on the board offset is the new board's
+    board.currentPhase = 3;
+    prefs.SetInt(board.keys.phase, 3);
+    willNewCubePanelShow = false;
+    lastSpawnedCubePhase = 0;
+    popupCounter = 0;
+    timeRemaining = 3.0f;
+    TotalFreeRescueDone = 0;
+    gc.playIncreaseSoundOnce = false;
+    prefs.SetInt("TotalFreeRescueDone", 0);
+
+    if (gc.PlayerScore > gc.PlayerBestScore) {
+        gc.PlayerBestScore = gc.PlayerScore;
+        prefs.SetString("PlayerBestScore", std::to_string(gc.PlayerBestScore));
+    }
+    gc.PlayerScore = 0;
+    prefs.SetString(board.keys.score, "0");
+    if (Hud* hud = Hud::Current()) {
+        hud->ShowBestScore(true,
+                           gc.BestScorePrefix(false) + ConvertScoresToSplitted(gc.PlayerBestScore));
+        hud->ShowScore(false, "0");
+    }
+
+    // The alternate board stays one board ahead of the main one.
+    if (altModeCurrentPlatform && altModeCurrentPlatform->ActiveInHierarchy()) {
+        MoveAlong(*altModeCurrentPlatform, 0.0f);
+        if (altModeCurrentCube && altModeCurrentCube->gameObject().ActiveInHierarchy())
+            MoveAlong(altModeCurrentCube->gameObject(), kAltBoardFollowDelay);
+        for (CubeController* cube : gc.altModeActiveCubesList)
+            if (cube->gameObject().Exists() && cube->gameObject().ActiveInHierarchy())
+                MoveAlong(cube->gameObject(), kAltBoardFollowDelay);
+    }
+
+    GameObject* oldBoard = board.platform;
+    const glm::vec3 oldBoardAt = oldBoard ? oldBoard->transform().Position() : glm::vec3(0.0f);
+    GameObject& newBoard = ObjectPoolManager::SpawnObject(
+        board.platformTemplate, oldBoardAt + glm::vec3(0.0f, 0.0f, kBoardSpacing),
+        glm::quat(1, 0, 0, 0), PoolType::Gameobject);
+    if (platform::Camera* camera = scene().mainCamera) {
+        GameObject& cam = camera->gameObject();
+        platform::MoveZ(cam, cam.transform().Position().z + kBoardSpacing, kCameraGlideSeconds)
+            .SetDelay(kCameraGlideDelay)
+            .SetEase(Ease::InOutQuad);
+    }
+
+    co_await WaitSeconds(kPhaseSeconds);
+
+    alreadyMergedCubes.clear();
+    for (CubeController* cube : board.cubes)
+        if (cube->gameObject().Exists() && cube->gameObject().ActiveInHierarchy())
+            ObjectPoolManager::ReturnObjectToPool(cube->gameObject());
+    board.cubes.clear();
+    if (oldBoard) ObjectPoolManager::ReturnObjectToPool(*oldBoard);
+    board.platform = &newBoard;
+    if (Hud* hud = Hud::Current()) hud->ChangeGameColors();
+
+    const int scenario = gc.ChooseRandomScenario();
+    if (scenario >= 0) StartCoroutine(SpawnGameStartCubes(scenario));
+    isGameOver = false;
+
+    if (currentCube && currentCube->gameObject().ActiveInHierarchy())
+        ObjectPoolManager::ReturnObjectToPool(currentCube->gameObject());
+    currentCube = nullptr;
+    SpawnNewCubeWithDelay(isAlternateMode);
+
+    platform::Analytics::LogAttributionEvent("Play_Again",
+                                             {{"af_level", "1"}, {"af_content_id", "1"}});
+    platform::Analytics::LogEvent("Play_Again");
+}

@@ -1,0 +1,65 @@
+#include "platform/services/analytics.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "platform/log/log.h"
+
+namespace platform {
+namespace {
+
+struct AnalyticsState {
+    std::mutex mutex;
+    std::string dir;
+    std::vector<ServiceEvent> recent;
+};
+
+AnalyticsState& State() {
+    static AnalyticsState state;
+    return state;
+}
+
+// Unread events are dropped beyond this, so a long windowed session keeps a small buffer.
+constexpr size_t kMaxRecent = 1024;
+
+void Send(EventService service, const std::string& name, const nlohmann::json& parameters) {
+    AnalyticsState& s = State();
+    std::string dir;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
+        s.recent.push_back({service, name, parameters.is_object() ? parameters : nlohmann::json::object()});
+        dir = s.dir;
+    }
+    if (dir.empty()) return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    nlohmann::json line = {{"event", name},
+                           {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+    if (parameters.is_object() && !parameters.empty()) line["parameters"] = parameters;
+    const char* file = service == EventService::Analytics ? "/analytics.jsonl" : "/attribution.jsonl";
+    JsonLinesSink(dir + file).Append(line);
+}
+
+}  // namespace
+
+void Analytics::SetDataDirectory(const std::string& dir) {
+    std::lock_guard lock(State().mutex);
+    State().dir = dir;
+}
+
+void Analytics::LogEvent(const std::string& name, const nlohmann::json& parameters) {
+    Send(EventService::Analytics, name, parameters);
+}
+
+void Analytics::LogAttributionEvent(const std::string& name, const nlohmann::json& parameters) {
+    Send(EventService::Attribution, name, parameters);
+}
+
+std::vector<ServiceEvent> Analytics::TakeRecent() {
+    std::lock_guard lock(State().mutex);
+    std::vector<ServiceEvent> out;
+    out.swap(State().recent);
+    return out;
+}
+
+}  // namespace platform
