@@ -140,7 +140,8 @@ TEST_F(MergeTest, AThrownCubeThatHitsAWallCountsAsOnTheBoardAtOnce) {
     ASSERT_NE(wall, nullptr);
     CubeController& thrown = *Throwing();
     ThrowFrom(0.0f);
-    thrown.Body().SetVelocity({12.0f, 0.0f, 20.0f});  // veer into the right wall, past the lose line
+    thrown.Body().SetVelocity(
+        {12.0f, 0.0f, 20.0f});  // veer into the right wall, past the lose line
 
     ASSERT_TRUE(RunUntilTouch(BodyOf(thrown), BodyOf(*wall), 0.5).has_value());
     EXPECT_EQ(thrown.gameObject().tag, "Onboard");
