@@ -50,6 +50,9 @@ class GameController : public platform::Component, public platform::SingleInstan
     /// The index of the next start scenario: every scenario once in random order, then a new
     /// cycle (start_scenarios.cpp draws the layouts; this draws the order).
     int ChooseRandomScenario();
+    /// Turns every cube of the eliminated number ("ErasenPhase") on the board in use, and its
+    /// throwing cube, into the next number (flow/milestones.cpp).
+    void ChangeEliminatedCubes();
     bool GameLoaded() const { return gameLoaded; }
 
     /// Adds to the score of the given mode, saturating at the 64-bit limit, and follows the

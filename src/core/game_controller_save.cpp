@@ -33,7 +33,10 @@ void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offse
     // an empty board keeps the list stored before
     if (!board.cubes.empty())
         prefs.SetString(board.keys.cubes, WriteBoardText(BoardEntries(board.cubes, offset)));
-    if (board.throwingCube) prefs.SetInt(board.keys.throwingCube, board.throwingCube->phase);
+    // a waiting buff cube is never saved: the stored throwing cube stays the last numbered one
+    if (const CubeController* cube = board.throwingCube;
+        cube && !cube->isBombCube && !cube->isColorCube)
+        prefs.SetInt(board.keys.throwingCube, cube->phase);
 }
 
 // A stored score that is not a number (a damaged store) counts as `fallback`, with a log line.

@@ -23,6 +23,14 @@ class Hud {
     /// The drag hint alone: shown again when a release keeps the cube.
     virtual void ShowDragHint(bool shown) = 0;
     virtual void OpenInfoPanel() = 0;
+    /// A buff cube has been thrown: its cancel mark goes and both buff buttons rest a moment.
+    virtual void OnBuffCubeThrown(bool isBomb) = 0;
+    /// The buff buttons' count labels and video marks, from the stored stocks.
+    virtual void CheckPowerUpsIcons() = 0;
+    /// Both buff buttons usable again, no cancel mark: a waiting buff cube went back unused.
+    virtual void ResetBuffButtons() = 0;
+    /// Opens the milestone screen: 0 a new cube with a prize, 1 without, 2 a checkpoint.
+    virtual void ShowNewCubeScreen(int screenType, int phase) = 0;
     /// Picks the next colour theme and paints the background and both boards with it.
     virtual void ChangeGameColors() = 0;
 

@@ -23,10 +23,14 @@ struct Board {
     bool isAltMode;
     const platform::Template& platformTemplate;
     const platform::Template& cubeTemplate;
+    const platform::Template& bombCubeTemplate;
+    const platform::Template& colorCubeTemplate;
     platform::GameObject*& platform;
     CubeController*& throwingCube;
     int& currentPhase;
     std::vector<CubeController*>& cubes;
+    /// A merge has raised the highest phase and no milestone check has looked at it yet.
+    bool& highestPhaseIsChanging;
     const BoardKeys& keys;
     /// How far from the middle the throwing cube may be dragged.
     float dragLimit;

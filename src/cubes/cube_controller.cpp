@@ -154,7 +154,11 @@ void CubeController::Throw() {
     if (auto* trail = Trail()) trail->emitting = true;
     Body().AddImpulse(kThrowImpulse);
 
-    if (!isBombCube && !isColorCube) {
+    if (isBombCube || isColorCube) {
+        // a buff cube is never on the board list: it goes off on what it touches, or soon
+        if (Hud* hud = Hud::Current()) hud->OnBuffCubeThrown(isBombCube);
+        StartCoroutine(isBombCube ? ExplodeBomb() : ExplodeColorCube());
+    } else {
         board.cubes.push_back(this);
         StartCoroutine(UnlockFreeze());
     }
@@ -178,7 +182,10 @@ void CubeController::PushOutOfLoseBand() {
 }
 
 void CubeController::OnCollisionEnter(const platform::Collision& collision) {
-    if (isBombCube || isColorCube) return;  // buff cubes handle their own touches
+    if (isBombCube || isColorCube) {
+        BuffContact(*collision.other);
+        return;
+    }
     Gameplay* gp = Gameplay::Instance;
     platform::GameObject& other = *collision.other;
     const bool settledOrFlying =

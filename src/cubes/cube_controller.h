@@ -30,6 +30,10 @@ class CubeController : public platform::Component, public PoolResettable {
     platform::Task ChangeTagAfterDelay();
     platform::Task UnlockFreeze();
     platform::Task ChangeForceBoolAfterDelay();
+    // Buff cubes (cube_controller_buffs.cpp): they go off 1 s after the throw, or sooner on
+    // the first settled cube or side wall they touch.
+    platform::Task ExplodeBomb();
+    platform::Task ExplodeColorCube();
 
     /// Sets every face label to `text`.
     void SetNumberTexts(const std::string& text);
@@ -63,6 +67,11 @@ class CubeController : public platform::Component, public PoolResettable {
     bool HandlePointerReleased();
     void Throw();
     void PushOutOfLoseBand();
+    void BuffContact(platform::GameObject& other);
+    /// One buff of this cube's kind is used: the stored stock goes down by one, not below 0.
+    void UseUpBuff();
+    /// The blast of a bomb where it is, with the camera's shake, or a color cube's burst.
+    void Explode();
     void StopDragTween();
 
     bool forceApliedRecently = false;

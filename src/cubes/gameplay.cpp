@@ -49,18 +49,32 @@ void Gameplay::Start() {
 Board Gameplay::BoardOf(bool isAltMode) {
     GameController& gc = *GameController::Instance;
     if (isAltMode)
-        return {true,
-                altModePlatformTemplate,
-                altModeCubeTemplate,
-                altModeCurrentPlatform,
-                altModeCurrentCube,
-                altModeCurrentPhase,
-                gc.altModeActiveCubesList,
-                kAltBoardKeys,
-                kAltBoardDragLimit,
-                false};
-    return {false,        platformTemplate,   cubeTemplate,   currentPlatform,     currentCube,
-            currentPhase, gc.activeCubesList, kMainBoardKeys, kMainBoardDragLimit, true};
+        return {.isAltMode = true,
+                .platformTemplate = altModePlatformTemplate,
+                .cubeTemplate = altModeCubeTemplate,
+                .bombCubeTemplate = altModeBombCubeTemplate,
+                .colorCubeTemplate = altModeColorCubeTemplate,
+                .platform = altModeCurrentPlatform,
+                .throwingCube = altModeCurrentCube,
+                .currentPhase = altModeCurrentPhase,
+                .cubes = gc.altModeActiveCubesList,
+                .highestPhaseIsChanging = altModeHighestPhaseIsChanging,
+                .keys = kAltBoardKeys,
+                .dragLimit = kAltBoardDragLimit,
+                .clampsLaunchX = false};
+    return {.isAltMode = false,
+            .platformTemplate = platformTemplate,
+            .cubeTemplate = cubeTemplate,
+            .bombCubeTemplate = bombCubeTemplate,
+            .colorCubeTemplate = colorCubeTemplate,
+            .platform = currentPlatform,
+            .throwingCube = currentCube,
+            .currentPhase = currentPhase,
+            .cubes = gc.activeCubesList,
+            .highestPhaseIsChanging = highestPhaseIsChanging,
+            .keys = kMainBoardKeys,
+            .dragLimit = kMainBoardDragLimit,
+            .clampsLaunchX = true};
 }
 
 void Gameplay::Update() {
@@ -72,6 +86,7 @@ void Gameplay::Update() {
     }
     timeRemaining = 0.0f;
     willNewCubePanelShow = false;
+    CheckForNewCubePanel(tempPhase);
 }
 
 float Gameplay::BoardOffset() const {

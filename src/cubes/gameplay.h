@@ -66,6 +66,15 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     /// game: two phases 1.5 s apart.
     platform::Task GameOver();
 
+    // Buff cubes (gameplay_buffs.cpp).
+    /// Replaces the board's throwing cube by a bomb or a color cube.
+    void SpawnBuffCube(bool isAltMode, bool isBomb);
+    /// A color cube touched `targetCube`: it becomes one cube of the next phase, launched.
+    void ColorCubeStart(CubeController* targetCube, bool isAltMode);
+    /// Takes a cube off the active board, crediting its score (a bomb, or the rescue, which
+    /// spares the highest cubes).
+    void DestroyAndCountCube(CubeController* targetCube, bool isFromBomb);
+
     // Merging (gameplay_merge.cpp).
     void MergeCubes(int phase, CubeController* cube1, CubeController* cube2, glm::vec3 spawnPos,
                     bool isAltMode);
@@ -86,6 +95,10 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     int LastSpawnedCubePhase() const { return lastSpawnedCubePhase; }
     bool WillNewCubePanelShow() const { return willNewCubePanelShow; }
     float TimeRemaining() const { return timeRemaining; }
+    int TempPhase() const { return tempPhase; }
+    int PopupCounter() const { return popupCounter; }
+    bool HighestPhaseIsChanging() const { return highestPhaseIsChanging; }
+    bool AltModeHighestPhaseIsChanging() const { return altModeHighestPhaseIsChanging; }
 
     void Awake() override;
     void Start() override;
@@ -93,10 +106,14 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
 
   private:
     void ApplyLooks(CubeController& cube, int phase);
+    // The milestone checks (flow/milestones.cpp).
+    void CheckForNewCubeScreen(int phase);
+    void CheckForNewCubePanel(int phase);
     // The steps of SpawnMergedCube (gameplay_merge.cpp).
     CubeController& TakeMergedCube(const Board& board, int phase, glm::vec3 spawnPoint,
                                    bool isCloseToLose);
-    void ShowScoreToAdd(int phase, glm::vec3 at);
+    /// The floating label over a cube that scored: "+4" for a merge, "+64" for a bombed cube.
+    void ShowScoreToAdd(const std::string& text, glm::vec3 at);
     void PlayMergeEffects(glm::vec3 at, const platform::MaterialRef& material);
     CubeController* FindLaunchTarget(const Board& board, int phase) const;
     void LaunchMergedCube(const Board& board, CubeController& cube, glm::vec3 spawnPosition,
@@ -107,6 +124,8 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     bool willNewCubePanelShow = false;
     float timeRemaining = 3.0f;
     int tempPhase = 0;
+    // one per board: a record on one board must not open a milestone on the other
     bool highestPhaseIsChanging = false;
+    bool altModeHighestPhaseIsChanging = false;
     bool hapticPlayedRecently = false;
 };

@@ -61,9 +61,10 @@ void Gameplay::MergeCubes(int phase, CubeController* cube1, CubeController* cube
 
     if (board.currentPhase < phase) {
         board.currentPhase = phase;
-        highestPhaseIsChanging = true;
+        board.highestPhaseIsChanging = true;
         scene().Prefs().SetInt(board.keys.phase, phase);
     }
+    CheckForNewCubeScreen(phase);
 
     if (!hapticPlayedRecently) {
         hapticPlayedRecently = true;
@@ -82,7 +83,7 @@ CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 spawnPosition, bo
     CubeController& cube = TakeMergedCube(board, phase, spawnPoint, isCloseToLose);
     GameController::Instance->IncreaseScore(phase, isAltMode);
     const glm::vec3 at = cube.transform().Position();
-    ShowScoreToAdd(phase, at);
+    ShowScoreToAdd("+" + std::to_string(phase), at);
     const platform::MaterialRef material = GameController::Instance->MaterialForPhase(phase);
     if (auto* renderer = cube.gameObject().GetComponent<platform::MeshRenderer>())
         renderer->SetSharedMaterial(material);
@@ -107,16 +108,16 @@ CubeController& Gameplay::TakeMergedCube(const Board& board, int phase, glm::vec
     return cube;
 }
 
-void Gameplay::ShowScoreToAdd(int phase, glm::vec3 at) {
+void Gameplay::ShowScoreToAdd(const std::string& text, glm::vec3 at) {
     GameObject& label = ObjectPoolManager::SpawnObject(
         scoreToAddTemplate, at + glm::vec3(0.0f, 2.0f, 0.0f),
         platform::QuatFromEuler({40.0f, 0.0f, 0.0f}), PoolType::Gameobject);
     label.transform().SetLocalScale(0.0f);
-    auto& text = *label.GetComponent<platform::TextMesh>();
-    text.color.a = 1.0f;
-    text.text = "+" + std::to_string(phase);
+    auto& mesh = *label.GetComponent<platform::TextMesh>();
+    mesh.color.a = 1.0f;
+    mesh.text = text;
     platform::ScaleTo(label, 0.2f, 0.5f).SetEase(Ease::OutBack).SetUpdateUnscaled();
-    platform::FadeText(text, 0.0f, 0.3f).SetDelay(1.0f).SetUpdateUnscaled();
+    platform::FadeText(mesh, 0.0f, 0.3f).SetDelay(1.0f).SetUpdateUnscaled();
     StartCoroutine(ReturnToPoolAfterDelay(&label, 2.0f));
 }
 

@@ -65,6 +65,7 @@ Task Gameplay::GameOver() {
     board.currentPhase = 3;
     prefs.SetInt(board.keys.phase, 3);
     willNewCubePanelShow = false;
+    highestPhaseIsChanging = false;  // a record of the lost game opens no milestone
     lastSpawnedCubePhase = 0;
     popupCounter = 0;
     timeRemaining = 3.0f;
@@ -121,8 +122,12 @@ Task Gameplay::GameOver() {
     if (scenario >= 0) StartCoroutine(SpawnGameStartCubes(scenario));
     isGameOver = false;
 
-    if (currentCube && currentCube->gameObject().ActiveInHierarchy())
+    if (currentCube && currentCube->gameObject().ActiveInHierarchy()) {
+        // a buff cube waiting here goes back unused: its button no longer offers to cancel
+        if (currentCube->isBombCube || currentCube->isColorCube)
+            if (Hud* hud = Hud::Current()) hud->ResetBuffButtons();
         ObjectPoolManager::ReturnObjectToPool(currentCube->gameObject());
+    }
     currentCube = nullptr;
     SpawnNewCubeWithDelay(isAlternateMode);
 

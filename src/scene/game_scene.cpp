@@ -6,10 +6,12 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/scene/camera.h"
+#include "platform/services/remote_config.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
 #include "scene/templates.h"
+#include "services/ad_controller.h"
 #include "ui/interface_canvas.h"
 
 namespace {
@@ -44,6 +46,12 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.TimeScale = 1.0f;
     gc.PlayerAltModTargetScore = 1000;
     gc.startScenarios = LoadStartScenarios(options.dataDir);
+    // the remote configuration's defaults, until a fetch replaces them
+    platform::RemoteConfig::Reset();
+    platform::RemoteConfig::SetDefaults({{"otherGamesButton", true},
+                                         {"forceUpdate", true},
+                                         {"minVersion", 10.0},
+                                         {"newCubeCooldown", 2.0}});
     for (const NamedColor& m : LoadCubeMaterials(options.dataDir))
         gc.cubeMaterialsList.push_back(
             std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
@@ -53,6 +61,13 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gp.altModePlatformTemplate = templates::Board("AltModePlatform", themes.back(), 1);
     gp.cubeTemplate = templates::NumberedCube("Cube");
     gp.altModeCubeTemplate = templates::NumberedCube("AltModeCube");
+    gp.bombCubeTemplate = templates::BuffCube("BombCube", true, false);
+    gp.colorCubeTemplate = templates::BuffCube("ColorCube", false, false);
+    gp.altModeBombCubeTemplate = templates::BuffCube("AltModeBombCube", true, true);
+    gp.altModeColorCubeTemplate = templates::BuffCube("AltModeColorCube", false, true);
+    gp.bombExplosionFX = templates::Blast("BombExplosion", {1.0f, 0.55f, 0.15f, 1.0f}, false, 48);
+    gp.colorExplosionFX = templates::Blast("ColorExplosion", {0.9f, 0.4f, 0.9f, 1.0f}, true, 48);
+    gp.cubeDestroyFX = templates::Blast("CubeDestroy", glm::vec4(1.0f), false, 24);
     gp.scoreToAddTemplate = templates::ScoreToAdd();
     gp.confettiFX = templates::Confetti();
     gp.levelUpFX = templates::LevelUp();
@@ -64,7 +79,10 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
     BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
              gc.interfaceLanguage);
+    ui.prizeSprites = {std::string(CUBE_ASSETS_DIR) + "/sprites/prize_color.png",
+                       std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
+    scene.CreateObject("AdController").AddComponent<AdController>();
     if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
 }

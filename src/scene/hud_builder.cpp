@@ -161,14 +161,20 @@ struct BuffButtonFields {
 };
 
 void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::string& caption,
-                     glm::vec4 color, const std::string& handler, BuffButtonFields f) {
+                     const std::string& icon, glm::vec4 color, std::function<void()> onClick,
+                     const std::string& handler, BuffButtonFields f) {
     Button& b = AddButton(root, ui.NameOf(f.button), "", {left ? 0.0f : 1.0f, 0.0f},
                           {left ? 0.0f : 1.0f, 0.0f}, {left ? 48.0f : -48.0f, 40}, {190, 190},
-                          nullptr, handler);
+                          std::move(onClick), handler);
     f.button = &b;
     b.color = color;
     b.cornerRadius = 44;
-    Stretch(AddLabel(b, b.name + "Caption", caption, 40));
+    Image& picture = b.AddChild<Image>(b.name + "Icon");
+    Place(picture, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -16}, {112, 112});
+    picture.sprite = std::string(CUBE_ASSETS_DIR) + "/sprites/" + icon;
+    picture.raycastTarget = false;
+    Label& label = AddLabel(b, b.name + "Caption", caption, 34);
+    Place(label, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 10}, {190, 50});
 
     Panel& badge = b.AddChild<Panel>(b.name + "Badge");
     Place(badge, {1.0f, 1.0f}, {0.5f, 0.5f}, {-14, -14}, {76, 76});
@@ -195,10 +201,12 @@ void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::strin
 
 void BuildBottom(UIController& ui, Widget& root) {
     BuildBuffButton(
-        ui, root, true, "COLOR", {0.55f, 0.36f, 0.95f, 0.95f}, "OnColorCubeButtonPressed",
+        ui, root, true, "COLOR", "prize_color.png", {0.55f, 0.36f, 0.95f, 0.95f},
+        [&ui] { ui.OnColorCubeButtonPressed(); }, "OnColorCubeButtonPressed",
         {ui.colorCubeButton, ui.colorCubeCancelImg, ui.colorCubeNumberText, ui.colorCubeShowAdImg});
     BuildBuffButton(
-        ui, root, false, "BOMB", {0.2f, 0.2f, 0.26f, 0.95f}, "OnBombCubeButtonPressed",
+        ui, root, false, "BOMB", "prize_bomb.png", {0.2f, 0.2f, 0.26f, 0.95f},
+        [&ui] { ui.OnBombCubeButtonPressed(); }, "OnBombCubeButtonPressed",
         {ui.bombCubeButton, ui.bombCubeCancelImg, ui.bombCubeNumberText, ui.bombCubeShowAdImg});
     ui.dragText =
         &AddLabel(root, ui.NameOf(ui.dragText), "Drag and release to throw", 46, kSoftWhite);
@@ -210,6 +218,85 @@ void AddCloseButton(Panel& card, const std::string& name, const std::string& cap
                     std::function<void()> onClick, const std::string& handler) {
     AddButton(card, name, caption, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
               std::move(onClick), handler);
+}
+
+// A numbered tile in a cube's colour, as on the milestone screen.
+Image& AddCubeTile(UIController& ui, Widget& parent, Image*& field, Label*& number, glm::vec2 at,
+                   float size, float fontSize) {
+    Image& tile = Add(ui, parent, field);
+    Place(tile, {0.5f, 0.5f}, {0.5f, 0.5f}, at, {size, size});
+    tile.raycastTarget = false;
+    number = &AddLabel(tile, ui.NameOf(number), "", fontSize);
+    Stretch(*number);
+    return tile;
+}
+
+// A content panel of the milestone card: transparent, hidden until its screen type shows it.
+Panel& AddMilestonePart(UIController& ui, Widget& parent, Panel*& field, glm::vec2 at,
+                        glm::vec2 size) {
+    Panel& p = Add(ui, parent, field);
+    Place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, at, size);
+    p.color = {0, 0, 0, 0};
+    p.raycastTarget = false;
+    p.SetActive(false);
+    return p;
+}
+
+// The milestone screen: the new record cube on top, then the prize, the message, or the
+// checkpoint's elimination, each with its own button.
+void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts,
+                          const std::string& language) {
+    AddScreen(ui, root, ui.newCubeScreen, texts.Get("NewCubeTitle", language), &ui.newCubePanel);
+    Panel& card = *ui.newCubePanel;
+    card.name = ui.NameOf(ui.newCubePanel);
+    card.sizeDelta = {900, 1400};
+    Panel& tile = Add(ui, card, ui.newCubeTile);
+    Place(tile, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 380}, {280, 280});
+    tile.cornerRadius = 36;
+    tile.raycastTarget = false;
+    ui.newCubeNumberText = &AddLabel(tile, ui.NameOf(ui.newCubeNumberText), "", 110);
+    Stretch(*ui.newCubeNumberText);
+
+    auto button = [&](Widget& parent, const std::string& name, const char* caption,
+                      std::function<void()> onClick, const std::string& handler) {
+        Button& b = AddButton(parent, name, texts.Get(caption, language), {0.5f, 0.5f},
+                              {0.5f, 0.5f}, {0, -450}, {420, 130}, std::move(onClick), handler);
+        b.color = {0.25f, 0.62f, 0.42f, 1.0f};
+    };
+
+    Panel& withPrize = AddMilestonePart(ui, card, ui.withPrizePanel, {0, -140}, {800, 640});
+    Panel& prize = AddMilestonePart(ui, withPrize, ui.prizeMiddlePanel, {0, 0}, {800, 640});
+    Image& prizeImage = Add(ui, prize, ui.prizeImage);
+    Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {256, 256});
+    prizeImage.raycastTarget = false;
+    ui.prizePanelMessageText = &AddLabel(prize, ui.NameOf(ui.prizePanelMessageText),
+                                         texts.Get("PrizeMessage", language), 46, kSoftWhite);
+    Place(*ui.prizePanelMessageText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {800, 90});
+    button(
+        prize, "getButton", "GetButton", [&ui] { ui.OnGetButtonPressed(); }, "OnGetButtonPressed");
+    Panel& message = AddMilestonePart(ui, withPrize, ui.messageMiddlePanel, {0, 0}, {800, 640});
+    Label& keepGoing = AddLabel(message, "newCubeMessageText",
+                                texts.Get("NewCubeMessage", language), 46, kSoftWhite);
+    Place(keepGoing, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {800, 180});
+    button(
+        message, "continueButton", "ContinueButton", [&ui] { ui.OnContinueButtonPressed(); },
+        "OnContinueButtonPressed");
+
+    Panel& checkpoint = AddMilestonePart(ui, card, ui.checkpointPanel, {0, -140}, {800, 640});
+    AddCubeTile(ui, checkpoint, ui.firstCubeImage, ui.firstCubeNumberText, {-200, 200}, 190, 72);
+    AddCubeTile(ui, checkpoint, ui.secondCubeImage, ui.secondCubeNumberText, {200, 200}, 190, 72);
+    Label& arrow = AddLabel(checkpoint, "checkpointArrow", ">", 90, kSoftWhite);
+    Place(arrow, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {120, 120});
+    ui.checkpointMsgText = &AddLabel(checkpoint, ui.NameOf(ui.checkpointMsgText), "", 42);
+    Place(*ui.checkpointMsgText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -183}, {780, 160});
+    Widget& prizeParent = Add(ui, checkpoint, ui.checkpointPrizeParent);
+    Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {140, 140});
+    Image& checkpointPrize = Add(ui, prizeParent, ui.checkpointPrizeImage);
+    Stretch(checkpointPrize);
+    checkpointPrize.raycastTarget = false;
+    button(
+        checkpoint, "okButton", "OkButton", [&ui] { ui.OnOkeyButtonPressed(); },
+        "OnOkeyButtonPressed");
 }
 
 // The restart confirmation: what a restart costs, and a choice between going on and giving up.
@@ -262,34 +349,7 @@ void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
         &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 56);
     Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 90});
 
-    AddScreen(ui, root, ui.newCubeScreen, "New cube!", &ui.newCubePanel);
-    Panel& np = *ui.newCubePanel;
-    np.name = ui.NameOf(ui.newCubePanel);
-    ui.newCubeNumberText = &AddLabel(np, ui.NameOf(ui.newCubeNumberText), "", 120);
-    Place(*ui.newCubeNumberText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {600, 160});
-    auto panel = [&](Panel*& field) {
-        Panel& p = Add(ui, np, field);
-        Place(p, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {800, 400});
-        p.color = {0, 0, 0, 0};
-        p.raycastTarget = false;
-        p.SetActive(false);
-    };
-    panel(ui.withPrizePanel);
-    panel(ui.checkpointPanel);
-    panel(ui.prizeMiddlePanel);
-    panel(ui.messageMiddlePanel);
-    Add(ui, *ui.withPrizePanel, ui.prizeImage);
-    ui.prizePanelMessageText =
-        &AddLabel(*ui.withPrizePanel, ui.NameOf(ui.prizePanelMessageText), "", 44);
-    Add(ui, *ui.checkpointPanel, ui.firstCubeImage);
-    Add(ui, *ui.checkpointPanel, ui.secondCubeImage);
-    ui.firstCubeNumberText =
-        &AddLabel(*ui.firstCubeImage, ui.NameOf(ui.firstCubeNumberText), "", 48);
-    ui.secondCubeNumberText =
-        &AddLabel(*ui.secondCubeImage, ui.NameOf(ui.secondCubeNumberText), "", 48);
-    ui.checkpointMsgText = &AddLabel(*ui.checkpointPanel, ui.NameOf(ui.checkpointMsgText), "", 44);
-    Add(ui, *ui.checkpointPanel, ui.checkpointPrizeParent);
-    Add(ui, *ui.checkpointPrizeParent, ui.checkpointPrizeImage);
+    BuildMilestoneScreen(ui, root, texts, language);
 }
 
 }  // namespace

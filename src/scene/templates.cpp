@@ -186,6 +186,80 @@ platform::Template ScoreToAdd() {
             }};
 }
 
+platform::Template BuffCube(const std::string& name, bool isBomb, bool isAltMode) {
+    return {
+        name, [isBomb, isAltMode](GameObject& cube) {
+            cube.transform().SetLocalScale(0.596f);
+            auto& collider = cube.AddComponent<BoxCollider>();
+            collider.SetMaterial(
+                {0.3f, 0.6f, platform::CombineMode::Average, platform::CombineMode::Average});
+            cube.AddComponent<platform::Rigidbody>().mass = 1.0f;
+            auto& renderer = cube.AddComponent<MeshRenderer>();
+            renderer.parts.clear();
+            auto material = [&](const char* label, glm::vec4 color) {
+                renderer.materials.push_back(
+                    std::make_shared<platform::Material>(platform::Material{label, color}));
+                return int(renderer.materials.size()) - 1;
+            };
+            if (isBomb) {
+                // a dark, rounded-looking body with a cap, a fuse and a glowing tip
+                const int body = material("Bomb", {0.16f, 0.17f, 0.22f, 1.0f});
+                const int cap = material("Bomb Cap", {0.3f, 0.32f, 0.4f, 1.0f});
+                const int fuse = material("Fuse", {0.8f, 0.64f, 0.4f, 1.0f});
+                const int spark = material("Spark", {1.0f, 0.62f, 0.18f, 1.0f});
+                renderer.parts.push_back({BoxPart({0, 0, 0}, {1.0f, 0.86f, 1.0f}), body});
+                renderer.parts.push_back({BoxPart({0, 0, 0}, {0.86f, 1.0f, 0.86f}), body});
+                renderer.parts.push_back({BoxPart({0, 0.55f, 0}, {0.34f, 0.14f, 0.34f}), cap});
+                renderer.parts.push_back({BoxPart({0, 0.72f, 0}, {0.08f, 0.22f, 0.08f}), fuse});
+                renderer.parts.push_back({BoxPart({0, 0.86f, 0}, {0.16f, 0.12f, 0.16f}), spark});
+            } else {
+                // eight coloured cubies: a cube of every colour at once
+                const glm::vec4 colors[8] = {{0.91f, 0.28f, 0.31f, 1}, {0.96f, 0.69f, 0.13f, 1},
+                                             {0.25f, 0.55f, 0.94f, 1}, {0.29f, 0.77f, 0.42f, 1},
+                                             {0.62f, 0.36f, 0.95f, 1}, {0.98f, 0.45f, 0.7f, 1},
+                                             {0.15f, 0.78f, 0.82f, 1}, {0.98f, 0.55f, 0.2f, 1}};
+                for (int i = 0; i < 8; ++i) {
+                    const glm::vec3 at{(i & 1) ? 0.25f : -0.25f, (i & 2) ? 0.25f : -0.25f,
+                                       (i & 4) ? 0.25f : -0.25f};
+                    renderer.parts.push_back(
+                        {BoxPart(at, glm::vec3(0.48f)), material("Color", colors[i])});
+                }
+            }
+            auto& trail = cube.AddComponent<platform::TrailRenderer>();
+            trail.width = 0.45f;
+            auto& controller = cube.AddComponent<CubeController>();
+            controller.isBombCube = isBomb;
+            controller.isColorCube = !isBomb;
+            controller.isAltMode = isAltMode;
+
+            GameObject& line = cube.scene().CreateObject("Target Line");
+            line.SetParent(&cube);
+            auto& aim = line.AddComponent<platform::LineRenderer>();
+            aim.from = {0.0f, -0.9f, 1.3f};
+            aim.to = {0.0f, -0.9f, 22.0f};
+            aim.width = 0.07f;
+            aim.color = {1.0f, 1.0f, 1.0f, 0.45f};
+            controller.targetLine = &line;
+        }};
+}
+
+platform::Template Blast(const std::string& name, glm::vec4 color, bool multicolor, int count) {
+    return {name, [color, multicolor, count](GameObject& fx) {
+                auto& ps = fx.AddComponent<platform::ParticleSystem>();
+                ps.burstCount = count;
+                ps.speedMin = 3.0f;
+                ps.speedMax = 8.0f;
+                ps.lifetimeMin = 0.5f;
+                ps.lifetimeMax = 0.9f;
+                ps.sizeMin = 0.12f;
+                ps.sizeMax = 0.3f;
+                ps.gravity = 3.0f;
+                ps.startColor = color;
+                ps.multicolor = multicolor;
+                fx.AddComponent<ReturnParticlesToPool>();
+            }};
+}
+
 platform::Template Confetti() {
     return {"Confetti", [](GameObject& fx) {
                 auto& ps = fx.AddComponent<platform::ParticleSystem>();

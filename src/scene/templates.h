@@ -15,6 +15,10 @@ platform::Template NumberedCube(const std::string& name);
 platform::Template Board(const std::string& name, const Theme& look, int platformType);
 /// The floating "+N" over a merge.
 platform::Template ScoreToAdd();
+/// A bomb or a color cube: the numbered cube's body at scale 0.596 with a look of its own.
+platform::Template BuffCube(const std::string& name, bool isBomb, bool isAltMode);
+/// A burst of particles: the buff cubes' explosions and a removed cube's puff.
+platform::Template Blast(const std::string& name, glm::vec4 color, bool multicolor, int count);
 platform::Template Confetti();
 platform::Template LevelUp();
 

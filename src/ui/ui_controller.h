@@ -55,6 +55,7 @@
     X(Label, winScreenTargetScoreTxt) \
     X(Panel, newCubeScreen)           \
     X(Panel, newCubePanel)            \
+    X(Panel, newCubeTile)             \
     X(Label, newCubeNumberText)       \
     X(Panel, withPrizePanel)          \
     X(Panel, checkpointPanel)         \
@@ -128,7 +129,26 @@ class UIController : public platform::Component,
     void OnWatchVideoSuccess2(const std::string& adUnitId, const std::string& adInfo);
     platform::Task MakeBoolFalseAfterDelay();
     /// Count labels and video marks of both buff buttons from the stored stocks.
-    void CheckPowerUpsIcons();
+    void CheckPowerUpsIcons() override;
+
+    // The buff buttons (buff_buttons.cpp).
+    void OnColorCubeButtonPressed();
+    void OnBombCubeButtonPressed();
+    /// Index 0 wakes the color button, 1 the bomb button, 2 both (resting both at once first).
+    platform::Task OpenButtonsAfterDelay(int index, double openDelay);
+    void OpenButtons(int i);
+    void OnBuffCubeThrown(bool isBomb) override;
+    void ResetBuffButtons() override;
+
+    // The milestone screen (flow/milestone_screen.cpp).
+    void ShowNewCubeScreen(int screenType, int Phase) override;
+    void OnContinueButtonPressed();
+    void OnGetButtonPressed();
+    void OnOkeyButtonPressed();
+    /// The checkpoint's message in the interface language: A's become B's, no more A's.
+    std::string LocalizeErasenCubeMsgText(const std::string& erasenNumberText,
+                                          const std::string& erasenNumberText2) const;
+    platform::Task ChangePanelBoolAfterDelay();
     void StartNewCubeScreenCooldown(float cdTime);
 
     // What the game reports (Hud).
@@ -182,6 +202,11 @@ class UIController : public platform::Component,
 
   private:
     void DefineScreens();
+    void OnBuffButtonPressed(bool isBomb);
+    void AskForBuffVideo(bool isBomb);
+    void SetBuffButtonsInteractable(bool interactable);
+    void CloseNewCubeScreen();
+    void GrantMilestonePrize();
     void GrantReward();
     void ApplyThemeTo(platform::GameObject* board, std::vector<platform::MaterialRef>& keep,
                       size_t index);

@@ -32,8 +32,11 @@ TEST_P(GameOverSaveTest, AQuitDuringTheSequenceLeavesNoCubeOffTheBoardAndTheScor
 
     CubeController& cube = PlaceBoardCube(9, {-1.5f, 0.98f, 3.6f});
     Frames(1);
+    // a finger held below the throwing area keeps the lose band from pushing it back out
+    Press(0.0f, 0.5f);
     cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
     ASSERT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0));
+    Release(0.0f, 0.5f);
     Seconds(GetParam());
     scene->NotifyQuit();
 

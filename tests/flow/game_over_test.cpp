@@ -36,8 +36,11 @@ class GameOverTest : public GameSceneFixture {
         CubeController& cube =
             PlaceBoardCube(phase, {-1.5f, 0.98f, controller().BoardOffset() + 3.6f});
         Frames(1);
+        // a finger held below the throwing area keeps the lose band from pushing it back out
+        Press(0.0f, 0.5f);
         cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
         EXPECT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0)) << "no game over";
+        Release(0.0f, 0.5f);
         return Now();
     }
 

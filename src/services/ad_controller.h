@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/scene/scene.h"
+#include "platform/scene/single_instance.h"
+
+/// The game's gateway to advertising. This build has no ad network behind it yet: asking for
+/// a video or an interstitial shows nothing (one log line), so a reward that waits on a video
+/// never comes, while the no-ads flag grants rewards at once as it will with real ads.
+class AdController : public platform::Component, public platform::SingleInstance<AdController> {
+  public:
+    /// The player has no ads ("NoAds", any non-zero value).
+    bool NoAds = false;
+
+    void ShowRewarded();
+    void ShowInterstitial();
+
+    void Awake() override;
+};
