@@ -14,7 +14,7 @@ using nlohmann::json;
 
 namespace {
 
-// Two decimals keep the dump readable and stable across tiny float differences.
+// Three decimals keep the dump readable and stable across tiny float differences.
 double Round(double v, double scale = 1000.0) {
     return std::round(v * scale) / scale + 0.0;
 }
