@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/child_process.h"
-#include "support/temp_dir.h"
+#include "app/game_process.h"
 
 namespace {
 
@@ -17,39 +16,15 @@ using testing::Contains;
 using testing::HasSubstr;
 
 /// Runs the built game headless on its own data directory, one JSON command a line.
-class HeadlessTest : public testing::Test {
+class HeadlessTest : public GameProcessTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Made());
-        binary = GameBinary();
-        ASSERT_TRUE(std::filesystem::exists(binary))
-            << "build the cube-toss target first: no " << binary;
-    }
-
     /// The answers to `commands`, one JSON object per command.
-    std::vector<json> Run(const std::vector<std::string>& commands,
-                          const std::string& dataDir = "") {
-        const std::string script = dir.File("commands.jsonl");
-        {
-            std::ofstream out(script);
-            for (const std::string& c : commands) out << c << "\n";
-        }
-        const ChildResult r =
-            RunChild(binary.string(),
-                     {"--headless", "--data-dir", dataDir.empty() ? dir.File("data") : dataDir,
-                      "--seed", "1"},
-                     script, dir.Path());
+    std::vector<json> Run(const std::vector<std::string>& commands, const std::string& dataDir = "",
+                          const std::vector<std::string>& extraArgs = {}) {
+        const ChildResult r = PlayHeadless(commands, dataDir, extraArgs);
         EXPECT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::vector<json> answers;
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            try {
-                answers.push_back(json::parse(line));
-            } catch (const json::exception& e) {
-                ADD_FAILURE() << "not a JSON answer: " << line;
-            }
-        }
+        std::vector<json> answers = JsonLines(r.out);
         EXPECT_EQ(answers.size(), commands.size()) << r.out;
         return answers;
     }
@@ -65,9 +40,6 @@ class HeadlessTest : public testing::Test {
             if (c["active"] == true && c["tag"] == tag) out.push_back(c);
         return out;
     }
-
-    TempDir dir;
-    std::filesystem::path binary;
 };
 
 const std::vector<std::string> kDragAndThrow = {
