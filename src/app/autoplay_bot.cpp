@@ -65,8 +65,8 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
         if (progress && GameController::Instance) {
             char line[160];
             std::snprintf(line, sizeof line,
-                          "Throw %d: a %s to x %+.2f; score %lld, %zu on the board\n",
-                          thrown + 1, GiveEditedNumberText(phase).c_str(), targetX,
+                          "Throw %d: a %s to x %+.2f; score %lld, %zu on the board\n", thrown + 1,
+                          GiveEditedNumberText(phase).c_str(), targetX,
                           static_cast<long long>(GameController::Instance->PlayerScore),
                           GameController::Instance->activeCubesList.size());
             *progress << line;

@@ -73,8 +73,8 @@ json CommandSession::Pointer(const json& cmd) {
     glm::vec2 screen;
     if (cmd.contains("world") && cmd["world"].is_array() && cmd["world"].size() == 2) {
         if (!scene_->mainCamera) return {{"ok", false}, {"error", "no camera"}};
-        screen = PointerScreenPoint(*scene_, cmd["world"][0].get<float>(),
-                                    cmd["world"][1].get<float>());
+        screen =
+            PointerScreenPoint(*scene_, cmd["world"][0].get<float>(), cmd["world"][1].get<float>());
     } else if (cmd.contains("screen") && cmd["screen"].is_array() && cmd["screen"].size() == 2) {
         screen = {cmd["screen"][0].get<float>(), cmd["screen"][1].get<float>()};
     } else {
