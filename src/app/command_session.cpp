@@ -18,6 +18,8 @@ constexpr float kFrame = platform::kFrameSeconds;
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
     settings.dataDir = o.dataDir;
+    settings.screenWidth = o.width;
+    settings.screenHeight = o.height;
 }
 
 json CommandSession::Handle(const json& cmd) {

@@ -12,7 +12,7 @@ struct Options {
     std::optional<unsigned long long> seed;
     std::string screenshot;  ///< windowed: write a PNG and exit
     double screenshotAfter = 2.0;
-    int width = 540, height = 960;
+    int width = 540, height = 960;  ///< the window's size, and the headless screen's
     bool help = false;
     std::string error;  ///< set when the command line is not understood
 };

@@ -157,7 +157,11 @@ json DumpState(platform::Scene& scene) {
     json state = {{"time", Round(scene.time.time)},
                   {"realTime", Round(scene.time.unscaledTime)},
                   {"timeScale", scene.time.timeScale},
-                  {"frame", scene.time.frameCount}};
+                  {"frame", scene.time.frameCount},
+                  {"screen",
+                   {{"width", scene.screen.width},
+                    {"height", scene.screen.height},
+                    {"dpi", scene.screen.dpi}}}};
     if (GameController::Instance)
         state["GameController"] = DumpGameController(*GameController::Instance);
     if (Gameplay::Instance) state["Gameplay"] = DumpGameplay(*Gameplay::Instance);

@@ -135,4 +135,22 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     EXPECT_FALSE(answers[7]["Gameplay"]["currentCube"].is_null()) << "the game still runs";
 }
 
+TEST_F(HeadlessTest, TheScreenIsTheWindowsUnlessTheCommandLineSizesIt) {
+    const std::vector<std::string> commands = {
+        R"({"cmd":"state"})",
+        R"({"cmd":"pointer","action":"press","world":[0,3]})",
+    };
+    const std::vector<json> window = Run(commands, DataDir());
+    ASSERT_EQ(window.size(), commands.size());
+    EXPECT_EQ(window[0]["screen"], json({{"width", 540}, {"height", 960}, {"dpi", 210.0}}));
+    EXPECT_NEAR(window[1]["screen"][0].get<double>(), 270.0, 0.5) << "the middle of the screen";
+
+    const std::vector<json> sized =
+        Run(commands, dir.File("sized"), {"--width", "600", "--height", "1000"});
+    ASSERT_EQ(sized.size(), commands.size());
+    EXPECT_EQ(sized[0]["screen"]["width"], 600);
+    EXPECT_EQ(sized[0]["screen"]["height"], 1000);
+    EXPECT_NEAR(sized[1]["screen"][0].get<double>(), 300.0, 0.5);
+}
+
 }  // namespace
