@@ -1,9 +1,16 @@
 #include "app/command_session.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <optional>
 
+#include "app/json_line.h"
 #include "app/pointer_routing.h"
+#include "app/run_limits.h"
 #include "app/state_dump.h"
 #include "cubes/pointer_point.h"
 #include "platform/scene/camera.h"
@@ -13,7 +20,46 @@
 using nlohmann::json;
 
 namespace {
+
 constexpr float kFrame = platform::kFrameSeconds;
+
+json Error(const std::string& text) {
+    return {{"ok", false}, {"error", text}};
+}
+
+// The member `name` of an object, or null when it has none.
+const json* Field(const json& object, const char* name) {
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<int> Int32(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= std::uint64_t(INT_MAX)) return int(u);
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= INT_MIN && i <= INT_MAX) return int(i);
+    }
+    return std::nullopt;
+}
+
+// [x, y] with two numbers that are finite as floats, or nothing.
+std::optional<glm::vec2> FinitePoint(const json* v) {
+    if (!v || !v->is_array() || v->size() != 2) return std::nullopt;
+    if (!(*v)[0].is_number() || !(*v)[1].is_number()) return std::nullopt;
+    const double x = (*v)[0].get<double>(), y = (*v)[1].get<double>();
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest)) return std::nullopt;
+    return glm::vec2(float(x), float(y));
+}
+
+std::string PointText(glm::vec2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", double(p.x), double(p.y));
+    return text;
+}
+
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
@@ -22,17 +68,35 @@ CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) 
     settings.screenHeight = o.height;
 }
 
+json CommandSession::HandleLine(const std::string& line) {
+    // The parser's message would quote the bad bytes; say where they are instead.
+    if (const auto bad = FirstInvalidUtf8Byte(line))
+        return Error("bad command: the line is not UTF-8 text (byte " + std::to_string(*bad + 1) +
+                     ")");
+    try {
+        return Handle(json::parse(line));
+    } catch (const json::exception& e) {
+        return Error(std::string("bad command: ") + e.what());
+    } catch (const std::exception& e) {
+        return Error(std::string("command failed: ") + e.what());
+    }
+}
+
 json CommandSession::Handle(const json& cmd) {
-    const std::string name = cmd.value("cmd", "");
+    static const char* kCommands = "advance, pointer, click, key, app, state or set";
+    const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
+    if (!nameField || !nameField->is_string())
+        return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
+    const std::string name = nameField->get<std::string>();
     if (name == "set") return Set(cmd);
     EnsureStarted();
-    if (name == "advance") return Advance(cmd.value("seconds", 0.0));
+    if (name == "advance") return Advance(cmd);
     if (name == "pointer") return Pointer(cmd);
     if (name == "key") return Key(cmd);
     if (name == "app") return App(cmd);
     if (name == "state") return DumpState(*scene_);
-    if (name == "click") return Click(cmd.value("widget", ""));
-    return {{"ok", false}, {"error", "unknown command \"" + name + "\""}};
+    if (name == "click") return Click(cmd);
+    return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
 platform::Scene& CommandSession::Scene() {
@@ -42,25 +106,36 @@ platform::Scene& CommandSession::Scene() {
 void CommandSession::EnsureStarted() {
     if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
 }
-void CommandSession::RunFrames(int n) {
-    for (int i = 0; i < n; ++i) scene_->Frame(kFrame);
+void CommandSession::RunFrames(long n) {
+    for (long i = 0; i < n; ++i) scene_->Frame(kFrame);
 }
 
 json CommandSession::Set(const json& cmd) {
-    if (scene_) return {{"ok", false}, {"error", "set must come before the scene starts"}};
-    const std::string key = cmd.value("pref", "");
-    if (key.empty()) return {{"ok", false}, {"error", "set needs \"pref\""}};
-    if (cmd.contains("int") && cmd["int"].is_number_integer())
-        store_->SetInt(key, cmd["int"].get<int>());
-    else if (cmd.contains("text") && cmd["text"].is_string())
-        store_->SetString(key, cmd["text"].get<std::string>());
-    else
-        return {{"ok", false}, {"error", "set needs \"int\" or \"text\""}};
+    if (scene_) return Error("set must come before the scene starts");
+    const json* pref = Field(cmd, "pref");
+    if (!pref || !pref->is_string() || pref->get<std::string>().empty())
+        return Error("set needs \"pref\": the name of a stored key");
+    const std::string key = pref->get<std::string>();
+    const json* intValue = Field(cmd, "int");
+    const json* textValue = Field(cmd, "text");
+    if (!intValue == !textValue) return Error("set needs one of \"int\" or \"text\"");
+    if (textValue) {
+        if (!textValue->is_string()) return Error("set: \"text\" must be a string");
+        store_->SetString(key, textValue->get<std::string>());
+    } else {
+        const std::optional<int> v = Int32(*intValue);
+        if (!v) return Error("set: \"int\" must be a whole number from -2147483648 to 2147483647");
+        store_->SetInt(key, *v);
+    }
     return {{"ok", true}};
 }
 
-json CommandSession::Advance(double seconds) {
-    const int frames = int(std::lround(std::max(0.0, seconds) / kFrame));
+json CommandSession::Advance(const json& cmd) {
+    const json* field = Field(cmd, "seconds");
+    const double seconds = field && field->is_number() ? field->get<double>() : -1.0;
+    if (!(seconds >= 0.0 && seconds <= kMaxRunSeconds))
+        return Error("advance needs \"seconds\": a number from 0 to 86400");
+    const long frames = std::lround(seconds / kFrame);
     RunFrames(frames);
     return {{"ok", true}, {"frames", frames}, {"time", scene_->time.time}};
 }
@@ -70,28 +145,47 @@ json CommandSession::Pointer(const json& cmd) {
         {"press", platform::Input::EventType::Press},
         {"move", platform::Input::EventType::Move},
         {"release", platform::Input::EventType::Release}};
-    const auto action = kActions.find(cmd.value("action", ""));
-    if (action == kActions.end()) return {{"ok", false}, {"error", "pointer needs an action"}};
+    const json* actionField = Field(cmd, "action");
+    const std::string action =
+        actionField && actionField->is_string() ? actionField->get<std::string>() : "";
+    const auto type = kActions.find(action);
+    if (type == kActions.end())
+        return Error(actionField ? "unknown pointer action " + JsonLine(*actionField) +
+                                       ": use press, move or release"
+                                 : "pointer needs \"action\": press, move or release");
+    const glm::vec2 size(scene_->screen.width, scene_->screen.height);
     glm::vec2 screen;
-    if (cmd.contains("world") && cmd["world"].is_array() && cmd["world"].size() == 2) {
-        if (!scene_->mainCamera) return {{"ok", false}, {"error", "no camera"}};
-        screen =
-            PointerScreenPoint(*scene_, cmd["world"][0].get<float>(), cmd["world"][1].get<float>());
-    } else if (cmd.contains("screen") && cmd["screen"].is_array() && cmd["screen"].size() == 2) {
-        screen = {cmd["screen"][0].get<float>(), cmd["screen"][1].get<float>()};
+    if (const json* world = Field(cmd, "world")) {
+        const std::optional<glm::vec2> p = FinitePoint(world);
+        if (!p) return Error("pointer: \"world\" needs two finite numbers [x, y]");
+        if (!scene_->mainCamera) return Error("pointer: no camera to aim through");
+        screen = PointerScreenPoint(*scene_, p->x, p->y);
+        if (!(screen.x >= 0 && screen.y >= 0 && screen.x <= size.x && screen.y <= size.y))
+            return Error("pointer: world point " + PointText(*p) + " is off the screen (at " +
+                         PointText(screen) + ")");
+    } else if (const json* screenField = Field(cmd, "screen")) {
+        const std::optional<glm::vec2> p = FinitePoint(screenField);
+        if (!p) return Error("pointer: \"screen\" needs two finite numbers [x, y]");
+        screen = *p;
+        if (!(screen.x >= 0 && screen.y >= 0 && screen.x <= size.x && screen.y <= size.y))
+            return Error("pointer: screen point " + PointText(screen) + " is outside the " +
+                         std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                         " screen (pixels, origin bottom-left)");
     } else {
-        return {{"ok", false}, {"error", "pointer needs \"world\" or \"screen\""}};
+        return Error("pointer needs \"world\" or \"screen\"");
     }
-    RoutePointer(*scene_, action->second, screen);
+    RoutePointer(*scene_, type->second, screen);
     RunFrames(1);
     return {{"ok", true}, {"screen", {screen.x, screen.y}}};
 }
 
-json CommandSession::Click(const std::string& widget) {
+json CommandSession::Click(const json& cmd) {
+    const json* field = Field(cmd, "widget");
+    if (!field || !field->is_string()) return Error("click needs \"widget\": a widget's name");
+    const std::string widget = field->get<std::string>();
     UIController* ui = UIController::Instance;
     platform::Widget* w = ui ? ui->FindWidget(widget) : nullptr;
-    if (!w || !InterfaceCanvas::Instance)
-        return {{"ok", false}, {"error", "no widget \"" + widget + "\""}};
+    if (!w || !InterfaceCanvas::Instance) return Error("no widget \"" + widget + "\"");
     platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
     canvas.Layout(scene_->screen.width, scene_->screen.height);
     const bool landed = canvas.Click(*w);
@@ -100,15 +194,16 @@ json CommandSession::Click(const std::string& widget) {
 }
 
 json CommandSession::Key(const json& cmd) {
-    if (cmd.value("key", "") != "back")
-        return {{"ok", false}, {"error", "only the back key exists"}};
+    const json* key = Field(cmd, "key");
+    if (!key || *key != "back") return Error("key needs \"key\": \"back\", the only key");
     scene_->input.Queue(platform::Input::EventType::Back);
     RunFrames(1);
     return {{"ok", true}};
 }
 
 json CommandSession::App(const json& cmd) {
-    const std::string e = cmd.value("event", "");
+    const json* event = Field(cmd, "event");
+    const std::string e = event && event->is_string() ? event->get<std::string>() : "";
     if (e == "focusLost")
         scene_->NotifyFocus(false);
     else if (e == "focusGained")
@@ -121,6 +216,7 @@ json CommandSession::App(const json& cmd) {
         scene_->NotifyQuit();
         quit_ = true;
     } else
-        return {{"ok", false}, {"error", "unknown app event \"" + e + "\""}};
+        return Error("unknown app event " + (event ? JsonLine(*event) : std::string("(none)")) +
+                     ": use focusLost, focusGained, pause, resume or quit");
     return {{"ok", true}};
 }

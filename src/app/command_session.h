@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -13,19 +14,22 @@
 class CommandSession {
   public:
     explicit CommandSession(const Options& o);
+    /// The answer to one line of input, whatever its bytes: a line that is not a command gets
+    /// {"ok":false,"error":...} and the session goes on.
+    nlohmann::json HandleLine(const std::string& line);
     nlohmann::json Handle(const nlohmann::json& cmd);
     bool QuitRequested() const { return quit_; }
     platform::Scene& Scene();
     void EnsureStarted();
-    void RunFrames(int n);
+    void RunFrames(long n);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
 
   private:
     nlohmann::json Set(const nlohmann::json& cmd);
-    nlohmann::json Advance(double seconds);
+    nlohmann::json Advance(const nlohmann::json& cmd);
     nlohmann::json Pointer(const nlohmann::json& cmd);
-    nlohmann::json Click(const std::string& widget);
+    nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
 

@@ -7,6 +7,7 @@
 
 #include "app/autoplay_bot.h"
 #include "app/command_session.h"
+#include "app/json_line.h"
 #include "platform/random/random.h"
 
 using nlohmann::json;
@@ -35,13 +36,7 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
     std::string line;
     while (!session.QuitRequested() && std::getline(*in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json answer;
-        try {
-            answer = session.Handle(json::parse(line));
-        } catch (const json::exception& e) {
-            answer = {{"ok", false}, {"error", std::string("bad command: ") + e.what()}};
-        }
-        answers << answer.dump() << std::endl;
+        answers << JsonLine(session.HandleLine(line)) << std::endl;
     }
     return 0;
 }
@@ -53,6 +48,6 @@ int RunAutoplay(const Options& options, std::ostream& out) {
     AutoplayBot bot(scene);
     const json summary = bot.Play(options.autoplay, &std::cerr);
     scene.NotifyQuit();
-    out << summary.dump() << std::endl;
+    out << JsonLine(summary) << std::endl;
     return 0;
 }

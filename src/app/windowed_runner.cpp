@@ -8,6 +8,7 @@
 
 #include "app/command_session.h"
 #include "app/game_session.h"
+#include "app/json_line.h"
 #include "app/pointer_routing.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
@@ -67,6 +68,7 @@ class WindowedGame {
 
     // Plays a headless-protocol script on the window's scene, then takes the picture: a way
     // to look at any moment of play (a merge, a full board) from the command line.
+    // Answers that are not ok go to standard error, one JSON line each, after the line number.
     int RunScriptForScreenshot() {
         std::ifstream in(options_.script);
         if (!in) {
@@ -77,13 +79,12 @@ class WindowedGame {
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
-        while (std::getline(in, line) && !session.QuitRequested()) {
+        for (int number = 1; !session.QuitRequested() && std::getline(in, line); ++number) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            try {
-                session.Handle(nlohmann::json::parse(line));
-            } catch (const nlohmann::json::exception& e) {
-                std::cerr << "cube-toss: bad command: " << e.what() << "\n";
-            }
+            const nlohmann::json answer = session.HandleLine(line);
+            if (answer.value("ok", true) == false)
+                std::cerr << "cube-toss: " << options_.script << ":" << number << ": "
+                          << JsonLine(answer) << "\n";
         }
         scene_ = &session.Scene();
         Resize(window_.Size());
