@@ -8,6 +8,7 @@
 #include "app/autoplay_bot.h"
 #include "app/command_session.h"
 #include "app/json_line.h"
+#include "app/script_file.h"
 #include "platform/random/random.h"
 
 using nlohmann::json;
@@ -21,21 +22,20 @@ void Prepare(const Options& options) {
 }  // namespace
 
 int RunHeadless(const Options& options, std::istream& commands, std::ostream& answers) {
-    Prepare(options);
-    CommandSession session(options);
     std::ifstream file;
     std::istream* in = &commands;
     if (!options.script.empty()) {
-        file.open(options.script);
-        if (!file) {
-            std::cerr << "cannot read script " << options.script << "\n";
+        if (const std::string error = OpenScript(options.script, file); !error.empty()) {
+            std::cerr << "cube-toss: " << error << "\n";
             return 2;
         }
         in = &file;
     }
+    Prepare(options);
+    CommandSession session(options);
     std::string line;
     while (!session.QuitRequested() && std::getline(*in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        if (IsBlankLine(line)) continue;
         answers << JsonLine(session.HandleLine(line)) << std::endl;
     }
     return 0;

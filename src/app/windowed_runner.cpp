@@ -10,6 +10,7 @@
 #include "app/game_session.h"
 #include "app/json_line.h"
 #include "app/pointer_routing.h"
+#include "app/script_file.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
@@ -70,9 +71,9 @@ class WindowedGame {
     // to look at any moment of play (a merge, a full board) from the command line.
     // Answers that are not ok go to standard error, one JSON line each, after the line number.
     int RunScriptForScreenshot() {
-        std::ifstream in(options_.script);
-        if (!in) {
-            std::cerr << "cube-toss: cannot read script " << options_.script << "\n";
+        std::ifstream in;
+        if (const std::string error = OpenScript(options_.script, in); !error.empty()) {
+            std::cerr << "cube-toss: " << error << "\n";
             return 2;
         }
         CommandSession session(options_);
@@ -80,7 +81,7 @@ class WindowedGame {
         scene_ = nullptr;
         std::string line;
         for (int number = 1; !session.QuitRequested() && std::getline(in, line); ++number) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (IsBlankLine(line)) continue;
             const nlohmann::json answer = session.HandleLine(line);
             if (answer.value("ok", true) == false)
                 std::cerr << "cube-toss: " << options_.script << ":" << number << ": "

@@ -29,6 +29,44 @@ class CommandLineTest : public GameProcessTest {
     }
 };
 
+struct BadOption {
+    std::vector<std::string> args;
+    std::string message;  ///< a part of what the game must say
+};
+
+TEST_F(CommandLineTest, BadOptionsAreRefusedWithTheReason) {
+    const std::string folder = dir.File("");
+    const std::vector<BadOption> cases = {
+        {{"--headless", "--seed", "12abc"}, "--seed needs a whole number"},
+        {{"--headless", "--seed", "-5"}, "--seed needs a whole number"},
+        {{"--headless", "--seed", "99999999999999999999"}, "--seed needs a whole number"},
+        {{"--autoplay", "-3"}, "--autoplay needs a number of throws"},
+        {{"--autoplay", "3x"}, "--autoplay needs a number of throws"},
+        {{"--headless", "--width", "abc"}, "--width needs a whole number of pixels"},
+        {{"--headless", "--width", "300px"}, "--width needs a whole number of pixels"},
+        {{"--headless", "--height", "99999999999"}, "--height needs a whole number of pixels"},
+        {{"--headless", "--height", "199"}, "from 200 to 16384"},
+        {{"--screenshot", "shot.png", "--after", "-1"}, "--after needs a number of seconds"},
+        {{"--screenshot", "shot.png", "--after", "nan"}, "--after needs a number of seconds"},
+        {{"--screenshot", "shot.png", "--after", "86401"}, "from 0 to 86400"},
+        {{"--headless", "--data-dir"}, "missing value after --data-dir"},
+        {{"--fly"}, "unknown option --fly"},
+        {{"--script", "commands.jsonl"}, "--script needs --headless or --screenshot"},
+        {{"--autoplay", "2", "--screenshot", "shot.png"}, "takes no --screenshot"},
+        {{"--headless", "--script", folder}, "is a directory"},
+        {{"--headless", "--script", dir.File("missing.jsonl")}, "cannot read script"},
+    };
+    for (const BadOption& c : cases) {
+        std::vector<std::string> args = {"--data-dir", DataDir()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ChildResult r = RunWithoutDisplay(args, "/dev/null");
+        const std::string shown = testing::PrintToString(c.args);
+        EXPECT_EQ(r.exitCode, 2) << shown << "\n" << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+}
+
 TEST_F(CommandLineTest, AScreenshotIsDrawnOffscreenAndAScriptsBadLinesAreAnswered) {
     const std::string script = WriteScript({
         R"({"cmd":"advance","seconds":0.5})",
