@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "app/command_session.h"
@@ -15,6 +17,7 @@
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/frame_builder.h"
+#include "platform/window/video_driver_choice.h"
 #include "platform/window/window.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -30,6 +33,40 @@ void OnTerminate(int) {
 }
 
 constexpr float kFrame = platform::kFrameSeconds;
+constexpr const char* kWithoutWindow =
+    "To watch the game played without a window: cube-toss --headless --autoplay 20 (or "
+    "scripts/play).\n";
+
+bool NoDisplay() {
+    return platform::ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                          std::getenv("SDL_VIDEODRIVER"));
+}
+
+// " (DISPLAY=:0)", or whichever display variable is set, for messages.
+std::string DisplayNamed() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return std::string(" (") + name + "=" + value + ")";
+    return "";
+}
+
+// Whoever sets SDL_VIDEODRIVER=offscreen wants a game drawn where nobody sees it (a test).
+bool OffscreenAsked() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::string_view(driver) == "offscreen";
+}
+
+void LogWindowSize(const platform::Window& window) {
+    const glm::ivec2 size = window.Size();
+    const glm::ivec2 drawable = window.DrawableSize();
+    std::string line = "Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                       (size.y >= size.x ? " (portrait)" : " (landscape)");
+    if (drawable != size)
+        line += ", drawn at " + std::to_string(drawable.x) + "x" + std::to_string(drawable.y);
+    if (window.Offscreen()) line += ", offscreen";
+    platform::Log::Info(line);
+}
+
 // The default background until the interface paints its own (a dark navy).
 constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
@@ -215,14 +252,33 @@ class WindowedGame {
 }  // namespace
 
 int RunWindowed(const Options& options) {
+    const bool screenshot = !options.screenshot.empty();
+    // A game nobody can see would run forever; a screenshot draws offscreen happily.
+    if (!screenshot && NoDisplay()) {
+        std::cerr << "cube-toss: there is no display to open the game window on (DISPLAY and "
+                     "WAYLAND_DISPLAY are not set).\n"
+                  << kWithoutWindow;
+        return 1;
+    }
     if (options.seed) platform::Random::Seed(*options.seed);
     std::signal(SIGTERM, OnTerminate);
     std::signal(SIGINT, OnTerminate);
     auto window = platform::Window::Open("Cube Toss", options.width, options.height);
     if (!window) {
-        std::cerr << "cube-toss: no window could be opened; try --headless --autoplay 20\n";
+        std::cerr << "cube-toss: no window could be opened: " << platform::Window::OpenProblem()
+                  << "\n"
+                  << kWithoutWindow;
         return 1;
     }
+    if (!screenshot && window->Offscreen() && !OffscreenAsked()) {
+        const std::string problem = platform::Window::OpenProblem();
+        std::cerr << "cube-toss: no window could be opened on the display" << DisplayNamed() << ": "
+                  << (problem.empty() ? "none of SDL's video drivers could use it" : problem)
+                  << "\n"
+                  << kWithoutWindow;
+        return 1;
+    }
+    LogWindowSize(*window);
     platform::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";

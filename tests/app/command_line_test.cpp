@@ -1,5 +1,5 @@
 // What the game says when its command line or its surroundings do not let it run as asked:
-// a clear message and an exit code, never a silent default.
+// a clear message and an exit code, never a silent default or a window nobody sees.
 
 #include <chrono>
 #include <filesystem>
@@ -67,6 +67,26 @@ TEST_F(CommandLineTest, BadOptionsAreRefusedWithTheReason) {
     }
 }
 
+TEST_F(CommandLineTest, WithoutADisplayTheWindowSaysSoAndPointsToTheHeadlessDemo) {
+    const ChildResult r = RunWithoutDisplay({"--data-dir", DataDir()});
+    EXPECT_FALSE(r.timedOut) << "it drew a window nobody could see";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("no display"));
+    EXPECT_THAT(r.err, HasSubstr("--headless --autoplay 20"));
+    EXPECT_FALSE(std::filesystem::exists(DataDir() + "/prefs.sqlite")) << "no game was started";
+}
+
+TEST_F(CommandLineTest, AWindowOnADisplayThatCannotBeUsedGivesSdlsReason) {
+    ChildSpec spec = Spec({"--data-dir", DataDir()}, "/dev/null");
+    spec.unsetEnv = {"WAYLAND_DISPLAY"};
+    spec.setEnv = {"SDL_VIDEODRIVER=nosuchdriver", "DISPLAY=:0"};
+    const ChildResult r = Child(spec).Wait(seconds(30));
+    EXPECT_FALSE(r.timedOut) << "it drew a window nobody could see";
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("no window could be opened on the display"));
+    EXPECT_THAT(r.err, HasSubstr("nosuchdriver not available")) << "SDL's own words";
+}
+
 TEST_F(CommandLineTest, AScreenshotIsDrawnOffscreenAndAScriptsBadLinesAreAnswered) {
     const std::string script = WriteScript({
         R"({"cmd":"advance","seconds":0.5})",
@@ -80,6 +100,7 @@ TEST_F(CommandLineTest, AScreenshotIsDrawnOffscreenAndAScriptsBadLinesAreAnswere
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_THAT(r.out, HasSubstr("wrote " + shot));
+    EXPECT_THAT(r.err, HasSubstr("Window: 540x960 (portrait)"));
     EXPECT_THAT(r.err,
                 HasSubstr(":2: {\"error\":\"bad command: the line is not UTF-8 text (byte 1)\""));
     EXPECT_THAT(r.err, HasSubstr(":3: {\"error\":\"advance needs"));
