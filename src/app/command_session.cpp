@@ -12,6 +12,7 @@
 #include "app/pointer_routing.h"
 #include "app/run_limits.h"
 #include "app/state_dump.h"
+#include "app/termination.h"
 #include "cubes/pointer_point.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
@@ -99,6 +100,12 @@ json CommandSession::Handle(const json& cmd) {
     return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
+void CommandSession::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    if (scene_) scene_->NotifyQuit();
+}
+
 platform::Scene& CommandSession::Scene() {
     EnsureStarted();
     return *scene_;
@@ -106,8 +113,10 @@ platform::Scene& CommandSession::Scene() {
 void CommandSession::EnsureStarted() {
     if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
 }
-void CommandSession::RunFrames(long n) {
-    for (long i = 0; i < n; ++i) scene_->Frame(kFrame);
+long CommandSession::RunFrames(long n) {
+    long done = 0;
+    for (; done < n && !TerminationRequested(); ++done) scene_->Frame(kFrame);
+    return done;
 }
 
 json CommandSession::Set(const json& cmd) {
@@ -136,8 +145,13 @@ json CommandSession::Advance(const json& cmd) {
     if (!(seconds >= 0.0 && seconds <= kMaxRunSeconds))
         return Error("advance needs \"seconds\": a number from 0 to 86400");
     const long frames = std::lround(seconds / kFrame);
-    RunFrames(frames);
-    return {{"ok", true}, {"frames", frames}, {"time", scene_->time.time}};
+    const long ran = RunFrames(frames);
+    if (ran < frames)
+        return {{"ok", false},
+                {"error", "stopped after " + std::to_string(ran) + " frames: the game is ending"},
+                {"frames", ran},
+                {"time", scene_->time.time}};
+    return {{"ok", true}, {"frames", ran}, {"time", scene_->time.time}};
 }
 
 json CommandSession::Pointer(const json& cmd) {
@@ -212,10 +226,9 @@ json CommandSession::App(const json& cmd) {
         scene_->NotifyPause(true);
     else if (e == "resume")
         scene_->NotifyPause(false);
-    else if (e == "quit") {
-        scene_->NotifyQuit();
-        quit_ = true;
-    } else
+    else if (e == "quit")
+        Quit();
+    else
         return Error("unknown app event " + (event ? JsonLine(*event) : std::string("(none)")) +
                      ": use focusLost, focusGained, pause, resume or quit");
     return {{"ok", true}};

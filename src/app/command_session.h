@@ -19,9 +19,12 @@ class CommandSession {
     nlohmann::json HandleLine(const std::string& line);
     nlohmann::json Handle(const nlohmann::json& cmd);
     bool QuitRequested() const { return quit_; }
+    /// Leaves the game as the app's quit does (the game saves), once: later calls do nothing.
+    void Quit();
     platform::Scene& Scene();
     void EnsureStarted();
-    void RunFrames(long n);
+    /// Runs up to `n` frames, fewer when the process is asked to end; returns how many ran.
+    long RunFrames(long n);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
 

@@ -9,6 +9,8 @@
 #include "app/command_session.h"
 #include "app/json_line.h"
 #include "app/script_file.h"
+#include "app/termination.h"
+#include "platform/log/log.h"
 #include "platform/random/random.h"
 
 using nlohmann::json;
@@ -17,6 +19,8 @@ namespace {
 
 void Prepare(const Options& options) {
     if (options.seed) platform::Random::Seed(*options.seed);
+    // a signal wakes the wait for the next command, so the session ends at once
+    CatchTermination(true);
 }
 
 }  // namespace
@@ -34,20 +38,22 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
     Prepare(options);
     CommandSession session(options);
     std::string line;
-    while (!session.QuitRequested() && std::getline(*in, line)) {
+    while (!session.QuitRequested() && !TerminationRequested() && std::getline(*in, line)) {
         if (IsBlankLine(line)) continue;
         answers << JsonLine(session.HandleLine(line)) << std::endl;
     }
+    // The end of the commands and a signal leave the game as a quit does.
+    if (TerminationRequested()) platform::Log::Info("Headless: ending on a signal");
+    session.Quit();
     return 0;
 }
 
 int RunAutoplay(const Options& options, std::ostream& out) {
     Prepare(options);
     CommandSession session(options);
-    platform::Scene& scene = session.Scene();
-    AutoplayBot bot(scene);
+    AutoplayBot bot(session.Scene());
     const json summary = bot.Play(options.autoplay, &std::cerr);
-    scene.NotifyQuit();
+    session.Quit();
     out << JsonLine(summary) << std::endl;
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "app/windowed_runner.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +12,7 @@
 #include "app/json_line.h"
 #include "app/pointer_routing.h"
 #include "app/script_file.h"
+#include "app/termination.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
@@ -26,11 +26,6 @@ using platform::Input;
 using platform::WindowEvent;
 
 namespace {
-
-volatile std::sig_atomic_t gTerminate = 0;
-void OnTerminate(int) {
-    gTerminate = 1;
-}
 
 constexpr float kFrame = platform::kFrameSeconds;
 constexpr const char* kWithoutWindow =
@@ -117,7 +112,9 @@ class WindowedGame {
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
-        for (int number = 1; !session.QuitRequested() && std::getline(in, line); ++number) {
+        for (int number = 1;
+             !session.QuitRequested() && !TerminationRequested() && std::getline(in, line);
+             ++number) {
             if (IsBlankLine(line)) continue;
             const nlohmann::json answer = session.HandleLine(line);
             if (answer.value("ok", true) == false)
@@ -177,7 +174,7 @@ class WindowedGame {
     void HandleEvents() {
         events_.clear();
         window_.PollEvents(events_);
-        if (gTerminate) events_.push_back({WindowEvent::Type::Quit});
+        if (TerminationRequested()) events_.push_back({WindowEvent::Type::Quit});
         for (const WindowEvent& e : events_) {
             switch (e.type) {
                 case WindowEvent::Type::PointerDown:
@@ -261,8 +258,7 @@ int RunWindowed(const Options& options) {
         return 1;
     }
     if (options.seed) platform::Random::Seed(*options.seed);
-    std::signal(SIGTERM, OnTerminate);
-    std::signal(SIGINT, OnTerminate);
+    CatchTermination(false);
     auto window = platform::Window::Open("Cube Toss", options.width, options.height);
     if (!window) {
         std::cerr << "cube-toss: no window could be opened: " << platform::Window::OpenProblem()
