@@ -167,30 +167,39 @@ json CommandSession::Pointer(const json& cmd) {
         return Error(actionField ? "unknown pointer action " + JsonLine(*actionField) +
                                        ": use press, move or release"
                                  : "pointer needs \"action\": press, move or release");
+    const PointerAim aim = AimPointer(cmd);
+    if (!aim.error.empty()) return Error("pointer: " + aim.error);
+    RoutePointer(*scene_, type->second, aim.screen);
+    RunFrames(1);
+    return {{"ok", true}, {"screen", {aim.screen.x, aim.screen.y}}};
+}
+
+CommandSession::PointerAim CommandSession::AimPointer(const json& cmd) const {
     const glm::vec2 size(scene_->screen.width, scene_->screen.height);
-    glm::vec2 screen;
+    const auto onScreen = [size](glm::vec2 p) {
+        return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y;
+    };
     if (const json* world = Field(cmd, "world")) {
         const std::optional<glm::vec2> p = FinitePoint(world);
-        if (!p) return Error("pointer: \"world\" needs two finite numbers [x, y]");
-        if (!scene_->mainCamera) return Error("pointer: no camera to aim through");
-        screen = PointerScreenPoint(*scene_, p->x, p->y);
-        if (!(screen.x >= 0 && screen.y >= 0 && screen.x <= size.x && screen.y <= size.y))
-            return Error("pointer: world point " + PointText(*p) + " is off the screen (at " +
-                         PointText(screen) + ")");
-    } else if (const json* screenField = Field(cmd, "screen")) {
-        const std::optional<glm::vec2> p = FinitePoint(screenField);
-        if (!p) return Error("pointer: \"screen\" needs two finite numbers [x, y]");
-        screen = *p;
-        if (!(screen.x >= 0 && screen.y >= 0 && screen.x <= size.x && screen.y <= size.y))
-            return Error("pointer: screen point " + PointText(screen) + " is outside the " +
-                         std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
-                         " screen (pixels, origin bottom-left)");
-    } else {
-        return Error("pointer needs \"world\" or \"screen\"");
+        if (!p) return {{}, "\"world\" needs two finite numbers [x, y]"};
+        const glm::vec2 screen = PointerScreenPoint(*scene_, p->x, p->y);
+        if (!onScreen(screen))
+            return {{},
+                    "world point " + PointText(*p) + " is off the screen (at " + PointText(screen) +
+                        ")"};
+        return {screen, ""};
     }
-    RoutePointer(*scene_, type->second, screen);
-    RunFrames(1);
-    return {{"ok", true}, {"screen", {screen.x, screen.y}}};
+    if (const json* screenField = Field(cmd, "screen")) {
+        const std::optional<glm::vec2> p = FinitePoint(screenField);
+        if (!p) return {{}, "\"screen\" needs two finite numbers [x, y]"};
+        if (!onScreen(*p))
+            return {{},
+                    "screen point " + PointText(*p) + " is outside the " +
+                        std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                        " screen (pixels, origin bottom-left)"};
+        return {*p, ""};
+    }
+    return {{}, "needs \"world\" or \"screen\""};
 }
 
 json CommandSession::Click(const json& cmd) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/game_session.h"
@@ -32,6 +33,12 @@ class CommandSession {
     nlohmann::json Set(const nlohmann::json& cmd);
     nlohmann::json Advance(const nlohmann::json& cmd);
     nlohmann::json Pointer(const nlohmann::json& cmd);
+    /// The screen point a pointer command aims at, or why it cannot be pressed.
+    struct PointerAim {
+        glm::vec2 screen{0.0f};
+        std::string error;
+    };
+    PointerAim AimPointer(const nlohmann::json& cmd) const;
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
