@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/pointer_routing.h"
+#include "app/termination.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
@@ -17,8 +18,9 @@ constexpr float kFrame = platform::kFrameSeconds;
 constexpr float kAimY = 3.0f;  // where the finger goes down, well inside the throwing area
 }  // namespace
 
+// A signal ends the game at once: the frames stop and the throws with them.
 void AutoplayBot::Frames(int n) {
-    for (int i = 0; i < n; ++i) scene_.Frame(kFrame);
+    for (int i = 0; i < n && !TerminationRequested(); ++i) scene_.Frame(kFrame);
 }
 
 void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float worldY) {
@@ -41,7 +43,7 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
     using Type = platform::Input::EventType;
     Frames(10);
     int thrown = 0;
-    for (; thrown < throws; ++thrown) {
+    for (; thrown < throws && !TerminationRequested(); ++thrown) {
         if (!WaitForThrowingCube(15.0)) {
             platform::Log::Warning("Autoplay: no throwing cube appeared; stopping");
             break;

@@ -1,10 +1,18 @@
 #include "app/command_session.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <optional>
 
+#include "app/json_line.h"
 #include "app/pointer_routing.h"
+#include "app/run_limits.h"
 #include "app/state_dump.h"
+#include "app/termination.h"
 #include "cubes/pointer_point.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
@@ -13,24 +21,89 @@
 using nlohmann::json;
 
 namespace {
+
 constexpr float kFrame = platform::kFrameSeconds;
+
+json Error(const std::string& text) {
+    return {{"ok", false}, {"error", text}};
+}
+
+// The member `name` of an object, or null when it has none.
+const json* Field(const json& object, const char* name) {
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<int> Int32(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= std::uint64_t(INT_MAX)) return int(u);
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= INT_MIN && i <= INT_MAX) return int(i);
+    }
+    return std::nullopt;
+}
+
+// [x, y] with two numbers that are finite as floats, or nothing.
+std::optional<glm::vec2> FinitePoint(const json* v) {
+    if (!v || !v->is_array() || v->size() != 2) return std::nullopt;
+    if (!(*v)[0].is_number() || !(*v)[1].is_number()) return std::nullopt;
+    const double x = (*v)[0].get<double>(), y = (*v)[1].get<double>();
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (!(std::fabs(x) <= kLargest && std::fabs(y) <= kLargest)) return std::nullopt;
+    return glm::vec2(float(x), float(y));
+}
+
+std::string PointText(glm::vec2 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g)", double(p.x), double(p.y));
+    return text;
+}
+
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
     settings.dataDir = o.dataDir;
+    settings.screenWidth = o.width;
+    settings.screenHeight = o.height;
+}
+
+json CommandSession::HandleLine(const std::string& line) {
+    // The parser's message would quote the bad bytes; say where they are instead.
+    if (const auto bad = FirstInvalidUtf8Byte(line))
+        return Error("bad command: the line is not UTF-8 text (byte " + std::to_string(*bad + 1) +
+                     ")");
+    try {
+        return Handle(json::parse(line));
+    } catch (const json::exception& e) {
+        return Error(std::string("bad command: ") + e.what());
+    } catch (const std::exception& e) {
+        return Error(std::string("command failed: ") + e.what());
+    }
 }
 
 json CommandSession::Handle(const json& cmd) {
-    const std::string name = cmd.value("cmd", "");
+    static const char* kCommands = "advance, pointer, click, key, app, state or set";
+    const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
+    if (!nameField || !nameField->is_string())
+        return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
+    const std::string name = nameField->get<std::string>();
     if (name == "set") return Set(cmd);
     EnsureStarted();
-    if (name == "advance") return Advance(cmd.value("seconds", 0.0));
+    if (name == "advance") return Advance(cmd);
     if (name == "pointer") return Pointer(cmd);
     if (name == "key") return Key(cmd);
     if (name == "app") return App(cmd);
     if (name == "state") return DumpState(*scene_);
-    if (name == "click") return Click(cmd.value("widget", ""));
-    return {{"ok", false}, {"error", "unknown command \"" + name + "\""}};
+    if (name == "click") return Click(cmd);
+    return Error("unknown command \"" + name + "\": use " + kCommands);
+}
+
+void CommandSession::Quit() {
+    if (quit_) return;
+    quit_ = true;
+    if (scene_) scene_->NotifyQuit();
 }
 
 platform::Scene& CommandSession::Scene() {
@@ -40,27 +113,45 @@ platform::Scene& CommandSession::Scene() {
 void CommandSession::EnsureStarted() {
     if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
 }
-void CommandSession::RunFrames(int n) {
-    for (int i = 0; i < n; ++i) scene_->Frame(kFrame);
+long CommandSession::RunFrames(long n) {
+    long done = 0;
+    for (; done < n && !TerminationRequested(); ++done) scene_->Frame(kFrame);
+    return done;
 }
 
 json CommandSession::Set(const json& cmd) {
-    if (scene_) return {{"ok", false}, {"error", "set must come before the scene starts"}};
-    const std::string key = cmd.value("pref", "");
-    if (key.empty()) return {{"ok", false}, {"error", "set needs \"pref\""}};
-    if (cmd.contains("int") && cmd["int"].is_number_integer())
-        store_->SetInt(key, cmd["int"].get<int>());
-    else if (cmd.contains("text") && cmd["text"].is_string())
-        store_->SetString(key, cmd["text"].get<std::string>());
-    else
-        return {{"ok", false}, {"error", "set needs \"int\" or \"text\""}};
+    if (scene_) return Error("set must come before the scene starts");
+    const json* pref = Field(cmd, "pref");
+    if (!pref || !pref->is_string() || pref->get<std::string>().empty())
+        return Error("set needs \"pref\": the name of a stored key");
+    const std::string key = pref->get<std::string>();
+    const json* intValue = Field(cmd, "int");
+    const json* textValue = Field(cmd, "text");
+    if (!intValue == !textValue) return Error("set needs one of \"int\" or \"text\"");
+    if (textValue) {
+        if (!textValue->is_string()) return Error("set: \"text\" must be a string");
+        store_->SetString(key, textValue->get<std::string>());
+    } else {
+        const std::optional<int> v = Int32(*intValue);
+        if (!v) return Error("set: \"int\" must be a whole number from -2147483648 to 2147483647");
+        store_->SetInt(key, *v);
+    }
     return {{"ok", true}};
 }
 
-json CommandSession::Advance(double seconds) {
-    const int frames = int(std::lround(std::max(0.0, seconds) / kFrame));
-    RunFrames(frames);
-    return {{"ok", true}, {"frames", frames}, {"time", scene_->time.time}};
+json CommandSession::Advance(const json& cmd) {
+    const json* field = Field(cmd, "seconds");
+    const double seconds = field && field->is_number() ? field->get<double>() : -1.0;
+    if (!(seconds >= 0.0 && seconds <= kMaxRunSeconds))
+        return Error("advance needs \"seconds\": a number from 0 to 86400");
+    const long frames = std::lround(seconds / kFrame);
+    const long ran = RunFrames(frames);
+    if (ran < frames)
+        return {{"ok", false},
+                {"error", "stopped after " + std::to_string(ran) + " frames: the game is ending"},
+                {"frames", ran},
+                {"time", scene_->time.time}};
+    return {{"ok", true}, {"frames", ran}, {"time", scene_->time.time}};
 }
 
 json CommandSession::Pointer(const json& cmd) {
@@ -68,28 +159,56 @@ json CommandSession::Pointer(const json& cmd) {
         {"press", platform::Input::EventType::Press},
         {"move", platform::Input::EventType::Move},
         {"release", platform::Input::EventType::Release}};
-    const auto action = kActions.find(cmd.value("action", ""));
-    if (action == kActions.end()) return {{"ok", false}, {"error", "pointer needs an action"}};
-    glm::vec2 screen;
-    if (cmd.contains("world") && cmd["world"].is_array() && cmd["world"].size() == 2) {
-        if (!scene_->mainCamera) return {{"ok", false}, {"error", "no camera"}};
-        screen =
-            PointerScreenPoint(*scene_, cmd["world"][0].get<float>(), cmd["world"][1].get<float>());
-    } else if (cmd.contains("screen") && cmd["screen"].is_array() && cmd["screen"].size() == 2) {
-        screen = {cmd["screen"][0].get<float>(), cmd["screen"][1].get<float>()};
-    } else {
-        return {{"ok", false}, {"error", "pointer needs \"world\" or \"screen\""}};
-    }
-    RoutePointer(*scene_, action->second, screen);
+    const json* actionField = Field(cmd, "action");
+    const std::string action =
+        actionField && actionField->is_string() ? actionField->get<std::string>() : "";
+    const auto type = kActions.find(action);
+    if (type == kActions.end())
+        return Error(actionField ? "unknown pointer action " + JsonLine(*actionField) +
+                                       ": use press, move or release"
+                                 : "pointer needs \"action\": press, move or release");
+    const PointerAim aim = AimPointer(cmd);
+    if (!aim.error.empty()) return Error("pointer: " + aim.error);
+    RoutePointer(*scene_, type->second, aim.screen);
     RunFrames(1);
-    return {{"ok", true}, {"screen", {screen.x, screen.y}}};
+    return {{"ok", true}, {"screen", {aim.screen.x, aim.screen.y}}};
 }
 
-json CommandSession::Click(const std::string& widget) {
+CommandSession::PointerAim CommandSession::AimPointer(const json& cmd) const {
+    const glm::vec2 size(scene_->screen.width, scene_->screen.height);
+    const auto onScreen = [size](glm::vec2 p) {
+        return p.x >= 0 && p.y >= 0 && p.x <= size.x && p.y <= size.y;
+    };
+    if (const json* world = Field(cmd, "world")) {
+        const std::optional<glm::vec2> p = FinitePoint(world);
+        if (!p) return {{}, "\"world\" needs two finite numbers [x, y]"};
+        const glm::vec2 screen = PointerScreenPoint(*scene_, p->x, p->y);
+        if (!onScreen(screen))
+            return {{},
+                    "world point " + PointText(*p) + " is off the screen (at " + PointText(screen) +
+                        ")"};
+        return {screen, ""};
+    }
+    if (const json* screenField = Field(cmd, "screen")) {
+        const std::optional<glm::vec2> p = FinitePoint(screenField);
+        if (!p) return {{}, "\"screen\" needs two finite numbers [x, y]"};
+        if (!onScreen(*p))
+            return {{},
+                    "screen point " + PointText(*p) + " is outside the " +
+                        std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)) +
+                        " screen (pixels, origin bottom-left)"};
+        return {*p, ""};
+    }
+    return {{}, "needs \"world\" or \"screen\""};
+}
+
+json CommandSession::Click(const json& cmd) {
+    const json* field = Field(cmd, "widget");
+    if (!field || !field->is_string()) return Error("click needs \"widget\": a widget's name");
+    const std::string widget = field->get<std::string>();
     UIController* ui = UIController::Instance;
     platform::Widget* w = ui ? ui->FindWidget(widget) : nullptr;
-    if (!w || !InterfaceCanvas::Instance)
-        return {{"ok", false}, {"error", "no widget \"" + widget + "\""}};
+    if (!w || !InterfaceCanvas::Instance) return Error("no widget \"" + widget + "\"");
     platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
     canvas.Layout(scene_->screen.width, scene_->screen.height);
     const bool landed = canvas.Click(*w);
@@ -98,15 +217,16 @@ json CommandSession::Click(const std::string& widget) {
 }
 
 json CommandSession::Key(const json& cmd) {
-    if (cmd.value("key", "") != "back")
-        return {{"ok", false}, {"error", "only the back key exists"}};
+    const json* key = Field(cmd, "key");
+    if (!key || *key != "back") return Error("key needs \"key\": \"back\", the only key");
     scene_->input.Queue(platform::Input::EventType::Back);
     RunFrames(1);
     return {{"ok", true}};
 }
 
 json CommandSession::App(const json& cmd) {
-    const std::string e = cmd.value("event", "");
+    const json* event = Field(cmd, "event");
+    const std::string e = event && event->is_string() ? event->get<std::string>() : "";
     if (e == "focusLost")
         scene_->NotifyFocus(false);
     else if (e == "focusGained")
@@ -115,10 +235,10 @@ json CommandSession::App(const json& cmd) {
         scene_->NotifyPause(true);
     else if (e == "resume")
         scene_->NotifyPause(false);
-    else if (e == "quit") {
-        scene_->NotifyQuit();
-        quit_ = true;
-    } else
-        return {{"ok", false}, {"error", "unknown app event \"" + e + "\""}};
+    else if (e == "quit")
+        Quit();
+    else
+        return Error("unknown app event " + (event ? JsonLine(*event) : std::string("(none)")) +
+                     ": use focusLost, focusGained, pause, resume or quit");
     return {{"ok", true}};
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
 #include "app/game_session.h"
@@ -13,19 +15,31 @@
 class CommandSession {
   public:
     explicit CommandSession(const Options& o);
+    /// The answer to one line of input, whatever its bytes: a line that is not a command gets
+    /// {"ok":false,"error":...} and the session goes on.
+    nlohmann::json HandleLine(const std::string& line);
     nlohmann::json Handle(const nlohmann::json& cmd);
     bool QuitRequested() const { return quit_; }
+    /// Leaves the game as the app's quit does (the game saves), once: later calls do nothing.
+    void Quit();
     platform::Scene& Scene();
     void EnsureStarted();
-    void RunFrames(int n);
+    /// Runs up to `n` frames, fewer when the process is asked to end; returns how many ran.
+    long RunFrames(long n);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
 
   private:
     nlohmann::json Set(const nlohmann::json& cmd);
-    nlohmann::json Advance(double seconds);
+    nlohmann::json Advance(const nlohmann::json& cmd);
     nlohmann::json Pointer(const nlohmann::json& cmd);
-    nlohmann::json Click(const std::string& widget);
+    /// The screen point a pointer command aims at, or why it cannot be pressed.
+    struct PointerAim {
+        glm::vec2 screen{0.0f};
+        std::string error;
+    };
+    PointerAim AimPointer(const nlohmann::json& cmd) const;
+    nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
 

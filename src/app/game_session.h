@@ -8,8 +8,9 @@
 /// The game scene with its store in the data directory, as both runners start it.
 struct SessionSettings {
     std::string dataDir;
-    int screenWidth = 1080, screenHeight = 1920;
-    float dpi = 420.0f;
+    // The window's default size; 540x960 at 210 dpi is a 5.2-inch phone.
+    int screenWidth = 540, screenHeight = 960;
+    float dpi = 210.0f;
     int refreshNumerator = 60, refreshDenominator = 1;
 };
 

@@ -7,6 +7,10 @@
 
 #include "app/autoplay_bot.h"
 #include "app/command_session.h"
+#include "app/json_line.h"
+#include "app/script_file.h"
+#include "app/termination.h"
+#include "platform/log/log.h"
 #include "platform/random/random.h"
 
 using nlohmann::json;
@@ -15,44 +19,41 @@ namespace {
 
 void Prepare(const Options& options) {
     if (options.seed) platform::Random::Seed(*options.seed);
+    // a signal wakes the wait for the next command, so the session ends at once
+    CatchTermination(true);
 }
 
 }  // namespace
 
 int RunHeadless(const Options& options, std::istream& commands, std::ostream& answers) {
-    Prepare(options);
-    CommandSession session(options);
     std::ifstream file;
     std::istream* in = &commands;
     if (!options.script.empty()) {
-        file.open(options.script);
-        if (!file) {
-            std::cerr << "cannot read script " << options.script << "\n";
+        if (const std::string error = OpenScript(options.script, file); !error.empty()) {
+            std::cerr << "cube-toss: " << error << "\n";
             return 2;
         }
         in = &file;
     }
+    Prepare(options);
+    CommandSession session(options);
     std::string line;
-    while (!session.QuitRequested() && std::getline(*in, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json answer;
-        try {
-            answer = session.Handle(json::parse(line));
-        } catch (const json::exception& e) {
-            answer = {{"ok", false}, {"error", std::string("bad command: ") + e.what()}};
-        }
-        answers << answer.dump() << std::endl;
+    while (!session.QuitRequested() && !TerminationRequested() && std::getline(*in, line)) {
+        if (IsBlankLine(line)) continue;
+        answers << JsonLine(session.HandleLine(line)) << std::endl;
     }
+    // The end of the commands and a signal leave the game as a quit does.
+    if (TerminationRequested()) platform::Log::Info("Headless: ending on a signal");
+    session.Quit();
     return 0;
 }
 
 int RunAutoplay(const Options& options, std::ostream& out) {
     Prepare(options);
     CommandSession session(options);
-    platform::Scene& scene = session.Scene();
-    AutoplayBot bot(scene);
+    AutoplayBot bot(session.Scene());
     const json summary = bot.Play(options.autoplay, &std::cerr);
-    scene.NotifyQuit();
-    out << summary.dump() << std::endl;
+    session.Quit();
+    out << JsonLine(summary) << std::endl;
     return 0;
 }

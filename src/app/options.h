@@ -6,15 +6,15 @@
 /// Command-line options of cube-toss.
 struct Options {
     bool headless = false;
-    std::string script;   ///< headless: JSON-lines commands from this file, else stdin
+    std::string script;   ///< JSON-lines commands: headless (else stdin), or before a screenshot
     int autoplay = -1;    ///< throws for the demo bot; -1 off
     std::string dataDir;  ///< where the save lives
     std::optional<unsigned long long> seed;
     std::string screenshot;  ///< windowed: write a PNG and exit
     double screenshotAfter = 2.0;
-    int width = 540, height = 960;
+    int width = 540, height = 960;  ///< the window's size, and the headless screen's
     bool help = false;
-    std::string error;  ///< set when the command line is not understood
+    std::string error;  ///< set when the command line is not understood or not sensible
 };
 
 Options ParseOptions(int argc, char** argv);

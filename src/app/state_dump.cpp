@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/json_line.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "cubes/cube_controller.h"
@@ -14,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-// Two decimals keep the dump readable and stable across tiny float differences.
+// Three decimals keep the dump readable and stable across tiny float differences.
 double Round(double v, double scale = 1000.0) {
     return std::round(v * scale) / scale + 0.0;
 }
@@ -140,13 +141,20 @@ json DumpUIController(const UIController& ui) {
             {"canvasMatchWidthOrHeight", ui.canvas ? ui.canvas->scaler.matchWidthOrHeight : 0.0f}};
 }
 
+// A stored text that is not UTF-8 (the file was written by something else) cannot be a JSON
+// string: the dump marks it damaged instead of failing.
+json StoredText(const std::string& text) {
+    if (FirstInvalidUtf8Byte(text)) return {{"damaged", "not UTF-8"}};
+    return text;
+}
+
 json DumpPrefs(platform::PreferenceStore& prefs) {
     json out = json::object();
     for (const auto& [key, value] : prefs.All()) {
         if (const int* i = std::get_if<int>(&value))
             out[key] = *i;
         else
-            out[key] = std::get<std::string>(value);
+            out[key] = StoredText(std::get<std::string>(value));
     }
     return out;
 }
@@ -157,7 +165,11 @@ json DumpState(platform::Scene& scene) {
     json state = {{"time", Round(scene.time.time)},
                   {"realTime", Round(scene.time.unscaledTime)},
                   {"timeScale", scene.time.timeScale},
-                  {"frame", scene.time.frameCount}};
+                  {"frame", scene.time.frameCount},
+                  {"screen",
+                   {{"width", scene.screen.width},
+                    {"height", scene.screen.height},
+                    {"dpi", scene.screen.dpi}}}};
     if (GameController::Instance)
         state["GameController"] = DumpGameController(*GameController::Instance);
     if (Gameplay::Instance) state["Gameplay"] = DumpGameplay(*Gameplay::Instance);

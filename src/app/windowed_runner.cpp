@@ -1,18 +1,23 @@
 #include "app/windowed_runner.h"
 
 #include <chrono>
-#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "app/command_session.h"
 #include "app/game_session.h"
+#include "app/json_line.h"
 #include "app/pointer_routing.h"
+#include "app/script_file.h"
+#include "app/termination.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/frame_builder.h"
+#include "platform/window/video_driver_choice.h"
 #include "platform/window/window.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -22,12 +27,41 @@ using platform::WindowEvent;
 
 namespace {
 
-volatile std::sig_atomic_t gTerminate = 0;
-void OnTerminate(int) {
-    gTerminate = 1;
+constexpr float kFrame = platform::kFrameSeconds;
+constexpr const char* kWithoutWindow =
+    "To watch the game played without a window: cube-toss --headless --autoplay 20 (or "
+    "scripts/play).\n";
+
+bool NoDisplay() {
+    return platform::ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                          std::getenv("SDL_VIDEODRIVER"));
 }
 
-constexpr float kFrame = platform::kFrameSeconds;
+// " (DISPLAY=:0)", or whichever display variable is set, for messages.
+std::string DisplayNamed() {
+    for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return std::string(" (") + name + "=" + value + ")";
+    return "";
+}
+
+// Whoever sets SDL_VIDEODRIVER=offscreen wants a game drawn where nobody sees it (a test).
+bool OffscreenAsked() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::string_view(driver) == "offscreen";
+}
+
+void LogWindowSize(const platform::Window& window) {
+    const glm::ivec2 size = window.Size();
+    const glm::ivec2 drawable = window.DrawableSize();
+    std::string line = "Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                       (size.y >= size.x ? " (portrait)" : " (landscape)");
+    if (drawable != size)
+        line += ", drawn at " + std::to_string(drawable.x) + "x" + std::to_string(drawable.y);
+    if (window.Offscreen()) line += ", offscreen";
+    platform::Log::Info(line);
+}
+
 // The default background until the interface paints its own (a dark navy).
 constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
@@ -67,23 +101,25 @@ class WindowedGame {
 
     // Plays a headless-protocol script on the window's scene, then takes the picture: a way
     // to look at any moment of play (a merge, a full board) from the command line.
+    // Answers that are not ok go to standard error, one JSON line each, after the line number.
     int RunScriptForScreenshot() {
-        std::ifstream in(options_.script);
-        if (!in) {
-            std::cerr << "cube-toss: cannot read script " << options_.script << "\n";
+        std::ifstream in;
+        if (const std::string error = OpenScript(options_.script, in); !error.empty()) {
+            std::cerr << "cube-toss: " << error << "\n";
             return 2;
         }
         CommandSession session(options_);
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
-        while (std::getline(in, line) && !session.QuitRequested()) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            try {
-                session.Handle(nlohmann::json::parse(line));
-            } catch (const nlohmann::json::exception& e) {
-                std::cerr << "cube-toss: bad command: " << e.what() << "\n";
-            }
+        for (int number = 1;
+             !session.QuitRequested() && !TerminationRequested() && std::getline(in, line);
+             ++number) {
+            if (IsBlankLine(line)) continue;
+            const nlohmann::json answer = session.HandleLine(line);
+            if (answer.value("ok", true) == false)
+                std::cerr << "cube-toss: " << options_.script << ":" << number << ": "
+                          << JsonLine(answer) << "\n";
         }
         scene_ = &session.Scene();
         Resize(window_.Size());
@@ -138,7 +174,7 @@ class WindowedGame {
     void HandleEvents() {
         events_.clear();
         window_.PollEvents(events_);
-        if (gTerminate) events_.push_back({WindowEvent::Type::Quit});
+        if (TerminationRequested()) events_.push_back({WindowEvent::Type::Quit});
         for (const WindowEvent& e : events_) {
             switch (e.type) {
                 case WindowEvent::Type::PointerDown:
@@ -213,14 +249,32 @@ class WindowedGame {
 }  // namespace
 
 int RunWindowed(const Options& options) {
-    if (options.seed) platform::Random::Seed(*options.seed);
-    std::signal(SIGTERM, OnTerminate);
-    std::signal(SIGINT, OnTerminate);
-    auto window = platform::Window::Open("Cube Toss", options.width, options.height);
-    if (!window) {
-        std::cerr << "cube-toss: no window could be opened; try --headless --autoplay 20\n";
+    const bool screenshot = !options.screenshot.empty();
+    // A game nobody can see would run forever; a screenshot draws offscreen happily.
+    if (!screenshot && NoDisplay()) {
+        std::cerr << "cube-toss: there is no display to open the game window on (DISPLAY and "
+                     "WAYLAND_DISPLAY are not set).\n"
+                  << kWithoutWindow;
         return 1;
     }
+    if (options.seed) platform::Random::Seed(*options.seed);
+    CatchTermination(false);
+    auto window = platform::Window::Open("Cube Toss", options.width, options.height);
+    if (!window) {
+        std::cerr << "cube-toss: no window could be opened: " << platform::Window::OpenProblem()
+                  << "\n"
+                  << kWithoutWindow;
+        return 1;
+    }
+    if (!screenshot && window->Offscreen() && !OffscreenAsked()) {
+        const std::string problem = platform::Window::OpenProblem();
+        std::cerr << "cube-toss: no window could be opened on the display" << DisplayNamed() << ": "
+                  << (problem.empty() ? "none of SDL's video drivers could use it" : problem)
+                  << "\n"
+                  << kWithoutWindow;
+        return 1;
+    }
+    LogWindowSize(*window);
     platform::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";

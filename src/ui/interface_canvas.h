@@ -10,6 +10,10 @@ class InterfaceCanvas : public platform::Component,
   public:
     platform::Canvas canvas;
     platform::Canvas background;
+    /// Whether the pointer's current press began on an interface raycast target (a button, a
+    /// screen): that press, its moves and its release then belong to the interface alone, so a
+    /// click never reaches the cube under it. Set at each press, cleared at its release.
+    bool pressOnInterface = false;
 
     void Awake() override { RegisterInstance(this); }
 };

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/child_process.h"
-#include "support/temp_dir.h"
+#include "app/game_process.h"
+#include "platform/prefs/preference_store.h"
 
 namespace {
 
@@ -17,39 +17,15 @@ using testing::Contains;
 using testing::HasSubstr;
 
 /// Runs the built game headless on its own data directory, one JSON command a line.
-class HeadlessTest : public testing::Test {
+class HeadlessTest : public GameProcessTest {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.Made());
-        binary = GameBinary();
-        ASSERT_TRUE(std::filesystem::exists(binary))
-            << "build the cube-toss target first: no " << binary;
-    }
-
     /// The answers to `commands`, one JSON object per command.
-    std::vector<json> Run(const std::vector<std::string>& commands,
-                          const std::string& dataDir = "") {
-        const std::string script = dir.File("commands.jsonl");
-        {
-            std::ofstream out(script);
-            for (const std::string& c : commands) out << c << "\n";
-        }
-        const ChildResult r =
-            RunChild(binary.string(),
-                     {"--headless", "--data-dir", dataDir.empty() ? dir.File("data") : dataDir,
-                      "--seed", "1"},
-                     script, dir.Path());
+    std::vector<json> Run(const std::vector<std::string>& commands, const std::string& dataDir = "",
+                          const std::vector<std::string>& extraArgs = {}) {
+        const ChildResult r = PlayHeadless(commands, dataDir, extraArgs);
         EXPECT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::vector<json> answers;
-        std::istringstream lines(r.out);
-        for (std::string line; std::getline(lines, line);) {
-            try {
-                answers.push_back(json::parse(line));
-            } catch (const json::exception& e) {
-                ADD_FAILURE() << "not a JSON answer: " << line;
-            }
-        }
+        std::vector<json> answers = JsonLines(r.out);
         EXPECT_EQ(answers.size(), commands.size()) << r.out;
         return answers;
     }
@@ -65,9 +41,6 @@ class HeadlessTest : public testing::Test {
             if (c["active"] == true && c["tag"] == tag) out.push_back(c);
         return out;
     }
-
-    TempDir dir;
-    std::filesystem::path binary;
 };
 
 const std::vector<std::string> kDragAndThrow = {
@@ -141,28 +114,123 @@ TEST_F(HeadlessTest, QuittingStoresTheBoardForTheNextRun) {
     EXPECT_GT(onBoard[0]["position"][2].get<double>(), 5.0) << "where it came to rest";
 }
 
+struct BadCommand {
+    std::string line;
+    std::string error;  ///< a part of the error the answer must give
+};
+
+// `set` commands first: they are refused once the scene has started.
+const std::vector<BadCommand> kBadCommands = {
+    {"not json at all", "bad command"},
+    {"\xff{\"cmd\":\"state\"}", "not UTF-8"},
+    {R"({"cmd":"set","pref":"Nickname","text":")"
+     "\xc3"
+     R"("})",
+     "not UTF-8"},
+    {R"({"cmd":"set","pref":"Nickname","text":"ok")"
+     "\xed\xa0\x80"
+     R"("})",
+     "not UTF-8"},
+    {"[1,2]", "a command is an object"},
+    {R"({"cmd":7})", "a command is an object"},
+    {R"({"cmd":"set","pref":"Big","int":99999999999})", "from -2147483648 to 2147483647"},
+    {R"({"cmd":"set","pref":"Big","int":2147483648})", "from -2147483648 to 2147483647"},
+    {R"({"cmd":"set","pref":"Big","int":-2147483649})", "from -2147483648 to 2147483647"},
+    {R"({"cmd":"set","pref":"Big","int":1.5})", "from -2147483648 to 2147483647"},
+    {R"({"cmd":"set","pref":"Big","int":1,"text":"1"})", "one of"},
+    {R"({"cmd":"set","int":1})", "needs \"pref\""},
+    {R"({"cmd":"fly"})", "unknown command \"fly\": use advance, pointer"},
+    {R"({"cmd":"advance","seconds":-3})", "from 0 to 86400"},
+    {R"({"cmd":"advance","seconds":"1"})", "from 0 to 86400"},
+    {R"({"cmd":"advance"})", "from 0 to 86400"},
+    {R"({"cmd":"advance","seconds":1e12})", "from 0 to 86400"},
+    {R"({"cmd":"advance","seconds":86400.5})", "from 0 to 86400"},
+    {R"({"cmd":"pointer","action":"wiggle","world":[0,3]})", "use press, move or release"},
+    {R"({"cmd":"pointer","world":[0,3]})", "press, move or release"},
+    {R"({"cmd":"pointer","action":"press"})", "needs \"world\" or \"screen\""},
+    {R"({"cmd":"pointer","action":"press","world":[0,"a"]})", "two finite numbers"},
+    {R"({"cmd":"pointer","action":"press","world":[0]})", "two finite numbers"},
+    {R"({"cmd":"pointer","action":"press","world":[1e39,3]})", "two finite numbers"},
+    {R"({"cmd":"pointer","action":"press","world":[100,3]})", "off the screen"},
+    {R"({"cmd":"pointer","action":"press","screen":[-1,300]})", "outside the 540x960 screen"},
+    {R"({"cmd":"pointer","action":"press","screen":[270,960.5]})", "outside the 540x960 screen"},
+    {R"({"cmd":"pointer","action":"press","screen":[270,null]})", "two finite numbers"},
+    {R"({"cmd":"key","key":"space"})", "\"back\""},
+    {R"({"cmd":"app","event":"explode"})", "use focusLost, focusGained, pause, resume or quit"},
+    {R"({"cmd":"click","widget":3})", "needs \"widget\""},
+    {R"({"cmd":"set","pref":"PlayerScore","text":"5"})", "before the scene starts"},
+};
+
 TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
-    const std::vector<std::string> commands = {
-        R"(not json at all)",
-        R"({"cmd":"fly"})",
-        R"({"cmd":"pointer","action":"wiggle","world":[0,3]})",
-        R"({"cmd":"pointer","action":"press"})",
-        R"({"cmd":"advance","seconds":-3})",
-        R"({"cmd":"set","pref":"PlayerScore","text":"5"})",
-        R"({"cmd":"advance","seconds":0.1})",
-        R"({"cmd":"state"})",
-    };
+    std::vector<std::string> commands = {R"({"cmd":"set","pref":"Top","int":2147483647})",
+                                         R"({"cmd":"set","pref":"Bottom","int":-2147483648})"};
+    for (const BadCommand& c : kBadCommands) commands.push_back(c.line);
+    commands.push_back(R"({"cmd":"advance","seconds":0.1})");
+    commands.push_back(R"({"cmd":"state"})");
     const std::vector<json> answers = Run(commands);
     ASSERT_EQ(answers.size(), commands.size());
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(answers[i]["ok"], false) << commands[i];
-        EXPECT_TRUE(answers[i]["error"].is_string()) << commands[i];
+
+    EXPECT_EQ(answers[0]["ok"], true);
+    EXPECT_EQ(answers[1]["ok"], true);
+    for (size_t i = 0; i < kBadCommands.size(); ++i) {
+        const json& answer = answers[i + 2];
+        EXPECT_EQ(answer["ok"], false) << kBadCommands[i].line;
+        ASSERT_TRUE(answer["error"].is_string()) << kBadCommands[i].line;
+        EXPECT_THAT(answer["error"].get<std::string>(), HasSubstr(kBadCommands[i].error))
+            << kBadCommands[i].line;
     }
-    EXPECT_THAT(answers[0]["error"].get<std::string>(), HasSubstr("bad command"));
-    EXPECT_EQ(answers[4]["frames"], 0);
-    EXPECT_EQ(answers[5]["ok"], false) << "the scene has started by then";
-    EXPECT_EQ(answers[6]["frames"], 6);
-    EXPECT_FALSE(answers[7]["Gameplay"]["currentCube"].is_null()) << "the game still runs";
+    const json& advance = answers[answers.size() - 2];
+    EXPECT_EQ(advance["ok"], true);
+    EXPECT_EQ(advance["frames"], 6);
+    const json& state = answers.back();
+    EXPECT_FALSE(state["Gameplay"]["currentCube"].is_null()) << "the game still runs";
+    EXPECT_EQ(state["frame"], 6) << "no refused command ran a frame";
+    EXPECT_EQ(state["prefs"]["Top"], 2147483647);
+    EXPECT_EQ(state["prefs"]["Bottom"], -2147483648);
+    EXPECT_FALSE(state["prefs"].contains("Big"));
+    EXPECT_FALSE(state["prefs"].contains("Nickname"));
+}
+
+TEST_F(HeadlessTest, StoredTextsThatAreNotUtf8AreShownDamaged) {
+    std::filesystem::create_directories(DataDir());
+    {
+        // written by something other than the game: the store takes any bytes
+        platform::PreferenceStore store(DataDir() + "/prefs.sqlite");
+        store.SetString("Nickname", "caf\xc3");
+        store.SetString("Language", "\xff\xfe");
+        store.SetString("Motto", "caf\xc3\xa9");
+    }
+    const std::vector<json> answers =
+        Run({R"({"cmd":"state"})", R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
+    ASSERT_EQ(answers.size(), 3u);
+    for (const json& state : {answers[0], answers[2]}) {
+        const json& prefs = state["prefs"];
+        EXPECT_EQ(prefs["Nickname"], json({{"damaged", "not UTF-8"}})) << prefs;
+        EXPECT_EQ(prefs["Motto"], "caf\xc3\xa9");
+    }
+    EXPECT_EQ(answers[1]["ok"], true);
+    EXPECT_FALSE(answers[2]["Gameplay"]["currentCube"].is_null()) << "the game still runs";
+}
+
+TEST_F(HeadlessTest, TheScreenIsTheWindowsUnlessTheCommandLineSizesIt) {
+    const std::vector<std::string> commands = {
+        R"({"cmd":"state"})",
+        R"({"cmd":"pointer","action":"press","world":[0,3]})",
+        R"({"cmd":"pointer","action":"release","screen":[599,999]})",
+    };
+    const std::vector<json> window = Run(commands, DataDir());
+    ASSERT_EQ(window.size(), commands.size());
+    EXPECT_EQ(window[0]["screen"], json({{"width", 540}, {"height", 960}, {"dpi", 210.0}}));
+    EXPECT_NEAR(window[1]["screen"][0].get<double>(), 270.0, 0.5) << "the middle of the screen";
+    EXPECT_EQ(window[2]["ok"], false) << "beyond 540x960";
+
+    const std::vector<json> sized =
+        Run(commands, dir.File("sized"), {"--width", "600", "--height", "1000"});
+    ASSERT_EQ(sized.size(), commands.size());
+    EXPECT_EQ(sized[0]["screen"]["width"], 600);
+    EXPECT_EQ(sized[0]["screen"]["height"], 1000);
+    EXPECT_NEAR(sized[1]["screen"][0].get<double>(), 300.0, 0.5);
+    EXPECT_EQ(sized[2]["ok"], true);
 }
 
 }  // namespace

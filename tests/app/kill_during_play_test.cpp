@@ -2,16 +2,15 @@
 // next start restores what the last save wrote.
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -23,8 +22,6 @@
 #include "platform/prefs/preference_store.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,26 +48,33 @@ std::string WriteRestlessScript(const TempDir& dir) {
 }
 
 // Plays the script on the data directory and kills the game after `delay`.
-void PlayAndKill(const std::string& dataDir, const std::string& script,
-                 std::chrono::milliseconds delay, int seed) {
-    const std::string binary = GameBinary().string();
-    const std::string seedText = std::to_string(seed);
-    std::vector<std::string> args = {binary,   "--headless", "--script",   script,
-                                     "--seed", seedText,     "--data-dir", dataDir};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+void PlayAndKill(const TempDir& dir, const std::string& script, std::chrono::milliseconds delay,
+                 unsigned gameSeed) {
+    Child game({GameBinary().string(),
+                {"--headless", "--script", script, "--seed", std::to_string(gameSeed), "--data-dir",
+                 dir.File("")},
+                dir.Path(),
+                "/dev/null",
+                {},
+                {}});
+    ASSERT_TRUE(game.Started());
     std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    game.Signal(SIGKILL);
+    game.Wait();
+}
+
+// The seed of the kill delays and of the games' seeds: CUBE_KILL_SEED replays a run's, else a
+// new one each run, so that runs together cover many moments of play. (The kill lands on a
+// wall-clock moment, so a replay hits nearly, not exactly, the same frame.)
+unsigned KillSeed() {
+    const char* text = std::getenv("CUBE_KILL_SEED");
+    if (!text || !*text) return std::random_device{}();
+    const std::string_view view(text);
+    unsigned seed = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), seed);
+    if (error != std::errc() || end != view.data() + view.size())
+        ADD_FAILURE() << "CUBE_KILL_SEED must be a whole number, not \"" << text << "\"";
+    return seed;
 }
 
 TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
@@ -78,11 +82,16 @@ TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
     ASSERT_TRUE(dir.Made());
     platform::Log::SetEcho(false);
     const std::string script = WriteRestlessScript(dir);
-    std::mt19937 random(7);
+    const unsigned seed = KillSeed();
+    RecordProperty("CUBE_KILL_SEED", std::to_string(seed));
+    std::cout << "[ seed     ] CUBE_KILL_SEED=" << seed
+              << " (set it to replay these kill delays and game seeds)\n";
+    SCOPED_TRACE("CUBE_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
     int restoredBoards = 0;
     for (int round = 0; round < 8; ++round) {
-        PlayAndKill(dir.File(""), script, std::chrono::milliseconds(150 + random() % 600),
-                    round + 1);
+        const auto delay = std::chrono::milliseconds(150 + random() % 600);
+        PlayAndKill(dir, script, delay, unsigned(random()));
         platform::Log::TakeRecent();
         platform::PreferenceStore store(dir.File("prefs.sqlite"));
         for (const std::string& line : platform::Log::TakeRecent())

@@ -18,6 +18,13 @@ constexpr float kDefaultDpi = 96;
 constexpr int kDefaultRefresh = 60;
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
+std::string gOpenProblem;  // the last failure while opening, for Window::OpenProblem
+
+void Fail(const std::string& problem) {
+    gOpenProblem = problem;
+    Log::Warning("Window: " + problem);
+}
+
 void SetGlAttributes() {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -72,8 +79,8 @@ std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std
                                                    int width, int height) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(kSubsystems) != 0) {
-        Log::Warning(std::string("Window: video driver ") + (driver ? driver : "(default)") +
-                     " failed to start: " + SDL_GetError());
+        Fail(std::string("video driver ") + (driver ? driver : "(default)") +
+             " failed to start: " + SDL_GetError());
         return nullptr;
     }
     auto impl = std::make_unique<Window::Impl>();
@@ -85,8 +92,8 @@ std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std
                                     width, height, flags);
     if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        Log::Warning(std::string("Window: no OpenGL 3.3 core context on ") +
-                     (current ? current : "?") + ": " + SDL_GetError());
+        Fail(std::string("no OpenGL 3.3 core context on ") + (current ? current : "?") + ": " +
+             SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
@@ -103,6 +110,7 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         width = kDefaultWidth;
         height = kDefaultHeight;
     }
+    gOpenProblem.clear();
     SetInputHints();
     bool offscreenFirst = ShouldStartOffscreen(
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
@@ -118,6 +126,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     }
     if (impl->offscreen) Log::Info("Window: drawing offscreen (no display)");
     return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+const std::string& Window::OpenProblem() {
+    return gOpenProblem;
 }
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

@@ -18,6 +18,9 @@ class Window {
     /// default video driver fails) it uses SDL's "offscreen" driver (EGL, software GL) so that
     /// frames can still be drawn and saved; Offscreen() tells. Null (and logs) on failure.
     static std::unique_ptr<Window> Open(const std::string& title, int width, int height);
+    /// Why the last Open failed, or fell back to the offscreen driver, in SDL's words; empty
+    /// when the first driver it tried worked.
+    static const std::string& OpenProblem();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -14,6 +14,7 @@ TEST(WindowTest, OpensOffscreenWithoutADisplay) {
     std::unique_ptr<Window> window = Window::Open("window test", 320, 200);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Offscreen());
+    EXPECT_EQ(Window::OpenProblem(), "") << "the driver asked for worked";
     EXPECT_EQ(window->Size(), glm::ivec2(320, 200));
     glm::ivec2 drawable = window->DrawableSize();
     EXPECT_GE(drawable.x, 320);
@@ -45,6 +46,9 @@ TEST(WindowTest, FailingVideoDriverFallsBackToOffscreen) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Offscreen());
     EXPECT_EQ(window->Size(), glm::ivec2(320, 200));
+    // SDL's own words, for the player to read
+    EXPECT_NE(Window::OpenProblem().find("no-such-driver not available"), std::string::npos)
+        << Window::OpenProblem();
 }
 
 TEST(WindowTest, UnusableSizeOpensTheDefaultWindow) {
