@@ -12,6 +12,8 @@
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
+#include "ui/interface_canvas.h"
+#include "ui/ui_controller.h"
 
 namespace {
 constexpr float kFrame = platform::kFrameSeconds;
@@ -28,15 +30,68 @@ void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float
     RoutePointer(scene_, type, PointerScreenPoint(scene_, worldX, worldY));
 }
 
+// Closes a milestone screen as a player would: the button it shows.
+bool AutoplayBot::CloseMilestoneScreen() {
+    UIController* ui = UIController::Instance;
+    if (!ui || !ui->newCubeScreen || !ui->newCubeScreen->Shown() || !InterfaceCanvas::Instance)
+        return false;
+    for (const char* name : {"getButton", "continueButton", "okButton"}) {
+        platform::Widget* button = ui->newCubePanel->Find(name);
+        if (button && button->Shown()) {
+            InterfaceCanvas::Instance->canvas.Layout(scene_.screen.width, scene_.screen.height);
+            if (InterfaceCanvas::Instance->canvas.Click(*button)) {
+                ++milestones_;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Waits until a cube waits to be thrown and nothing keeps the throw locked.
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
     for (double t = 0; t < maxSeconds; t += kFrame) {
+        CloseMilestoneScreen();
         const Gameplay* gp = Gameplay::Instance;
+        const GameController* gc = GameController::Instance;
         const CubeController* cube =
             gp ? (gp->isAlternateMode ? gp->altModeCurrentCube : gp->currentCube) : nullptr;
-        if (cube && !gp->isGameOver) return true;
+        const bool locked = !gp || !gc || gp->isGameOver || gp->isModChanging ||
+                            gc->isPlacingStartScenario || gc->isNewCubePanelOn ||
+                            gc->isSettingsPanelOn;
+        if (cube && !locked) return true;
         Frames(1);
     }
     return false;
+}
+
+// Now and then the bot throws a buff cube instead, when it has one in stock.
+void AutoplayBot::MaybeTakeBuff() {
+    UIController* ui = UIController::Instance;
+    if (!ui || platform::Random::Range(0, 12) != 0) return;
+    const bool bomb = platform::Random::Range(0, 2) == 0;
+    if (scene_.Prefs().GetInt(bomb ? "BombCubeCount" : "ColorCubeCount", 1) <= 0) return;
+    platform::Button* button = bomb ? ui->bombCubeButton : ui->colorCubeButton;
+    if (!button || !InterfaceCanvas::Instance) return;
+    InterfaceCanvas::Instance->canvas.Layout(scene_.screen.width, scene_.screen.height);
+    if (InterfaceCanvas::Instance->canvas.Click(*button)) ++(bomb ? bombs_ : colorCubes_);
+    Frames(1);
+}
+
+// Cubes in play that lie outside the board in use: past a wall, off an end, below the ground.
+int AutoplayBot::CubesOffTheBoard() const {
+    const GameController* gc = GameController::Instance;
+    // during a game over the lost board's cubes still wait on the board left behind
+    if (!gc || !Gameplay::Instance || Gameplay::Instance->isGameOver) return 0;
+    const float offset = gc->BoardOffset();
+    int off = 0;
+    for (const CubeController* c : gc->activeCubesList) {
+        if (!c->gameObject().ActiveInHierarchy()) continue;
+        const glm::vec3 p = c->transform().Position();
+        if (std::abs(p.x) > 2.7f || p.z < offset - 0.3f || p.z > offset + 15.0f || p.y < 0.4f)
+            ++off;
+    }
+    return off;
 }
 
 nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
@@ -49,10 +104,13 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
             break;
         }
         Frames(20);  // let the new cube grow in
+        MaybeTakeBuff();
+        Frames(20);
         const Gameplay& gp = *Gameplay::Instance;
         const CubeController* cube = gp.isAlternateMode ? gp.altModeCurrentCube : gp.currentCube;
         if (!cube) continue;
         const int phase = cube->phase;
+        const char* kind = cube->isBombCube ? "bomb" : cube->isColorCube ? "color cube" : nullptr;
         const float targetX = platform::Random::Range(-1.9f, 1.9f);
         const float fingerDx = (targetX - cube->transform().Position().x) / 1.7f;
         PointerAt(Type::Press, 0.0f, kAimY);
@@ -64,11 +122,12 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
         Frames(8);
         PointerAt(Type::Release, fingerDx, kAimY);
         Frames(60);
+        offBoard_ = std::max(offBoard_, CubesOffTheBoard());
         if (progress && GameController::Instance) {
             char line[160];
             std::snprintf(line, sizeof line,
                           "Throw %d: a %s to x %+.2f; score %lld, %zu on the board\n", thrown + 1,
-                          GiveEditedNumberText(phase).c_str(), targetX,
+                          kind ? kind : GiveEditedNumberText(phase).c_str(), targetX,
                           static_cast<long long>(GameController::Instance->PlayerScore),
                           GameController::Instance->activeCubesList.size());
             *progress << line;
@@ -83,5 +142,9 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
             {"highestPhase", gp ? gp->currentPhase : 0},
             {"cubesOnBoard", gc ? gc->activeCubesList.size() : 0},
             {"gameOvers", gc ? gc->gameOverCount : 0},
+            {"bombsThrown", bombs_},
+            {"colorCubesThrown", colorCubes_},
+            {"milestoneScreens", milestones_},
+            {"mostCubesOffTheBoard", offBoard_},
             {"seconds", scene_.time.unscaledTime}};
 }

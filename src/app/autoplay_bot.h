@@ -19,6 +19,11 @@ class AutoplayBot {
     void Frames(int n);
     void PointerAt(platform::Input::EventType type, float worldX, float worldY);
     bool WaitForThrowingCube(double maxSeconds);
+    bool CloseMilestoneScreen();
+    void MaybeTakeBuff();
+    int CubesOffTheBoard() const;
 
     platform::Scene& scene_;
+    int bombs_ = 0, colorCubes_ = 0, milestones_ = 0;
+    int offBoard_ = 0;  // the most cubes seen off the board after a throw
 };

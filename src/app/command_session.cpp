@@ -12,6 +12,7 @@
 #include "app/pointer_routing.h"
 #include "app/run_limits.h"
 #include "app/state_dump.h"
+#include "core/start_scenarios.h"
 #include "app/termination.h"
 #include "cubes/pointer_point.h"
 #include "platform/scene/camera.h"
@@ -78,6 +79,8 @@ json CommandSession::HandleLine(const std::string& line) {
         return Handle(json::parse(line));
     } catch (const json::exception& e) {
         return Error(std::string("bad command: ") + e.what());
+    } catch (const ScenarioTableError&) {
+        throw;  // the game's own data is broken: no command can run, the runner stops
     } catch (const std::exception& e) {
         return Error(std::string("command failed: ") + e.what());
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/log/log.h"
+#include "platform/services/analytics.h"
 #include "scene/game_scene.h"
 
 std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir) {
@@ -21,6 +22,7 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
     scene->screen.dpi = settings.dpi;
     scene->screen.refreshNumerator = settings.refreshNumerator;
     scene->screen.refreshDenominator = settings.refreshDenominator;
+    if (!settings.dataDir.empty()) platform::Analytics::SetDataDirectory(settings.dataDir);
     BuildGameScene(*scene);
     return scene;
 }

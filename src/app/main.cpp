@@ -3,6 +3,7 @@
 #include "app/headless_runner.h"
 #include "app/options.h"
 #include "app/windowed_runner.h"
+#include "core/start_scenarios.h"
 
 int main(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
@@ -15,7 +16,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
-    if (options.headless && options.autoplay >= 0) return RunAutoplay(options, std::cout);
-    if (options.headless) return RunHeadless(options, std::cin, std::cout);
-    return RunWindowed(options);
+    try {
+        if (options.headless && options.autoplay >= 0) return RunAutoplay(options, std::cout);
+        if (options.headless) return RunHeadless(options, std::cin, std::cout);
+        return RunWindowed(options);
+    } catch (const ScenarioTableError& e) {
+        // the game's own data is broken: say where, and start no game on it
+        std::cerr << "cube-toss: " << e.what() << "\n";
+        return 1;
+    }
 }

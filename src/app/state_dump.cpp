@@ -7,7 +7,11 @@
 #include "core/save_controller.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/lose_trigger.h"
 #include "platform/log/log.h"
+#include "platform/scene/camera.h"
+#include "platform/services/analytics.h"
+#include "services/ad_controller.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
 
@@ -41,6 +45,9 @@ json DumpGameController(const GameController& gc) {
             {"PlayerAltModTargetScore", gc.PlayerAltModTargetScore},
             {"PlayerScoreStr", gc.PlayerScoreStr()},
             {"PlayerBestScoreStr", gc.PlayerBestScoreStr()},
+            {"PlayerAltModScoreStr", gc.PlayerAltModScoreStr()},
+            {"PlayerAltModTargetScoreStr", gc.PlayerAltModTargetScoreStr()},
+            {"isPlacingStartScenario", gc.isPlacingStartScenario},
             {"countryCode", GameController::countryCode},
             {"activeCubesList", CubeList(gc.activeCubesList)},
             {"altModeActiveCubesList", CubeList(gc.altModeActiveCubesList)},
@@ -77,7 +84,39 @@ json DumpGameplay(const Gameplay& gp) {
         {"isModChanging", gp.isModChanging},
         {"countdownStarted", gp.countdownStarted},
         {"spawningNewCube", gp.spawningNewCube},
-        {"alreadyMergedCubes", CubeList(gp.alreadyMergedCubes)}};
+        {"alreadyMergedCubes", CubeList(gp.alreadyMergedCubes)},
+        {"tempPhase", gp.TempPhase()},
+        {"popupCounter", gp.PopupCounter()},
+        {"highestPhaseIsChanging", gp.HighestPhaseIsChanging()},
+        {"altModeHighestPhaseIsChanging", gp.AltModeHighestPhaseIsChanging()}};
+}
+
+// Every board object the pool made, where it lies, and whether its lose line is armed.
+json DumpBoards(const platform::Scene& scene) {
+    json boards = json::array();
+    for (const auto& o : scene.Objects()) {
+        if (!o->Exists()) continue;
+        const auto* line = o->GetComponent<LoseTrigger>();
+        if (!line) continue;
+        const platform::Transform* board = o->transform().Parent();
+        if (!board) continue;
+        boards.push_back(
+            {{"name", board->Owner().name},
+             {"active", board->Owner().ActiveInHierarchy()},
+             {"position", Vec(board->Owner().transform().Position())},
+             {"loseLine", {{"platformType", line->platformType}, {"armed", line->Armed()}}}});
+    }
+    return boards;
+}
+
+json DumpEvents() {
+    json out = json::array();
+    for (const platform::ServiceEvent& e : platform::Analytics::TakeRecent())
+        out.push_back({{"service", e.service == platform::EventService::Analytics ? "analytics"
+                                                                                  : "attribution"},
+                       {"name", e.name},
+                       {"parameters", e.parameters}});
+    return out;
 }
 
 json DumpCube(const CubeController& c) {
@@ -183,6 +222,13 @@ json DumpState(platform::Scene& scene) {
     state["cubes"] = cubes;
     state["ui"] = UIController::Instance ? DumpUi(*UIController::Instance) : json::object();
     if (UIController::Instance) state["UIController"] = DumpUIController(*UIController::Instance);
+    state["boards"] = DumpBoards(scene);
+    if (scene.mainCamera)
+        state["camera"] = {{"position", Vec(scene.mainCamera->transform().Position())}};
+    if (AdController::Instance) state["AdController"] = {{"NoAds", AdController::Instance->NoAds}};
+    state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
+                      {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
+    state["events"] = DumpEvents();
     state["prefs"] = DumpPrefs(scene.Prefs());
     state["log"] = platform::Log::TakeRecent();
     return state;
