@@ -6,8 +6,8 @@
 #include <SDL.h>
 
 #include "platform/log/log.h"
-#include "platform/window/pointer_filter.h"
-#include "platform/window/video_driver_choice.h"
+#include "platform/window/internal/pointer_filter.h"
+#include "platform/window/internal/video_driver_choice.h"
 
 namespace platform {
 namespace {
