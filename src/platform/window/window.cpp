@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "platform/log/log.h"
+#include "platform/window/internal/keep_libraries_loaded.h"
 #include "platform/window/internal/pointer_filter.h"
 #include "platform/window/internal/video_driver_choice.h"
 
@@ -51,6 +52,7 @@ struct Window::Impl {
     PointerFilter pointer;
 
     ~Impl() {
+        KeepLibrariesLoaded();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(kSubsystems);
