@@ -17,7 +17,6 @@
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/frame_builder.h"
-#include "platform/window/video_driver_choice.h"
 #include "platform/window/window.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -33,8 +32,7 @@ constexpr const char* kWithoutWindow =
     "scripts/play).\n";
 
 bool NoDisplay() {
-    return platform::ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                          std::getenv("SDL_VIDEODRIVER"));
+    return !platform::Window::DisplayAvailable();
 }
 
 // " (DISPLAY=:0)", or whichever display variable is set, for messages.

@@ -260,7 +260,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     auto button = [&](Widget& parent, const std::string& name, const char* caption,
                       std::function<void()> onClick, const std::string& handler) {
         Button& b = AddButton(parent, name, texts.Get(caption, language), {0.5f, 0.5f},
-                              {0.5f, 0.5f}, {0, -450}, {420, 130}, std::move(onClick), handler);
+                              {0.5f, 0.5f}, {0, -490}, {420, 130}, std::move(onClick), handler);
         b.color = {0.25f, 0.62f, 0.42f, 1.0f};
     };
 
@@ -290,7 +290,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     ui.checkpointMsgText = &AddLabel(checkpoint, ui.NameOf(ui.checkpointMsgText), "", 42);
     Place(*ui.checkpointMsgText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -183}, {780, 160});
     Widget& prizeParent = Add(ui, checkpoint, ui.checkpointPrizeParent);
-    Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {140, 140});
+    Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -320}, {120, 120});
     Image& checkpointPrize = Add(ui, prizeParent, ui.checkpointPrizeImage);
     Stretch(checkpointPrize);
     checkpointPrize.raycastTarget = false;

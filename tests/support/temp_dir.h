@@ -6,11 +6,11 @@
 #include <string>
 
 /// A fresh, uniquely named folder under the system temp folder, removed with everything in it
-/// when the object goes away: a data directory for one test.
+/// when the object goes away: a data directory or store folder for one test.
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "cube_game_XXXXXX");
+        std::string pattern = (std::filesystem::temp_directory_path() / "cube_test_XXXXXX");
         if (char* made = ::mkdtemp(pattern.data())) path_ = made;
     }
     ~TempDir() {

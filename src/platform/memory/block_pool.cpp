@@ -8,6 +8,28 @@ namespace {
 
 // Each block starts with a header holding its usable size; the payload stays 16-byte aligned.
 constexpr std::size_t kHeader = 16;
+
+std::size_t StoredSize(const void* payload) {
+    return *reinterpret_cast<const std::size_t*>(static_cast<const char*>(payload) - kHeader);
+}
+
+void* NewBlock(std::size_t size) {
+    char* raw = static_cast<char*>(std::malloc(size + kHeader));
+    if (!raw) return nullptr;
+    *reinterpret_cast<std::size_t*>(raw) = size;
+    return raw + kHeader;
+}
+
+void DeleteBlock(void* payload) {
+    std::free(static_cast<char*>(payload) - kHeader);
+}
+
+}  // namespace
+
+#ifndef CUBE_BLOCK_POOL_BYPASS
+
+namespace {
+
 constexpr int kMinShift = 5;   // 32 bytes
 constexpr int kMaxShift = 16;  // 64 KiB
 constexpr int kClasses = kMaxShift - kMinShift + 1;
@@ -34,11 +56,6 @@ int ClassOf(std::size_t size) {
     return shift - kMinShift;
 }
 
-std::size_t& Header(const void* payload) {
-    return *reinterpret_cast<std::size_t*>(static_cast<char*>(const_cast<void*>(payload)) -
-                                           kHeader);
-}
-
 }  // namespace
 
 std::size_t RoundUp(std::size_t size) noexcept {
@@ -57,18 +74,14 @@ void* Allocate(std::size_t size) {
             return b;
         }
     }
-    char* raw = static_cast<char*>(std::malloc(rounded + kHeader));
-    if (!raw) return nullptr;
-    void* payload = raw + kHeader;
-    Header(payload) = rounded;
-    return payload;
+    return NewBlock(rounded);
 }
 
 void Free(void* payload) noexcept {
     if (!payload) return;
-    const int c = ClassOf(Header(payload));
+    const int c = ClassOf(StoredSize(payload));
     if (c < 0) {
-        std::free(static_cast<char*>(payload) - kHeader);
+        DeleteBlock(payload);
         return;
     }
     Pool& pool = ThePool();
@@ -78,8 +91,28 @@ void Free(void* payload) noexcept {
     pool.free[c] = b;
 }
 
+#else
+
+// The sanitizer build: every block is a heap block of exactly the size asked for and goes
+// straight back to the heap, so AddressSanitizer reports a block used after Free, or written
+// past its end, instead of seeing a pooled block that still looks alive.
+
+std::size_t RoundUp(std::size_t size) noexcept {
+    return size == 0 ? 1 : size;
+}
+
+void* Allocate(std::size_t size) {
+    return NewBlock(RoundUp(size));
+}
+
+void Free(void* payload) noexcept {
+    if (payload) DeleteBlock(payload);
+}
+
+#endif
+
 std::size_t SizeOf(const void* payload) noexcept {
-    return payload ? Header(payload) : 0;
+    return payload ? StoredSize(payload) : 0;
 }
 
 }  // namespace platform::block_pool

@@ -8,6 +8,8 @@ namespace platform {
 /// are kept in power-of-two size classes and handed out again, so that once the game has
 /// warmed up, the churn of a frame (bodies entering the world, a stored score) asks the heap
 /// for nothing. Thread-safe. Blocks above the largest class come from the heap directly.
+/// Built with CUBE_BLOCK_POOL_BYPASS (the sanitizer build), every block is a plain heap block
+/// of the size asked for, so that a block used after it was freed cannot hide in the pool.
 namespace block_pool {
 
 void* Allocate(std::size_t size);

@@ -8,12 +8,12 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/log/log.h"
-#include "platform/physics/bullet_convert.h"
-#include "platform/physics/bullet_memory.h"
-#include "platform/physics/contact_material.h"
-#include "platform/physics/physics_body.h"
-#include "platform/physics/physics_event_collector.h"
-#include "platform/physics/physics_input.h"
+#include "platform/physics/internal/bullet_convert.h"
+#include "platform/physics/internal/bullet_memory.h"
+#include "platform/physics/internal/contact_material.h"
+#include "platform/physics/internal/physics_body.h"
+#include "platform/physics/internal/physics_event_collector.h"
+#include "platform/physics/internal/physics_input.h"
 
 namespace platform {
 namespace {

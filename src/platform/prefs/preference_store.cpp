@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "platform/prefs/sqlite_memory.h"
+#include "platform/prefs/internal/sqlite_memory.h"
 
 #include <climits>
 #include <filesystem>
@@ -406,16 +406,16 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
 
 void PreferenceStore::DeleteKey(const std::string& key) {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(impl_->statements.erase,
-                  [&](sqlite3_stmt* s) { return BindText(s, 1, key); },
-                  [&] { return "delete preference " + Quoted(key); });
+    impl_->Change(
+        impl_->statements.erase, [&](sqlite3_stmt* s) { return BindText(s, 1, key); },
+        [&] { return "delete preference " + Quoted(key); });
 }
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(impl_->statements.eraseAll,
-                  [](sqlite3_stmt*) { return SQLITE_OK; },
-                  [] { return std::string("delete all preferences"); });
+    impl_->Change(
+        impl_->statements.eraseAll, [](sqlite3_stmt*) { return SQLITE_OK; },
+        [] { return std::string("delete all preferences"); });
 }
 
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::All() const {

@@ -8,16 +8,16 @@
 #include <stb_image_write.h>
 
 #include "platform/log/log.h"
-#include "platform/render/box_pass.h"
-#include "platform/render/effect_pass.h"
-#include "platform/render/font_library.h"
-#include "platform/render/frame_target.h"
-#include "platform/render/gl_objects.h"
-#include "platform/render/quad_batch.h"
-#include "platform/render/sprite_cache.h"
-#include "platform/render/text_texture_cache.h"
-#include "platform/render/ui_pass.h"
-#include "platform/render/warn_once.h"
+#include "platform/render/internal/box_pass.h"
+#include "platform/render/internal/effect_pass.h"
+#include "platform/render/internal/font_library.h"
+#include "platform/render/internal/frame_target.h"
+#include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/quad_batch.h"
+#include "platform/render/internal/sprite_cache.h"
+#include "platform/render/internal/text_texture_cache.h"
+#include "platform/render/internal/ui_pass.h"
+#include "platform/render/internal/warn_once.h"
 
 namespace platform {
 namespace {

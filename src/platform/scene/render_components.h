@@ -32,7 +32,6 @@ class MeshRenderer : public Component {
     /// When set, its text is printed on every face of every part (a cube's number).
     TextMesh* faceLabel = nullptr;
 
-    MaterialRef SharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
     void SetSharedMaterial(MaterialRef m);
 };
 
@@ -105,7 +104,6 @@ class ParticleSystem : public Component {
         particles_.clear();
         burstPending_ = playing_ = true;
     }
-    bool IsPlaying() const { return playing_; }
     const std::vector<Particle>& Particles() const { return particles_; }
 
     void OnEnable() override { Play(); }

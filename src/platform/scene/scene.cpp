@@ -153,7 +153,6 @@ void Scene::Frame(float realDelta) {
     ForEachActiveComponent([](Component& c) { c.Update(); });
     tasks_.Resume(time.time, time.unscaledTime);
     tweens_.Update(time.deltaTime, time.unscaledDeltaTime);
-    for (auto& u : lateUpdaters) u(time.deltaTime, time.unscaledDeltaTime);
 }
 
 void Scene::StepPhysics() {

@@ -75,9 +75,6 @@ class Scene {
     PreferenceStore& Prefs() { return *prefs_; }
     Camera* mainCamera = nullptr;
 
-    /// Called after each frame's updates with the frame's real length (effects simulation).
-    std::vector<std::function<void(float scaledDt, float realDt)>> lateUpdaters;
-
     // Used by components.
     void QueueHooks(Component& c);
     void QueueStart(Component& c);

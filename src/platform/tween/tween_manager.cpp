@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/log/log.h"
-#include "platform/tween/punch_curve.h"
-#include "platform/tween/shake_curve.h"
+#include "platform/tween/internal/punch_curve.h"
+#include "platform/tween/internal/shake_curve.h"
 
 namespace platform {
 namespace {

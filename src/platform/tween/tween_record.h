@@ -43,9 +43,9 @@ struct TweenRecord {
     bool unscaled = false;
     bool relative = false;
     bool endApplied = false;
-    bool dead = false;  // killed or finished; its slot is freed once no callback is running
-    bool free = false;  // a freed slot, waiting to be reused by the next tween
-    bool fresh = false; // added during an Update: it first moves on the next one
+    bool dead = false;   // killed or finished; its slot is freed once no callback is running
+    bool free = false;   // a freed slot, waiting to be reused by the next tween
+    bool fresh = false;  // added during an Update: it first moves on the next one
 
     // Shake and punch.
     std::array<float, 3> strength{};

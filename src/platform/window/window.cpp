@@ -6,8 +6,9 @@
 #include <SDL.h>
 
 #include "platform/log/log.h"
-#include "platform/window/pointer_filter.h"
-#include "platform/window/video_driver_choice.h"
+#include "platform/window/internal/keep_libraries_loaded.h"
+#include "platform/window/internal/pointer_filter.h"
+#include "platform/window/internal/video_driver_choice.h"
 
 namespace platform {
 namespace {
@@ -58,6 +59,7 @@ struct Window::Impl {
     PointerFilter pointer;
 
     ~Impl() {
+        KeepLibrariesLoaded();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(kSubsystems);
@@ -126,6 +128,11 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     }
     if (impl->offscreen) Log::Info("Window: drawing offscreen (no display)");
     return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::DisplayAvailable() {
+    return !ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                 std::getenv("SDL_VIDEODRIVER"));
 }
 
 const std::string& Window::OpenProblem() {

@@ -21,6 +21,9 @@ class Window {
     /// Why the last Open failed, or fell back to the offscreen driver, in SDL's words; empty
     /// when the first driver it tried worked.
     static const std::string& OpenProblem();
+    /// Whether this machine has a display to open a window on: on a Linux desktop DISPLAY or
+    /// WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver on purpose.
+    static bool DisplayAvailable();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

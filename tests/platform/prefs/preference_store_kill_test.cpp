@@ -15,7 +15,7 @@
 
 #include "platform/log/log.h"
 #include "platform/prefs/preference_store.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -58,7 +58,7 @@ int CounterOf(const std::string& text) {
 
 TEST(PreferenceStoreKillTest, AKilledWriterNeverLeavesAHalfWrittenValue) {
     Log::SetEcho(false);
-    test_support::TempFolder folder;
+    TempDir folder;
     ASSERT_TRUE(folder.Made());
     const std::string path = folder.File("prefs.db");
 

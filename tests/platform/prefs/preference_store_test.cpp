@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -13,14 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/log.h"
-#include "platform/prefs/temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
 
-using test_support::ReadBytes;
-using test_support::TempFolder;
-using test_support::WriteBytes;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -28,6 +27,16 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::Pair;
 using ::testing::VariantWith;
+
+/// The whole content of a file, or an empty string when it cannot be read.
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 class QuietLog : public ::testing::Test {
   protected:
@@ -172,7 +181,7 @@ class FileStoreTest : public QuietLog {
         ASSERT_TRUE(folder_.Made());
         path_ = folder_.File("prefs.db");
     }
-    TempFolder folder_;
+    TempDir folder_;
     std::string path_;
 };
 

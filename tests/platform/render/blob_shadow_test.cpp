@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/blob_shadow.h"
+#include "platform/render/internal/blob_shadow.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/log.h"
-#include "platform/render/font_library.h"
-#include "platform/render/text_fit.h"
+#include "platform/render/internal/font_library.h"
+#include "platform/render/internal/text_fit.h"
 
 namespace platform {
 namespace {

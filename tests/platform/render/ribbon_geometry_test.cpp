@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/ribbon_geometry.h"
+#include "platform/render/internal/ribbon_geometry.h"
 
 namespace platform {
 namespace {

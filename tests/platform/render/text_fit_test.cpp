@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/text_fit.h"
+#include "platform/render/internal/text_fit.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/ui_geometry.h"
+#include "platform/render/internal/ui_geometry.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/usage_cache.h"
+#include "platform/render/internal/usage_cache.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/pointer_filter.h"
+#include "platform/window/internal/pointer_filter.h"
 
 namespace platform {
 namespace {

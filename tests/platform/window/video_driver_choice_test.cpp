@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/video_driver_choice.h"
+#include "platform/window/internal/video_driver_choice.h"
 
 namespace platform {
 namespace {

@@ -1,0 +1,113 @@
+#include "platform/physics/internal/physics_event_collector.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/physics/internal/bullet_convert.h"
+#include "platform/physics/internal/physics_body.h"
+
+namespace platform {
+namespace {
+
+// Bullet keeps contact points up to about 2 cm apart in a manifold, so that a resting contact
+// survives small jitter. Only points this close count as touching: a box bouncing off the
+// ground leaves the touch well before its points are dropped.
+constexpr float kTouchDistance = 0.01f;
+
+bool IsTouchingPoint(const btManifoldPoint& point) {
+    return point.getDistance() <= kTouchDistance;
+}
+
+bool IsTouching(const btPersistentManifold& manifold) {
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        if (IsTouchingPoint(manifold.getContactPoint(i))) return true;
+    }
+    return false;
+}
+
+glm::vec3 TouchCentre(const btPersistentManifold& manifold) {
+    btVector3 sum(0, 0, 0);
+    int count = 0;
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& p = manifold.getContactPoint(i);
+        if (!IsTouchingPoint(p)) continue;
+        sum += (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+        ++count;
+    }
+    return count ? ToGlm(sum / btScalar(count)) : glm::vec3(0.0f);
+}
+
+bool InvolvesTrigger(const btPersistentManifold& manifold) {
+    const PhysicsBody* a = PhysicsBody::From(manifold.getBody0());
+    const PhysicsBody* b = PhysicsBody::From(manifold.getBody1());
+    return (a && a->IsTrigger()) || (b && b->IsTrigger());
+}
+
+}  // namespace
+
+void PhysicsEventCollector::PrepareStep(btDispatcher& dispatcher) {
+    // Nothing stops a body inside a trigger, so it passes right through, and Bullet's manifold
+    // keeps the deepest point it ever saw: a point from the entry side that still reads as
+    // "overlapping" after the body has left. Starting trigger pairs empty every step makes
+    // their points the overlap of this step only. Pairs where both bodies sleep are not
+    // re-tested by Bullet, so their points are kept: a sleeping body stays inside.
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        const bool retested = manifold->getBody0()->isActive() || manifold->getBody1()->isActive();
+        if (retested && InvolvesTrigger(*manifold)) manifold->clearManifold();
+    }
+}
+
+void PhysicsEventCollector::Collect(btDispatcher& dispatcher) {
+    Clear();
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (!IsTouching(*manifold)) continue;
+        const PhysicsBody* a = PhysicsBody::From(manifold->getBody0());
+        const PhysicsBody* b = PhysicsBody::From(manifold->getBody1());
+        if (!a || !b) continue;
+        if (a->IsTrigger() && b->IsTrigger()) continue;
+        if (a->IsTrigger()) {
+            OnTriggerTouch(*a, *b);
+        } else if (b->IsTrigger()) {
+            OnTriggerTouch(*b, *a);
+        } else {
+            OnSolidTouch(*a, *b, *manifold);
+        }
+    }
+    solidTouches_.FinishStep();
+    triggerTouches_.FinishStep();
+}
+
+void PhysicsEventCollector::Clear() {
+    contactEnters_.clear();
+    triggerEnters_.clear();
+    triggerStays_.clear();
+}
+
+void PhysicsEventCollector::Forget(BodyId id) {
+    solidTouches_.Forget(id);
+    triggerTouches_.Forget(id);
+}
+
+void PhysicsEventCollector::OnSolidTouch(const PhysicsBody& a, const PhysicsBody& b,
+                                         const btPersistentManifold& manifold) {
+    // Bodies that only code moves (static, kinematic) never report touching each other.
+    if (!a.IsDynamic() && !b.IsDynamic()) return;
+    const bool inOrder = a.Id() < b.Id();
+    const BodyId first = inOrder ? a.Id() : b.Id();
+    const BodyId second = inOrder ? b.Id() : a.Id();
+    if (solidTouches_.Mark(first, second) == TouchTracker::Touch::New) {
+        contactEnters_.push_back(ContactEvent{first, second, TouchCentre(manifold)});
+    }
+}
+
+void PhysicsEventCollector::OnTriggerTouch(const PhysicsBody& trigger, const PhysicsBody& other) {
+    if (other.Kind() == BodyKind::Static) return;
+    const TouchTracker::Touch touch = triggerTouches_.Mark(trigger.Id(), other.Id());
+    if (touch == TouchTracker::Touch::AlreadySeen) return;
+    const TriggerEvent event{trigger.Id(), other.Id()};
+    if (touch == TouchTracker::Touch::New) triggerEnters_.push_back(event);
+    triggerStays_.push_back(event);
+}
+
+}  // namespace platform

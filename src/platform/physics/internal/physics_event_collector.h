@@ -1,0 +1,46 @@
+#pragma once
+
+// Internal to the physics facility.
+
+#include <vector>
+
+#include "platform/physics/body_desc.h"
+#include "platform/physics/internal/touch_tracker.h"
+#include "platform/physics/physics_events.h"
+
+class btDispatcher;
+class btPersistentManifold;
+
+namespace platform {
+
+class PhysicsBody;
+
+/// Turns the contact manifolds Bullet keeps after a step into enter and stay events.
+class PhysicsEventCollector {
+  public:
+    /// Call right before each step: drops the stale points of trigger pairs (see the .cpp).
+    void PrepareStep(btDispatcher& dispatcher);
+    /// Replaces the events with those of the step that just ran.
+    void Collect(btDispatcher& dispatcher);
+    /// Empties the event lists (a skipped step found nothing).
+    void Clear();
+    /// The body left the world: its touches are forgotten.
+    void Forget(BodyId id);
+
+    const std::vector<ContactEvent>& ContactEnters() const { return contactEnters_; }
+    const std::vector<TriggerEvent>& TriggerEnters() const { return triggerEnters_; }
+    const std::vector<TriggerEvent>& TriggerStays() const { return triggerStays_; }
+
+  private:
+    void OnSolidTouch(const PhysicsBody& a, const PhysicsBody& b,
+                      const btPersistentManifold& manifold);
+    void OnTriggerTouch(const PhysicsBody& trigger, const PhysicsBody& other);
+
+    TouchTracker solidTouches_;
+    TouchTracker triggerTouches_;
+    std::vector<ContactEvent> contactEnters_;
+    std::vector<TriggerEvent> triggerEnters_;
+    std::vector<TriggerEvent> triggerStays_;
+};
+
+}  // namespace platform

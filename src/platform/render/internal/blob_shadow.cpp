@@ -1,0 +1,105 @@
+#include "platform/render/internal/blob_shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace platform {
+namespace {
+
+constexpr float kMaxOpacity = 0.65f;
+// A box this far above the surface has lost its shadow.
+constexpr float kFadeHeight = 3.0f;
+// The blob reaches this much past the box's footprint, and spreads as the box rises.
+constexpr float kFootprintScale = 1.7f;
+constexpr float kSpreadPerHeight = 0.25f;
+// How far the blob follows the light's slant: a full projection pushes it out from under
+// a resting box, none looks pasted on.
+constexpr float kLightFollow = 0.6f;
+// Keeps a low sun from throwing blobs across the board.
+constexpr float kMinLightDrop = 0.5f;
+// Lifts the blob off the surface it lies on so the two do not fight in the depth buffer.
+constexpr float kLift = 0.004f;
+
+struct Bounds {
+    glm::vec3 min, max;
+};
+
+Bounds WorldBounds(const glm::mat4& m) {
+    glm::vec3 centre(m[3]);
+    glm::vec3 half(0);
+    for (int axis = 0; axis < 3; ++axis) half += 0.5f * glm::abs(glm::vec3(m[axis]));
+    return {centre - half, centre + half};
+}
+
+bool Finite(const Bounds& b) {
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(b.min[i]) || !std::isfinite(b.max[i])) return false;
+    }
+    return true;
+}
+
+glm::vec3 SlantPerHeight(glm::vec3 light) {
+    if (!(glm::length(light) > 1e-6f) || !std::isfinite(glm::length(light))) return glm::vec3(0);
+    light = glm::normalize(light);
+    float drop = std::max(-light.y, kMinLightDrop);
+    return glm::vec3(light.x / drop, 0, light.z / drop);
+}
+
+std::optional<Bounds> ReceiverUnder(const std::vector<Bounds>& receivers, glm::vec3 point) {
+    std::optional<Bounds> best;
+    for (const Bounds& r : receivers) {
+        bool inside = point.x >= r.min.x && point.x <= r.max.x && point.z >= r.min.z &&
+                      point.z <= r.max.z && r.max.y <= point.y;
+        if (inside && (!best || r.max.y > best->max.y)) best = r;
+    }
+    return best;
+}
+
+void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
+                std::vector<BlobVertex>& out) {
+    glm::vec3 centre = 0.5f * (caster.min + caster.max);
+    float height = std::max(0.0f, caster.min.y - receiver.max.y);
+    float opacity = kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
+    if (opacity <= 0.01f) return;
+    glm::vec3 half = 0.5f * (caster.max - caster.min);
+    float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
+    glm::vec2 middle = glm::vec2(centre.x, centre.z) +
+                       glm::vec2(slant.x, slant.z) * (kLightFollow * (centre.y - receiver.max.y));
+
+    glm::vec2 lo = glm::max(middle - radius, glm::vec2(receiver.min.x, receiver.min.z));
+    glm::vec2 hi = glm::min(middle + radius, glm::vec2(receiver.max.x, receiver.max.z));
+    if (lo.x >= hi.x || lo.y >= hi.y) return;
+    float y = receiver.max.y + kLift;
+    auto corner = [&](float x, float z) {
+        return BlobVertex{{x, y, z}, (glm::vec2(x, z) - middle) / radius, opacity};
+    };
+    BlobVertex a = corner(lo.x, lo.y), b = corner(hi.x, lo.y), c = corner(hi.x, hi.y),
+               d = corner(lo.x, hi.y);
+    out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+}  // namespace
+
+void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
+                       std::vector<BlobVertex>& out) {
+    std::vector<Bounds> receivers;
+    for (const BoxDraw& box : boxes) {
+        if (box.castShadow) continue;
+        Bounds b = WorldBounds(box.model);
+        if (Finite(b)) receivers.push_back(b);
+    }
+    if (receivers.empty()) return;
+    glm::vec3 slant = SlantPerHeight(lightDirection);
+    for (const BoxDraw& box : boxes) {
+        if (!box.castShadow) continue;
+        Bounds caster = WorldBounds(box.model);
+        if (!Finite(caster)) continue;
+        glm::vec3 centre = 0.5f * (caster.min + caster.max);
+        if (std::optional<Bounds> receiver = ReceiverUnder(receivers, centre)) {
+            AppendBlob(caster, *receiver, slant, out);
+        }
+    }
+}
+
+}  // namespace platform

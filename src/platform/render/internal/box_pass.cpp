@@ -1,0 +1,202 @@
+#include "platform/render/internal/box_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <epoxy/gl.h>
+
+#include "platform/render/internal/shader_sources.h"
+#include "platform/render/internal/text_fit.h"
+
+namespace platform {
+namespace {
+
+// Labels are rasterised large and mipmapped: a cube can fill much of a phone screen.
+constexpr int kLabelPixelSize = 128;
+// The rounded band along box edges: this much of the box's smallest side, at most kMaxBevel.
+constexpr float kBevelShare = 0.25f;
+constexpr float kMaxBevel = 0.1f;
+// Boxes this close to flat are invisible (a cube scaling in from nothing).
+constexpr float kMinDeterminant = 1e-9f;
+
+// Warm sun, a cool sky and a dim warm bounce from the ground: saturated colours keep their
+// hue in both light and shade.
+const glm::vec3 kSunColor(0.60f, 0.57f, 0.52f);
+const glm::vec3 kSkyColor(0.72f, 0.75f, 0.82f);
+const glm::vec3 kGroundColor(0.44f, 0.41f, 0.39f);
+
+struct CubeVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+};
+
+// The unit cube with one normal per face, wound counter-clockwise seen from outside; each
+// face's (u, v) pair matches the label axes the shader uses.
+void BuildCube(std::vector<CubeVertex>& vertices, std::vector<unsigned short>& indices) {
+    struct Face {
+        glm::vec3 n, u, v;
+    };
+    const Face faces[] = {
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    };
+    const glm::vec2 corners[] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const Face& f : faces) {
+        auto first = static_cast<unsigned short>(vertices.size());
+        for (glm::vec2 c : corners) vertices.push_back({f.n * 0.5f + f.u * c.x + f.v * c.y, f.n});
+        for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<unsigned short>(first + i));
+    }
+}
+
+glm::vec3 AxisLengths(const glm::mat4& m) {
+    return {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+            glm::length(glm::vec3(m[2]))};
+}
+
+}  // namespace
+
+BoxPass::~BoxPass() {
+    GlObjects::DeleteBuffer(cubeVertices_);
+    GlObjects::DeleteBuffer(cubeIndices_);
+    GlObjects::DeleteVertexArray(cubeArray_);
+}
+
+bool BoxPass::Init(GlObjects& objects, unsigned blankTexture) {
+    blankTexture_ = blankTexture;
+    if (!boxProgram_.Build("box", kBoxVertexShader, kBoxFragmentShader)) return false;
+    if (!blobProgram_.Build("blob shadow", kBlobVertexShader, kBlobFragmentShader)) return false;
+    const ShaderProgram& p = boxProgram_;
+    at_ = {p.Location("uModel"),      p.Location("uViewProjection"), p.Location("uNormalMatrix"),
+           p.Location("uScale"),      p.Location("uBevel"),          p.Location("uColor"),
+           p.Location("uLabelColor"), p.Location("uLabel"),          p.Location("uHasLabel"),
+           p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
+           p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
+           p.Location("uSkyColor"),   p.Location("uGroundColor")};
+    blobViewProjection_ = blobProgram_.Location("uViewProjection");
+
+    std::vector<CubeVertex> vertices;
+    std::vector<unsigned short> indices;
+    BuildCube(vertices, indices);
+    cubeArray_ = objects.NewVertexArray();
+    cubeVertices_ = objects.NewBuffer();
+    cubeIndices_ = objects.NewBuffer();
+    glBindVertexArray(cubeArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, cubeVertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(CubeVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(unsigned short)),
+                 indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex),
+                          reinterpret_cast<const void*>(offsetof(CubeVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(CubeVertex),
+                          reinterpret_cast<const void*>(offsetof(CubeVertex, normal)));
+    glBindVertexArray(0);
+
+    blobBuffer_.Create(objects, sizeof(BlobVertex),
+                       {{0, 3, offsetof(BlobVertex, position)},
+                        {1, 2, offsetof(BlobVertex, offset)},
+                        {2, 1, offsetof(BlobVertex, opacity)}});
+    return true;
+}
+
+void BoxPass::BeginBoxes(const SceneView& view) {
+    boxProgram_.Use();
+    ShaderProgram::Set(at_.viewProjection, view.viewProjection);
+    ShaderProgram::Set(at_.toLight, view.toLight);
+    ShaderProgram::Set(at_.cameraPosition, view.cameraPosition);
+    ShaderProgram::Set(at_.sunColor, kSunColor);
+    ShaderProgram::Set(at_.skyColor, kSkyColor);
+    ShaderProgram::Set(at_.groundColor, kGroundColor);
+    ShaderProgram::Set(at_.label, 0);
+    ShaderProgram::Set(at_.leftHanded, glm::determinant(glm::mat3(view.view)) < 0.0f ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(cubeArray_);
+}
+
+void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
+                       TextTextureCache& texts) {
+    const TextTexture* label = nullptr;
+    if (!box.label.empty()) {
+        label = texts.Get({FontFace::Latin, true, kLabelPixelSize, 0, true, box.label}, view.frame);
+    }
+    if (!label || label->metrics.lineHeight <= 0) {
+        ShaderProgram::Set(at_.hasLabel, 0);
+        glBindTexture(GL_TEXTURE_2D, blankTexture_);
+        return;
+    }
+    const FontMetrics& m = label->metrics;
+    float aspect = float(label->width) / float(label->height);
+    float capShare = m.capHeight / float(label->height);
+    // Faces across x show the box's z and y extents, across y its x and z, across z x and y.
+    glm::vec2 sizes[3] = {FitLabelToFace(aspect, capShare, {scale.z, scale.y}),
+                          FitLabelToFace(aspect, capShare, {scale.x, scale.z}),
+                          FitLabelToFace(aspect, capShare, {scale.x, scale.y})};
+    glUniform2fv(at_.labelSize, 3, &sizes[0].x);
+    ShaderProgram::Set(at_.labelCapCentre, (m.ascent - 0.5f * m.capHeight) / float(label->height));
+    ShaderProgram::Set(at_.labelColor, box.labelColor);
+    ShaderProgram::Set(at_.hasLabel, 1);
+    glBindTexture(GL_TEXTURE_2D, label->texture);
+}
+
+void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts) {
+    glm::mat3 linear(box.model);
+    float determinant = glm::determinant(linear);
+    if (!(std::abs(determinant) > kMinDeterminant)) return;
+    glm::vec3 scale = AxisLengths(box.model);
+    float smallest = std::min({scale.x, scale.y, scale.z});
+    ShaderProgram::Set(at_.model, box.model);
+    ShaderProgram::Set(at_.normalMatrix, glm::transpose(glm::inverse(linear)));
+    ShaderProgram::Set(at_.scale, scale);
+    ShaderProgram::Set(at_.bevel, std::min(kMaxBevel, kBevelShare * smallest));
+    ShaderProgram::Set(at_.color, box.color);
+    SetLabel(box, scale, view, texts);
+    // A mirrored model turns the cube inside out; flip the front face so culling still works.
+    // A mirroring view (a left-handed game space) flips the winding on screen as well.
+    const bool viewMirrored = glm::determinant(glm::mat3(view.view)) < 0.0f;
+    glFrontFace((determinant < 0) != viewMirrored ? GL_CW : GL_CCW);
+    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void BoxPass::DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts) {
+    BeginBoxes(view);
+    for (const BoxDraw& box : frame.boxes) {
+        if (box.color.a >= 1.0f) DrawBox(box, view, texts);
+    }
+    glFrontFace(GL_CCW);
+}
+
+void BoxPass::DrawShadows(const RenderFrame& frame, const SceneView& view) {
+    blobVertices_.clear();
+    AppendBlobShadows(frame.boxes, -view.toLight, blobVertices_);
+    if (blobVertices_.empty()) return;
+    blobProgram_.Use();
+    ShaderProgram::Set(blobViewProjection_, view.viewProjection);
+    blobBuffer_.Upload(blobVertices_.data(), blobVertices_.size() * sizeof(BlobVertex));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(blobVertices_.size()));
+}
+
+void BoxPass::DrawTransparent(const RenderFrame& frame, const SceneView& view,
+                              TextTextureCache& texts) {
+    order_.clear();
+    depth_.assign(frame.boxes.size(), 0.0f);
+    for (size_t i = 0; i < frame.boxes.size(); ++i) {
+        const BoxDraw& box = frame.boxes[i];
+        if (!(box.color.a >= 1.0f) && box.color.a > 0.0f) {
+            order_.push_back(i);
+            depth_[i] = (view.view * box.model[3]).z;  // more negative is farther away
+        }
+    }
+    if (order_.empty()) return;
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](size_t a, size_t b) { return depth_[a] < depth_[b]; });
+    BeginBoxes(view);
+    for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
+    glFrontFace(GL_CCW);
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/render/internal/blob_shadow.h"
+#include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/scene_view.h"
+#include "platform/render/internal/shader_program.h"
+#include "platform/render/internal/stream_buffer.h"
+#include "platform/render/internal/text_texture_cache.h"
+#include "platform/render/render_frame.h"
+
+namespace platform {
+
+/// Draws the frame's boxes with their labels, and the blob shadows under them.
+/// Internal to the renderer.
+class BoxPass {
+  public:
+    BoxPass() = default;
+    ~BoxPass();
+    BoxPass(const BoxPass&) = delete;
+    BoxPass& operator=(const BoxPass&) = delete;
+
+    bool Init(GlObjects& objects, unsigned blankTexture);
+    /// Boxes with full alpha, depth written.
+    void DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts);
+    /// Blob shadows: after the opaque boxes, before anything see-through.
+    void DrawShadows(const RenderFrame& frame, const SceneView& view);
+    /// See-through boxes, farthest first.
+    void DrawTransparent(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts);
+
+  private:
+    struct Locations {
+        int model, viewProjection, normalMatrix, scale, bevel, color, labelColor, label, hasLabel,
+            leftHanded, labelSize, labelCapCentre, toLight, cameraPosition, sunColor, skyColor,
+            groundColor;
+    };
+
+    void BeginBoxes(const SceneView& view);
+    void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts);
+    void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
+                  TextTextureCache& texts);
+
+    ShaderProgram boxProgram_;
+    Locations at_{};
+    unsigned cubeArray_ = 0, cubeVertices_ = 0, cubeIndices_ = 0;
+    unsigned blankTexture_ = 0;
+    ShaderProgram blobProgram_;
+    int blobViewProjection_ = -1;
+    StreamBuffer blobBuffer_;
+    std::vector<BlobVertex> blobVertices_;
+    std::vector<size_t> order_;
+    std::vector<float> depth_;
+};
+
+}  // namespace platform

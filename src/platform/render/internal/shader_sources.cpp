@@ -1,0 +1,233 @@
+#include "platform/render/internal/shader_sources.h"
+
+namespace platform {
+
+const char* const kBoxVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec3 vLocal;
+out vec3 vWorld;
+flat out vec3 vFaceNormal;
+void main() {
+    vLocal = aPosition;
+    vFaceNormal = aNormal;
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kBoxFragmentShader = R"(
+in vec3 vLocal;
+in vec3 vWorld;
+flat in vec3 vFaceNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec3 uScale;           // world length of each local axis
+uniform float uBevel;          // world width of the rounded edge band
+uniform vec4 uColor;
+uniform vec4 uLabelColor;
+uniform sampler2D uLabel;
+uniform int uHasLabel;
+uniform vec2 uLabelSize[3];    // label image size on the faces across x, y and z (world units)
+uniform float uLabelCapCentre; // middle of the digits in the image, from its top (0..1)
+uniform vec3 uToLight;
+uniform vec3 uCameraPosition;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
+out vec4 fragColor;
+
+// The face's right and up directions as a viewer facing it sees them; the top face reads
+// from the +z side, the usual camera position.
+void FaceAxes(vec3 n, out vec3 u, out vec3 v, out int axis) {
+    vec3 a = abs(n);
+    if (a.x > 0.5) {
+        axis = 0; u = vec3(0.0, 0.0, -n.x); v = vec3(0.0, 1.0, 0.0);
+    } else if (a.y > 0.5) {
+        axis = 1; u = vec3(1.0, 0.0, 0.0); v = vec3(0.0, 0.0, -n.y);
+    } else {
+        axis = 2; u = vec3(n.z, 0.0, 0.0); v = vec3(0.0, 1.0, 0.0);
+    }
+    // In a left-handed world a viewer's right is the other way round, and the top face
+    // reads from the -z side, where the camera stands.
+    if (uLeftHanded != 0) {
+        if (axis == 1) v = -v; else u = -u;
+    }
+}
+
+float Ink(vec2 uv) {
+    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
+    return texture(uLabel, uv).a * inside.x * inside.y;
+}
+
+void main() {
+    vec3 u, v;
+    int axis;
+    FaceAxes(vFaceNormal, u, v, axis);
+    float su = dot(abs(u), uScale);
+    float sv = dot(abs(v), uScale);
+    float pu = dot(vLocal, u);
+    float pv = dot(vLocal, v);
+
+    // Rounded edges: inside the band along each edge the normal turns over a quarter circle
+    // towards the neighbouring face, so the flat box shades like a softened block.
+    float tu = 1.0 - clamp((0.5 - abs(pu)) * su / uBevel, 0.0, 1.0);
+    float tv = 1.0 - clamp((0.5 - abs(pv)) * sv / uBevel, 0.0, 1.0);
+    vec3 worldN = normalize(uNormalMatrix * vFaceNormal);
+    vec3 worldU = normalize(mat3(uModel) * u);
+    vec3 worldV = normalize(mat3(uModel) * v);
+    vec3 n = normalize(worldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
+                       worldU * (sign(pu) * tu) + worldV * (sign(pv) * tv));
+    float edge = max(tu, tv);
+    float occlusion = 1.0 - 0.28 * edge * edge;
+
+    float ink = 0.0;
+    float shade = 0.0;
+    if (uHasLabel != 0) {
+        vec2 size = uLabelSize[axis];
+        vec2 face = vec2(pu * su, pv * sv);
+        vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
+        ink = Ink(uv) * uLabelColor.a;
+        // A soft drop shadow under the digits keeps white labels readable on light colours.
+        vec2 drop = vec2(0.018, -0.028) * size.y;
+        shade = Ink(uv - vec2(drop.x / size.x, -drop.y / size.y));
+    }
+
+    vec3 toLight = normalize(uToLight);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    // Slightly wrapped: the light reaches a little past the side faces, for a softer turn.
+    float diffuse = max((dot(n, toLight) + 0.15) / 1.15, 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
+    vec3 halfway = normalize(toLight + toEye);
+    float specular = pow(max(dot(n, halfway), 0.0), 40.0) * 0.22;
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;
+
+    vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
+    vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
+    // Labels take only part of the shading so they stay bright on the shadowed side.
+    vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
+    vec3 color = mix(lit, label, ink) + uSunColor * specular + uSkyColor * rim;
+    fragColor = vec4(color * uColor.a, uColor.a);
+}
+)";
+
+const char* const kBlobVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aOffset;
+layout(location = 2) in float aOpacity;
+uniform mat4 uViewProjection;
+out vec2 vOffset;
+out float vOpacity;
+void main() {
+    vOffset = aOffset;
+    vOpacity = aOpacity;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kBlobFragmentShader = R"(
+in vec2 vOffset;
+in float vOpacity;
+out vec4 fragColor;
+void main() {
+    // Between a circle and a rounded square, so the blob hugs a box's footprint; full
+    // darkness around the box's edges, fading out to the rim.
+    vec2 p = abs(vOffset);
+    float square = pow(pow(p.x, 4.0) + pow(p.y, 4.0), 0.25);
+    float d = mix(length(vOffset), square, 0.6);
+    float falloff = 1.0 - smoothstep(0.4, 1.0, d);
+    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * pow(falloff, 1.5));
+}
+)";
+
+const char* const kRibbonVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aAcross;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+out float vAcross;
+void main() {
+    vColor = aColor;
+    vAcross = aAcross;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kRibbonFragmentShader = R"(
+in vec4 vColor;
+in float vAcross;
+out vec4 fragColor;
+void main() {
+    // Feathered edges: the ribbon fades over the outer part of its width instead of ending in
+    // a hard, shimmering line.
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, abs(vAcross)));
+    fragColor = vec4(vColor.rgb * a, a);
+}
+)";
+
+const char* const kParticleVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragmentShader = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float body = 1.0 - smoothstep(0.35, 1.0, d);
+    float core = 1.0 - smoothstep(0.0, 0.45, d);
+    float a = vColor.a * body;
+    vec3 color = mix(vColor.rgb, vec3(1.0), 0.45 * core);
+    fragColor = vec4(color * a, a);
+}
+)";
+
+const char* const kQuadVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aLocal;
+uniform mat4 uMatrix;
+out vec2 vLocal;
+void main() {
+    vLocal = aLocal;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kQuadFragmentShader = R"(
+in vec2 vLocal;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec2 uSize;     // the whole quad in pixels
+uniform float uRadius;  // corner radius in pixels
+out vec4 fragColor;
+
+float Corners() {
+    if (uRadius <= 0.0) return 1.0;
+    vec2 q = abs((vLocal - 0.5) * uSize) - (0.5 * uSize - uRadius);
+    float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+    return clamp(0.5 - outside, 0.0, 1.0);
+}
+
+void main() {
+    vec4 tint = vec4(uColor.rgb * uColor.a, uColor.a);
+    fragColor = texture(uTexture, vLocal) * tint * Corners();
+}
+)";
+
+}  // namespace platform

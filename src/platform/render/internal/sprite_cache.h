@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/usage_cache.h"
+
+namespace platform {
+
+/// A PNG on the GPU, premultiplied by its alpha.
+struct SpriteTexture {
+    unsigned texture = 0;  // 0 when the file could not be read
+    int width = 0;
+    int height = 0;
+};
+
+/// UI images loaded from files on first use and deleted when unused for a while.
+/// Internal to the renderer.
+class SpriteCache {
+  public:
+    explicit SpriteCache(GlObjects& objects) : objects_(objects) {}
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    /// nullptr when the file is missing or not an image (logged once per path).
+    const SpriteTexture* Get(const std::string& path, uint64_t frame);
+    void Evict(uint64_t frame);
+    size_t Size() const { return cache_.Size(); }
+
+  private:
+    SpriteTexture Load(const std::string& path);
+
+    GlObjects& objects_;
+    UsageCache<std::string, SpriteTexture> cache_;
+};
+
+}  // namespace platform

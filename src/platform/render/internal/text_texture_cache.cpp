@@ -1,0 +1,78 @@
+#include "platform/render/internal/text_texture_cache.h"
+
+#include <epoxy/gl.h>
+
+#include "platform/render/internal/warn_once.h"
+
+namespace platform {
+namespace {
+
+// About five seconds at 60 frames a second: long enough for a label to come back after a
+// brief absence, short enough that the scores of a long game do not pile up.
+constexpr uint64_t kUnusedFrames = 300;
+constexpr size_t kMaxTextures = 1024;
+constexpr float kMaxAnisotropy = 4.0f;
+
+void Release(TextTexture& t) {
+    GlObjects::DeleteTexture(t.texture);
+}
+
+}  // namespace
+
+TextTextureCache::~TextTextureCache() {
+    cache_.Clear(Release);
+}
+
+const TextTexture* TextTextureCache::Get(const TextKey& key, uint64_t frame) {
+    TextTexture* found = cache_.Find(key, frame);
+    if (!found) found = &cache_.Insert(key, Make(key), frame, Release);
+    return found->texture ? found : nullptr;
+}
+
+void TextTextureCache::Evict(uint64_t frame) {
+    cache_.Evict(frame, kUnusedFrames, kMaxTextures, Release);
+}
+
+TextTexture TextTextureCache::Make(const TextKey& key) {
+    if (!queried_) {
+        queried_ = true;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    }
+    TextTexture result;
+    TextImage image;
+    if (!fonts_.Render(key.text, key.pixelSize, key.face, key.bold, key.outline, image))
+        return result;
+    if (image.width > maxTextureSize_ || image.height > maxTextureSize_) {
+        WarnOnce("Renderer: text too long for one texture, not drawn: \"" + key.text + "\"");
+        return result;
+    }
+    result.width = image.width;
+    result.height = image.height;
+    result.metrics = fonts_.Metrics(key.pixelSize, key.face, key.bold);
+
+    result.texture = objects_.NewTexture();
+    glBindTexture(GL_TEXTURE_2D, result.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 image.coverage.data());
+    // Coverage read as premultiplied white, so text, sprites and solid quads share one shader.
+    const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (key.mipmapped) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        if (anisotropy_)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMaxAnisotropy);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return result;
+}
+
+}  // namespace platform

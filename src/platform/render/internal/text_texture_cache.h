@@ -1,0 +1,59 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+
+#include "platform/render/internal/font_library.h"
+#include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/usage_cache.h"
+
+namespace platform {
+
+/// What a text texture shows: the text and how it is set.
+struct TextKey {
+    FontFace face = FontFace::Latin;
+    bool bold = true;
+    int pixelSize = 32;
+    int outline = 0;         // pixels the glyphs are grown by (for outlines under UI text)
+    bool mipmapped = false;  // box labels and world text are seen small and at slants
+    std::string text;
+    auto operator<=>(const TextKey&) const = default;
+};
+
+/// A text image on the GPU. Sampling gives premultiplied white: tint it in the shader.
+struct TextTexture {
+    unsigned texture = 0;  // 0 when the text could not be drawn
+    int width = 0;
+    int height = 0;
+    FontMetrics metrics;  // of the font at the texture's size
+};
+
+/// Text textures cached by how they look, so a score shown every frame is drawn once.
+/// Textures nothing has used for a while are deleted. Internal to the renderer.
+class TextTextureCache {
+  public:
+    TextTextureCache(FontLibrary& fonts, GlObjects& objects) : fonts_(fonts), objects_(objects) {}
+    ~TextTextureCache();
+    TextTextureCache(const TextTextureCache&) = delete;
+    TextTextureCache& operator=(const TextTextureCache&) = delete;
+
+    /// The texture for `key`, made on first use; nullptr when it cannot be drawn (the failure is
+    /// remembered, so it is logged once).
+    const TextTexture* Get(const TextKey& key, uint64_t frame);
+    /// Deletes textures unused for a few seconds of frames.
+    void Evict(uint64_t frame);
+    size_t Size() const { return cache_.Size(); }
+
+  private:
+    TextTexture Make(const TextKey& key);
+
+    FontLibrary& fonts_;
+    GlObjects& objects_;
+    UsageCache<TextKey, TextTexture> cache_;
+    bool anisotropy_ = false;
+    bool queried_ = false;
+    int maxTextureSize_ = 2048;
+};
+
+}  // namespace platform
