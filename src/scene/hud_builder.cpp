@@ -267,17 +267,18 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     Panel& withPrize = AddMilestonePart(ui, card, ui.withPrizePanel, {0, -140}, {800, 640});
     Panel& prize = AddMilestonePart(ui, withPrize, ui.prizeMiddlePanel, {0, 0}, {800, 640});
     Image& prizeImage = Add(ui, prize, ui.prizeImage);
-    Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {256, 256});
+    Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {256, 256});
     prizeImage.raycastTarget = false;
     ui.prizePanelMessageText = &AddLabel(prize, ui.NameOf(ui.prizePanelMessageText),
                                          texts.Get("PrizeMessage", language), 46, kSoftWhite);
-    Place(*ui.prizePanelMessageText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {800, 90});
+    Place(*ui.prizePanelMessageText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {800, 90});
     button(
         prize, "getButton", "GetButton", [&ui] { ui.OnGetButtonPressed(); }, "OnGetButtonPressed");
     Panel& message = AddMilestonePart(ui, withPrize, ui.messageMiddlePanel, {0, 0}, {800, 640});
     Label& keepGoing = AddLabel(message, "newCubeMessageText",
                                 texts.Get("NewCubeMessage", language), 46, kSoftWhite);
     Place(keepGoing, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {800, 180});
+    keepGoing.wrap = true;
     button(
         message, "continueButton", "ContinueButton", [&ui] { ui.OnContinueButtonPressed(); },
         "OnContinueButtonPressed");
@@ -289,6 +290,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     Place(arrow, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {120, 120});
     ui.checkpointMsgText = &AddLabel(checkpoint, ui.NameOf(ui.checkpointMsgText), "", 42);
     Place(*ui.checkpointMsgText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -183}, {780, 160});
+    ui.checkpointMsgText->wrap = true;
     Widget& prizeParent = Add(ui, checkpoint, ui.checkpointPrizeParent);
     Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -320}, {120, 120});
     Image& checkpointPrize = Add(ui, prizeParent, ui.checkpointPrizeImage);
@@ -307,7 +309,8 @@ void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
     card->sizeDelta = {900, 640};
     Label& message = AddLabel(*card, "warningMessageText", texts.Get("RestartMessage", language),
                               44, kSoftWhite);
-    Place(message, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 120});
+    Place(message, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 160});
+    message.wrap = true;
     Button& decline = AddButton(
         *card, "warningDeclineButton", texts.Get("RestartDecline", language), {0.5f, 0.0f},
         {1.0f, 0.0f}, {-20, 60}, {380, 130}, [&ui] { ui.OnWarningDeclineButtonPressed(); },
