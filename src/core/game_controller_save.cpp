@@ -23,15 +23,16 @@ std::vector<BoardEntry> BoardEntries(const std::vector<CubeController*>& cubes, 
 
 void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offset) {
     prefs.SetInt(board.keys.phase, board.currentPhase);
-    if (Gameplay::Instance->isGameOver) {
+    if (Gameplay::Instance->GameOverIsOn(board.isAltMode)) {
         // The game is lost and its board is being swapped for a fresh one: what is left of it
         // must not come back. The next start begins a new game.
         prefs.DeleteKey(board.keys.cubes);
         prefs.DeleteKey(board.keys.throwingCube);
         return;
     }
-    // an empty board keeps the list stored before
-    if (!board.cubes.empty())
+    // An empty main board keeps the list stored before; an empty alternate board is stored, so
+    // that a board cleared by a bomb does not come back on the next visit.
+    if (!board.cubes.empty() || board.isAltMode)
         prefs.SetString(board.keys.cubes, WriteBoardText(BoardEntries(board.cubes, offset)));
     // a waiting buff cube is never saved: the stored throwing cube stays the last numbered one
     if (const CubeController* cube = board.throwingCube;

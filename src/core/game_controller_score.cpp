@@ -24,8 +24,10 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
         PlayerAltModScore = SaturatingAdd(PlayerAltModScore, scoreToAdd);
         prefs.SetString("PlayerAltModScore", std::to_string(PlayerAltModScore));
         if (hud) hud->ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
-        if (PlayerAltModScore > PlayerAltModTargetScore && !playIncreaseSoundOnce)
-            playIncreaseSoundOnce = true;
+        if (PlayerAltModScore > PlayerAltModTargetScore && !isAltModeTargetReached) {
+            isAltModeTargetReached = true;
+            if (hud) hud->ShowAltModeWinScreen();
+        }
         return;
     }
     PlayerScore = SaturatingAdd(PlayerScore, scoreToAdd);

@@ -6,7 +6,9 @@
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/lose_trigger.h"
 #include "cubes/object_pool_manager.h"
+#include "flow/rescue.h"
 #include "platform/log/log.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/tweens.h"
@@ -36,9 +38,36 @@ void MoveAlong(GameObject& obj, float delay) {
 
 void Gameplay::GameOverSetUp() {
     countdownStarted = false;
-    if (UIController* ui = UIController::Instance; ui && ui->rescueScreen)
-        ui->Screens().Close(*ui->rescueScreen);
+    if (Rescue::Instance) Rescue::Instance->Close();
     StartGameOver();
+}
+
+void Gameplay::OnRescueDone() {
+    GameController& gc = *GameController::Instance;
+    scene().time.timeScale = gc.TimeScale;
+    countdownStarted = false;
+    TotalFreeRescueDone += 1;
+    scene().Prefs().SetInt("TotalFreeRescueDone", TotalFreeRescueDone);
+    if (Rescue::Instance) Rescue::Instance->Close();
+    gc.isRescueAdShowing = false;
+    // the lose line of the board in use fires again next time
+    const int type = isAlternateMode ? 1 : 0;
+    for (const auto& o : scene().Objects())
+        if (o->Exists() && o->ActiveInHierarchy())
+            if (auto* line = o->GetComponent<LoseTrigger>(); line && line->platformType == type) {
+                line->Arm();
+                break;
+            }
+    ExecuteRescue();
+}
+
+void Gameplay::ExecuteRescue() {
+    std::vector<CubeController*>& cubes = GameController::Instance->activeCubesList;
+    const int n = int(cubes.size());
+    const int k = n < 6 ? 1 : n < 10 ? 3 : n / 2 - 1;
+    // The newest cubes go first; a high one is pushed on instead and stays the newest, so
+    // the next turns push it again.
+    for (int i = 0; i < k && !cubes.empty(); ++i) DestroyAndCountCube(cubes.back(), false);
 }
 
 void Gameplay::StartGameOver() {
@@ -57,6 +86,7 @@ Task Gameplay::GameOver() {
     gc.isRescueAdShowing = false;
     countdownStarted = false;
     isGameOver = true;
+    endingBoardIsAlt = false;
     // The lost board plays no more: its cubes neither merge nor score while it is left behind.
     for (CubeController* cube : board.cubes)
         if (cube->gameObject().Exists()) cube->RetireFromPlay();

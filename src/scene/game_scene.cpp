@@ -5,6 +5,7 @@
 #include "core/start_scenarios.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "flow/rescue.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/game_starter.h"
@@ -81,6 +82,16 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
              gc.interfaceLanguage);
     ui.prizeSprites = {std::string(CUBE_ASSETS_DIR) + "/sprites/prize_color.png",
                        std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
+
+    auto& rescue = scene.CreateObject("Rescue").AddComponent<Rescue>();
+    rescue.rescueCountdownFillImage = ui.rescueCountdownFillImage;
+    rescue.rescueCountdownText = ui.rescueCountdownText;
+    rescue.rescueReviveButton = ui.rescueReviveButton;
+    rescue.rescueNoThanksButton = ui.rescueNoThanksButton;
+    rescue.rescueParticleFx = ui.rescueParticleFx;
+    ui.rescueReviveButton->onClick = [&rescue] { rescue.OnRescueUsingWatchVideo(); };
+    ui.rescueNoThanksButton->onClick = [&rescue] { rescue.OnCloseButtonPressed(); };
+    rescue.SetEnabled(false);  // listens only while the offer is open
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();

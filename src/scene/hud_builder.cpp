@@ -111,9 +111,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "Retry", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0}, {140, 120},
         [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
-    ui.changeModeButton =
-        &AddButton(bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
-                   {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
+    ui.changeModeButton = &AddButton(
+        bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f}, {-192, 0},
+        {140, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
 
     Panel& alt = Add(ui, root, ui.alternateModeUI);
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
@@ -127,8 +127,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     Place(*ui.targetScoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
     ui.scoreText = &AddLabel(alt, ui.NameOf(ui.scoreText), "0", 110);
     Place(*ui.scoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {400, 130});
-    ui.backButton = &AddButton(alt, ui.NameOf(ui.backButton), "Back", {0.0f, 0.5f}, {0.0f, 0.5f},
-                               {36, 0}, {170, 120}, nullptr, "OnBackButtonPressed");
+    ui.backButton = &AddButton(
+        alt, ui.NameOf(ui.backButton), "Back", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0}, {170, 120},
+        [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
@@ -301,6 +302,48 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
         "OnOkeyButtonPressed");
 }
 
+// The rescue offer: a ring that empties over ten seconds round the count, a pulsing revive
+// button and a decline button that pops in after a second.
+void BuildRescueScreen(UIController& ui, Widget& root, const TextTable& texts,
+                       const std::string& language) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.rescueScreen, texts.Get("RescueTitle", language), &card);
+    card->sizeDelta = {900, 1200};
+    Image& track = card->AddChild<Image>("rescueRingTrack");
+    Place(track, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    track.sprite = std::string(CUBE_ASSETS_DIR) + "/sprites/ring.png";
+    track.color = {1.0f, 1.0f, 1.0f, 0.15f};
+    track.raycastTarget = false;
+    Image& fx = Add(ui, *card, ui.rescueParticleFx);
+    Place(fx, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    fx.sprite = track.sprite;
+    fx.color = {1.0f, 0.8f, 0.3f, 1.0f};
+    fx.raycastTarget = false;
+    fx.SetActive(false);
+    Image& ring = Add(ui, *card, ui.rescueCountdownFillImage);
+    Place(ring, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    ring.sprite = track.sprite;
+    ring.color = {1.0f, 0.78f, 0.25f, 1.0f};
+    ring.fillMethod = Image::FillMethod::Radial360;
+    ring.raycastTarget = false;
+    ui.rescueCountdownText = &AddLabel(*card, ui.NameOf(ui.rescueCountdownText), "10", 150);
+    Place(*ui.rescueCountdownText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {300, 200});
+    Label& question =
+        AddLabel(*card, "rescueQuestionText", texts.Get("RescueMessage", language), 44, kSoftWhite);
+    Place(question, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {800, 130});
+    question.wrap = true;
+    Button& revive = AddButton(*card, ui.NameOf(ui.rescueReviveButton),
+                               texts.Get("RescueRevive", language), {0.5f, 0.0f}, {0.5f, 0.0f},
+                               {0, 220}, {520, 150}, nullptr, "OnRescueUsingWatchVideo");
+    revive.color = {0.25f, 0.62f, 0.42f, 1.0f};
+    ui.rescueReviveButton = &revive;
+    Button& decline =
+        AddButton(*card, ui.NameOf(ui.rescueNoThanksButton), texts.Get("RescueDecline", language),
+                  {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {360, 110}, nullptr, "OnCloseButtonPressed");
+    decline.color = {1.0f, 1.0f, 1.0f, 0.12f};
+    ui.rescueNoThanksButton = &decline;
+}
+
 // The restart confirmation: what a restart costs, and a choice between going on and giving up.
 void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
                         const std::string& language) {
@@ -334,7 +377,7 @@ void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
     AddCloseButton(
         *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
         "OnCloseLeaderboardButtonPressed");
-    AddScreen(ui, root, ui.rescueScreen, "Keep going?");
+    BuildRescueScreen(ui, root, texts, language);
     BuildRestartScreen(ui, root, texts, language);
     AddScreen(ui, root, ui.infoPopupScreen, "How to play", &card);
     Label& how =
@@ -348,9 +391,22 @@ void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
 
     AddScreen(ui, root, ui.winScreen, "Target reached!", &ui.winPanel);
     ui.winPanel->name = ui.NameOf(ui.winPanel);
+    ui.winPanel->sizeDelta = {900, 900};
+    Label& winMessage =
+        AddLabel(*ui.winPanel, "winMessageText", texts.Get("WinMessage", language), 46, kSoftWhite);
+    Place(winMessage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {800, 90});
     ui.winScreenTargetScoreTxt =
-        &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 56);
-    Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 90});
+        &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 120);
+    Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 150});
+    Label& winPrize =
+        AddLabel(*ui.winPanel, "winPrizeText", texts.Get("WinPrize", language), 42, kSoftWhite);
+    Place(winPrize, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90}, {800, 120});
+    winPrize.wrap = true;
+    Button& winGet = AddButton(
+        *ui.winPanel, "winGetButton", texts.Get("GetButton", language), {0.5f, 0.0f}, {0.5f, 0.0f},
+        {0, 60}, {420, 130}, [&ui] { ui.OnWinScreenGetButtonPressed(); },
+        "OnWinScreenGetButtonPressed");
+    winGet.color = {0.25f, 0.62f, 0.42f, 1.0f};
 
     BuildMilestoneScreen(ui, root, texts, language);
 }

@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
+#include "flow/rescue.h"
 #include "platform/random/random.h"
 
 using platform::Task;
@@ -34,7 +35,10 @@ void UIController::DefineScreens() {
     define(leaderboardScreen,
            {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen)});
     define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
-    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
+    // the back key declines the rescue
+    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, [] {
+                              if (Rescue::Instance) Rescue::Instance->OnCloseButtonPressed();
+                          }});
     define(warningPopupScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
     define(winScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
     define(newCubeScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
