@@ -36,7 +36,9 @@ struct GameBench {
             std::make_unique<platform::PreferenceStore>(dir + "/prefs.sqlite"));
         scene->screen.width = 1080;
         scene->screen.height = 1920;
-        BuildGameScene(*scene);
+        GameSceneOptions options;
+        options.start = GameSceneOptions::Start::AtOnce;
+        BuildGameScene(*scene, options);
         Frames(5);
         PlaceRestingCubes(restingCubes);
         Frames(180);  // let the stacks settle

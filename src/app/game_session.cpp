@@ -23,6 +23,8 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
     scene->screen.refreshNumerator = settings.refreshNumerator;
     scene->screen.refreshDenominator = settings.refreshDenominator;
     if (!settings.dataDir.empty()) platform::Analytics::SetDataDirectory(settings.dataDir);
-    BuildGameScene(*scene);
+    GameSceneOptions options;
+    options.saveDir = settings.dataDir;
+    BuildGameScene(*scene, options);
     return scene;
 }

@@ -13,6 +13,7 @@
 #include "app/pointer_routing.h"
 #include "app/script_file.h"
 #include "app/termination.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
@@ -84,6 +85,7 @@ class WindowedGame {
             scene_->Frame(dt);
             Draw();
             Pace(now);
+            if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
         }
         scene_->NotifyQuit();
         return 0;
@@ -91,6 +93,7 @@ class WindowedGame {
 
   private:
     void StartScene() {
+        platform::Device::SetUrlOpener(platform::Window::OpenUrl);
         owned_ = StartGameScene(Settings(), OpenStore(options_.dataDir));
         scene_ = owned_.get();
         window_.SetKeepAwake(scene_->screen.neverSleep);

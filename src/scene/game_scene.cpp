@@ -13,6 +13,7 @@
 #include "scene/scene_data.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
+#include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
 
 namespace {
@@ -49,6 +50,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.startScenarios = LoadStartScenarios(options.dataDir);
     // the remote configuration's defaults, until a fetch replaces them
     platform::RemoteConfig::Reset();
+    if (!options.saveDir.empty())
+        platform::RemoteConfig::SetStorePath(options.saveDir + "/remote_config.json");
     platform::RemoteConfig::SetDefaults({{"otherGamesButton", true},
                                          {"forceUpdate", true},
                                          {"minVersion", 10.0},
@@ -95,5 +98,17 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();
-    if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+    if (options.start == GameSceneOptions::Start::AtOnce)
+        scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+    if (options.start == GameSceneOptions::Start::LoadingScreen) {
+        const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
+        auto& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
+        loading.loadingScreen = ui.loadingScreen;
+        loading.loadingSliderForeground = ui.loadingSliderForeground;
+        loading.forceUpdateScreen = ui.forceUpdateScreen;
+        loading.bundleVersionCode = build.bundleVersionCode;
+        loading.storeLink = build.storeLink;
+        ui.updateButton->onClick = [&loading] { loading.UpdateButtonPressed(); };
+        ui.loadingScreen->SetActive(true);
+    }
 }

@@ -5,10 +5,18 @@
 #include "platform/scene/scene.h"
 
 /// Builds the game scene: the camera, every controller, the templates with their values, and
-/// the component that starts the game once the scene has started.
+/// what starts the game once the scene has started.
 struct GameSceneOptions {
-    std::string dataDir = CUBE_DATA_DIR;
-    bool startGame = true;  ///< call LoadGame once the scene has started
+    enum class Start {
+        LoadingScreen,  ///< the loading screen, then the game (as the app starts)
+        AtOnce,         ///< the game in the first frame (tests of the game itself)
+        Never,          ///< nothing: the caller starts it
+    };
+    std::string dataDir = CUBE_DATA_DIR;  ///< the game's own data
+    /// The player's data directory: the build configuration's overrides and the remote
+    /// configuration kept between runs; empty for neither.
+    std::string saveDir;
+    Start start = Start::LoadingScreen;
 };
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options = {});

@@ -344,6 +344,57 @@ void BuildRescueScreen(UIController& ui, Widget& root, const TextTable& texts,
     ui.rescueNoThanksButton = &decline;
 }
 
+// The loading screen over everything at start: the game's name over a numbered cube, the
+// bar, and the forced-update screen that only the update button leads out of.
+void BuildLoadingScreen(UIController& ui, Widget& root, const TextTable& texts,
+                        const std::string& language) {
+    Panel& screen = Add(ui, root, ui.loadingScreen);
+    Stretch(screen);
+    screen.color = {0.09f, 0.11f, 0.2f, 1.0f};
+    Panel& cube = screen.AddChild<Panel>("loadingCube");
+    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 360}, {300, 300});
+    cube.color = {0.95f, 0.42f, 0.2f, 1.0f};
+    cube.cornerRadius = 48;
+    cube.raycastTarget = false;
+    Stretch(AddLabel(cube, "loadingCubeNumber", "2048", 96));
+    Label& title = AddLabel(screen, "loadingTitle", "Cube Toss", 120);
+    Place(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {1000, 160});
+    Panel& track = screen.AddChild<Panel>("loadingSliderBackground");
+    Place(track, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 360}, {760, 44});
+    track.color = {1.0f, 1.0f, 1.0f, 0.12f};
+    track.cornerRadius = 22;
+    track.raycastTarget = false;
+    Image& bar = Add(ui, track, ui.loadingSliderForeground);
+    Stretch(bar);
+    bar.color = {0.98f, 0.78f, 0.25f, 1.0f};
+    bar.fillMethod = Image::FillMethod::Horizontal;
+    bar.fillAmount = 0.0f;
+    bar.raycastTarget = false;
+    Label& loading =
+        AddLabel(screen, "loadingText", texts.Get("Loading", language), 44, kSoftWhite);
+    Place(loading, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 250}, {760, 70});
+
+    Panel& update = Add(ui, screen, ui.forceUpdateScreen);
+    Stretch(update);
+    update.color = kDim;
+    Panel& card = update.AddChild<Panel>("forceUpdateCard");
+    Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 700});
+    card.color = kCardColor;
+    card.cornerRadius = 48;
+    Label& heading = AddLabel(card, "forceUpdateTitle", texts.Get("UpdateTitle", language), 64);
+    Place(heading, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -70}, {800, 90});
+    Label& why =
+        AddLabel(card, "forceUpdateText", texts.Get("UpdateMessage", language), 44, kSoftWhite);
+    Place(why, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {800, 200});
+    why.wrap = true;
+    ui.updateButton =
+        &AddButton(card, ui.NameOf(ui.updateButton), texts.Get("UpdateButton", language),
+                   {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {460, 140}, nullptr, "UpdateButtonPressed");
+    ui.updateButton->color = {0.25f, 0.62f, 0.42f, 1.0f};
+    update.SetActive(false);
+    screen.SetActive(false);  // shown by the scene when the game starts through it
+}
+
 // The restart confirmation: what a restart costs, and a choice between going on and giving up.
 void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
                         const std::string& language) {
@@ -437,4 +488,5 @@ void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& back
     BuildSideButtons(ui, root);
     BuildBottom(ui, root);
     BuildScreens(ui, root, texts, language);
+    BuildLoadingScreen(ui, root, texts, language);  // last: over everything
 }

@@ -11,8 +11,15 @@ class AdController : public platform::Component, public platform::SingleInstance
     /// The player has no ads ("NoAds", any non-zero value).
     bool NoAds = false;
 
+    float timeRemaining2 = 120.0f;
+    bool isInterTimeOver = true;
+    bool startInterCooldown = false;
+
     void ShowRewarded();
     void ShowInterstitial();
+    /// No interstitial for the next 120 s of real time.
+    void StartInterCooldown();
 
     void Awake() override;
+    void Update() override;
 };

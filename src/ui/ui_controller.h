@@ -74,7 +74,11 @@
     X(Label, rescueCountdownText)      \
     X(Button, rescueReviveButton)      \
     X(Button, rescueNoThanksButton)    \
-    X(Image, rescueParticleFx)
+    X(Image, rescueParticleFx)         \
+    X(Panel, loadingScreen)            \
+    X(Image, loadingSliderForeground)  \
+    X(Panel, forceUpdateScreen)        \
+    X(Button, updateButton)
 
 /// The interface of the game scene: every screen, panel, label and button the game touches,
 /// the colour themes, the screens that open over the game, and the HUD's own operations

@@ -46,7 +46,7 @@ class HeadlessTest : public GameProcessTest {
 const std::vector<std::string> kDragAndThrow = {
     // a stored empty board: the game starts without a start scenario
     R"({"cmd":"set","pref":"ActiveCubesList","text":""})",
-    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"advance","seconds":6})",  // the five-second loading screen, and a second
     R"({"cmd":"pointer","action":"press","world":[0,3]})",
     R"({"cmd":"pointer","action":"move","world":[1,3]})",
     R"({"cmd":"advance","seconds":0.5})",
@@ -103,7 +103,7 @@ TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
 TEST_F(HeadlessTest, QuittingStoresTheBoardForTheNextRun) {
     Run(kDragAndThrow);
     const std::vector<json> answers =
-        Run({R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
+        Run({R"({"cmd":"advance","seconds":5.5})", R"({"cmd":"state"})"});
     ASSERT_EQ(answers.size(), 2u);
     const json& state = answers[1];
     EXPECT_TRUE(state["prefs"].contains("ActiveCubesList"));
@@ -165,7 +165,7 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     std::vector<std::string> commands = {R"({"cmd":"set","pref":"Top","int":2147483647})",
                                          R"({"cmd":"set","pref":"Bottom","int":-2147483648})"};
     for (const BadCommand& c : kBadCommands) commands.push_back(c.line);
-    commands.push_back(R"({"cmd":"advance","seconds":0.1})");
+    commands.push_back(R"({"cmd":"advance","seconds":5.2})");  // past the loading screen
     commands.push_back(R"({"cmd":"state"})");
     const std::vector<json> answers = Run(commands);
     ASSERT_EQ(answers.size(), commands.size());
@@ -181,10 +181,10 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     }
     const json& advance = answers[answers.size() - 2];
     EXPECT_EQ(advance["ok"], true);
-    EXPECT_EQ(advance["frames"], 6);
+    EXPECT_EQ(advance["frames"], 312);
     const json& state = answers.back();
     EXPECT_FALSE(state["Gameplay"]["currentCube"].is_null()) << "the game still runs";
-    EXPECT_EQ(state["frame"], 6) << "no refused command ran a frame";
+    EXPECT_EQ(state["frame"], 312) << "no refused command ran a frame";
     EXPECT_EQ(state["prefs"]["Top"], 2147483647);
     EXPECT_EQ(state["prefs"]["Bottom"], -2147483648);
     EXPECT_FALSE(state["prefs"].contains("Big"));
@@ -201,7 +201,7 @@ TEST_F(HeadlessTest, StoredTextsThatAreNotUtf8AreShownDamaged) {
         store.SetString("Motto", "caf\xc3\xa9");
     }
     const std::vector<json> answers =
-        Run({R"({"cmd":"state"})", R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
+        Run({R"({"cmd":"state"})", R"({"cmd":"advance","seconds":5.5})", R"({"cmd":"state"})"});
     ASSERT_EQ(answers.size(), 3u);
     for (const json& state : {answers[0], answers[2]}) {
         const json& prefs = state["prefs"];

@@ -78,7 +78,11 @@ TEST_F(MilestoneTest, QuickRecordsWaitForTheLastAndShowTheHighest) {
 }
 
 TEST_F(MilestoneTest, WithoutACooldownEverySixthCheckCarriesAPrize) {
-    platform::RemoteConfig::Apply({{"newCubeCooldown", 0.0}});
+    platform::RemoteConfig::SetTransport([](auto done) {
+        done(platform::RemoteConfig::Values{{"newCubeCooldown", 0.0}}, "");
+    });
+    platform::RemoteConfig::FetchAsync(nullptr);
+    ASSERT_TRUE(platform::RemoteConfig::ActivateFetched());
     std::vector<bool> prizes;
     for (int phase = 7; phase <= 11; ++phase) {
         MergeInto(phase, 8.0f + float(phase - 7));

@@ -28,15 +28,18 @@ void Send(EventService service, const std::string& name, const nlohmann::json& p
     {
         std::lock_guard lock(s.mutex);
         if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
-        s.recent.push_back({service, name, parameters.is_object() ? parameters : nlohmann::json::object()});
+        s.recent.push_back(
+            {service, name, parameters.is_object() ? parameters : nlohmann::json::object()});
         dir = s.dir;
     }
     if (dir.empty()) return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    nlohmann::json line = {{"event", name},
-                           {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+    nlohmann::json line = {
+        {"event", name},
+        {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
     if (parameters.is_object() && !parameters.empty()) line["parameters"] = parameters;
-    const char* file = service == EventService::Analytics ? "/analytics.jsonl" : "/attribution.jsonl";
+    const char* file =
+        service == EventService::Analytics ? "/analytics.jsonl" : "/attribution.jsonl";
     JsonLinesSink(dir + file).Append(line);
 }
 

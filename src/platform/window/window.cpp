@@ -130,6 +130,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
+bool Window::OpenUrl(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
 bool Window::DisplayAvailable() {
     return !ShouldStartOffscreen(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                  std::getenv("SDL_VIDEODRIVER"));

@@ -24,6 +24,8 @@ class Window {
     /// Whether this machine has a display to open a window on: on a Linux desktop DISPLAY or
     /// WAYLAND_DISPLAY is set, or SDL_VIDEODRIVER names a driver on purpose.
     static bool DisplayAvailable();
+    /// Opens a link in the desktop's browser (or the phone's store); false when it could not.
+    static bool OpenUrl(const std::string& url);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
