@@ -6,6 +6,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/scene/camera.h"
+#include "scene/audio_builder.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
@@ -67,4 +68,5 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+    BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
 }
