@@ -1,4 +1,5 @@
 #include "app/headless_runner.h"
+#include "audio/audio_random.h"
 
 #include <fstream>
 #include <iostream>
@@ -18,7 +19,10 @@ using nlohmann::json;
 namespace {
 
 void Prepare(const Options& options) {
-    if (options.seed) platform::Random::Seed(*options.seed);
+    if (options.seed) {
+        platform::Random::Seed(*options.seed);
+        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
+    }
     // a signal wakes the wait for the next command, so the session ends at once
     CatchTermination(true);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/json_line.h"
+#include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "cubes/cube_controller.h"
@@ -229,6 +230,7 @@ json DumpState(platform::Scene& scene) {
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
     state["events"] = DumpEvents();
+    state.update(DumpAudio(scene));
     state["prefs"] = DumpPrefs(scene.Prefs());
     state["log"] = platform::Log::TakeRecent();
     return state;

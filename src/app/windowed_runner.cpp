@@ -1,4 +1,5 @@
 #include "app/windowed_runner.h"
+#include "audio/audio_random.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -258,7 +259,10 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
-    if (options.seed) platform::Random::Seed(*options.seed);
+    if (options.seed) {
+        platform::Random::Seed(*options.seed);
+        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
+    }
     CatchTermination(false);
     auto window = platform::Window::Open("Cube Toss", options.width, options.height);
     if (!window) {

@@ -8,6 +8,7 @@
 #include "flow/rescue.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
+#include "scene/audio_builder.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
@@ -98,6 +99,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();
+    BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {
