@@ -1,5 +1,4 @@
 #include "app/headless_runner.h"
-#include "audio/audio_random.h"
 
 #include <fstream>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include "app/json_line.h"
 #include "app/script_file.h"
 #include "app/termination.h"
+#include "audio/audio_random.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 

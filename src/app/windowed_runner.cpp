@@ -1,5 +1,4 @@
 #include "app/windowed_runner.h"
-#include "audio/audio_random.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "app/pointer_routing.h"
 #include "app/script_file.h"
 #include "app/termination.h"
+#include "audio/audio_random.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"

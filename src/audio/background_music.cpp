@@ -6,7 +6,6 @@
 
 #include "audio/audio_manager.h"
 #include "audio/audio_random.h"
-#include "core/game_controller.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 
@@ -82,8 +81,7 @@ bool BackgroundMusic::NextTrackPending() const {
 }
 
 double BackgroundMusic::GameSecondsFor(double real) const {
-    const float timeScale = GameController::Instance ? GameController::Instance->TimeScale : 1.0f;
-    return real * timeScale;
+    return real * gameTimeScale;
 }
 
 platform::AudioClipRef BackgroundMusic::PickOtherThan(const platform::AudioClipRef& track) const {

@@ -14,6 +14,9 @@ class BackgroundMusic : public platform::Component,
                         public platform::SingleInstance<BackgroundMusic> {
   public:
     static constexpr double kFirstStartDelay = 5.0;
+    /// The game's time scale as the scene sets it (GameController.TimeScale): the wait for the
+    /// next track is counted in game time at that pace.
+    float gameTimeScale = 1.0f;
 
     void Awake() override;
     void Start() override;

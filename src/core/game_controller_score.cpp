@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
@@ -26,6 +27,7 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
         if (hud) hud->ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
         if (PlayerAltModScore > PlayerAltModTargetScore && !isAltModeTargetReached) {
             isAltModeTargetReached = true;
+            if (AudioManager* audio = AudioManager::Instance) audio->PlayBestScoreSound();
             if (hud) hud->ShowAltModeWinScreen();
         }
         return;
@@ -35,7 +37,10 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     if (hud) hud->ShowScore(false, ConvertScoresToSplitted(PlayerScore));
     // In a first game (no stored best) the best is set by the game over, not followed here.
     if (PlayerBestScore <= 0 || PlayerScore <= PlayerBestScore) return;
-    if (!playIncreaseSoundOnce) playIncreaseSoundOnce = true;
+    if (!playIncreaseSoundOnce) {
+        playIncreaseSoundOnce = true;
+        if (AudioManager* audio = AudioManager::Instance) audio->PlayBestScoreSound();
+    }
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));
     if (hud)

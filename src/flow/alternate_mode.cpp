@@ -2,6 +2,7 @@
 // target score. The camera glides between the boards; each keeps its cubes, throwing cube,
 // score and highest phase while the other is played.
 
+#include "audio/audio_manager.h"
 #include "core/board_text.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
@@ -170,6 +171,7 @@ Task Gameplay::AltModeGameOver(bool isWin) {
     platform::PreferenceStore& prefs = scene().Prefs();
     ResetThrowingCube();
     DeleteAltModeSaves();
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayGameOverSound();
     gc.isRescueAdShowing = false;
     countdownStarted = false;
     isGameOver = true;

@@ -1,6 +1,7 @@
 // The main board's game over: the lost board is left behind, a fresh one is laid 53 further
 // along, the camera glides there and the next game starts from a start scenario.
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
@@ -65,6 +66,7 @@ void Gameplay::ExecuteRescue() {
     std::vector<CubeController*>& cubes = GameController::Instance->activeCubesList;
     const int n = int(cubes.size());
     const int k = n < 6 ? 1 : n < 10 ? 3 : n / 2 - 1;
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayDestroyAndCountSound();
     // The newest cubes go first; a high one is pushed on instead and stays the newest, so
     // the next turns push it again.
     for (int i = 0; i < k && !cubes.empty(); ++i) DestroyAndCountCube(cubes.back(), false);
@@ -83,6 +85,7 @@ Task Gameplay::GameOver() {
     platform::Log::Info("Game over");
     ResetThrowingCube();
     scene().time.timeScale = gc.TimeScale;
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayGameOverSound();
     gc.isRescueAdShowing = false;
     countdownStarted = false;
     isGameOver = true;

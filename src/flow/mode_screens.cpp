@@ -1,6 +1,7 @@
 // The HUD's side of the alternate mode (the mode buttons, the top HUD swap, the win screen) and
 // of the rescue offer.
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
@@ -24,6 +25,7 @@ void UIController::StartCountdown() {
 }
 
 void UIController::OnChangeModeButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     Gameplay& gp = *Gameplay::Instance;
     if (!gp.CanChangeMode()) return;
     StartCoroutine(gp.isAlternateMode ? gp.ChangeToNormalMode() : gp.ChangeToAlternateMode());
@@ -80,6 +82,7 @@ Task UIController::ShowAltModeWinScreenAfterDelay() {
         ShowDragging(false);
         platform::MoveX(cube->gameObject(), 0.0f, 0.2f).SetEase(Ease::InOutQuad);
     }
+    if (AudioManager* audio = AudioManager::Instance) audio->PlaySpecialCombosSound();
     if (!winScreen) co_return;
     screens.Open(*winScreen);  // freezes the game and locks the throw
     winPanel->localScale = {0.0f, 0.0f};
@@ -96,6 +99,7 @@ Task UIController::ShowAltModeWinScreenAfterDelay() {
 }
 
 void UIController::OnWinScreenGetButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (winScreen) screens.Close(*winScreen);
     platform::PreferenceStore& prefs = scene().Prefs();
     for (const auto& [key, label] : {std::pair{"ColorCubeCount", colorCubeNumberText},

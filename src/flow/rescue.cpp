@@ -1,5 +1,6 @@
 #include "flow/rescue.h"
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "cubes/gameplay.h"
 #include "platform/scene/tweens.h"
@@ -63,6 +64,7 @@ void Rescue::Close() {
 }
 
 void Rescue::StopCountdown() {
+    if (rescueAudioSource) rescueAudioSource->Stop();
     if (countdown) StopCoroutine(countdown);
     countdown = 0;
     for (platform::Widget* w : std::initializer_list<platform::Widget*>{
@@ -75,6 +77,10 @@ Task Rescue::StartCountdown() {
     if (rescueNoThanksButton) rescueNoThanksButton->localScale = {0.0f, 0.0f};
     if (rescueReviveButton) rescueReviveButton->localScale = {kReviveStartScale, kReviveStartScale};
     seconds = kCountdownSeconds;
+    // the countdown ticks aloud unless sound is off
+    if (AudioManager* audio = AudioManager::Instance;
+        audio && audio->isSoundEnabled && rescueAudioSource)
+        rescueAudioSource->Play();
     if (platform::Image* ring = rescueCountdownFillImage) {
         ring->fillAmount = 1.0f;
         platform::TweenFloat(ring, 1.0f, 0.0f, float(kCountdownSeconds),
@@ -123,11 +129,15 @@ void Rescue::Tick() {
 }
 
 void Rescue::OnCloseButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
+    if (rescueAudioSource) rescueAudioSource->Pause();
     StopCountdown();
     Gameplay::Instance->GameOverSetUp();
 }
 
 void Rescue::OnRescueUsingWatchVideo() {
+    if (rescueAudioSource) rescueAudioSource->Pause();
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     StopCountdown();
     AdController* ads = AdController::Instance;
     if (!ads || ads->NoAds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ads/ad_events.h"
+#include "platform/audio/audio_source.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
 #include "platform/ui/button.h"
@@ -18,6 +19,8 @@ class Rescue : public platform::Component, public platform::SingleInstance<Rescu
     platform::Widget* rescueNoThanksButton = nullptr;
     /// The burst on every tick (a ring that flares and fades).
     platform::Image* rescueParticleFx = nullptr;
+    /// The countdown's ticking sound.
+    platform::AudioSource* rescueAudioSource = nullptr;
 
     platform::Task StartCountdown();
     void OnRescueUsingWatchVideo();

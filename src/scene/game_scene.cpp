@@ -1,5 +1,6 @@
 #include "scene/game_scene.h"
 
+#include "audio/background_music.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "core/start_scenarios.h"
@@ -93,6 +94,11 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     rescue.rescueReviveButton = ui.rescueReviveButton;
     rescue.rescueNoThanksButton = ui.rescueNoThanksButton;
     rescue.rescueParticleFx = ui.rescueParticleFx;
+    auto& countdownSound = rescue.gameObject().AddComponent<platform::AudioSource>();
+    countdownSound.clip = platform::LoadAudioClip(
+        "rescue_countdown", std::string(CUBE_ASSETS_DIR) + "/audio/sfx/rescue_countdown.ogg",
+        platform::ClipKind::Effect);
+    rescue.rescueAudioSource = &countdownSound;
     ui.rescueReviveButton->onClick = [&rescue] { rescue.OnRescueUsingWatchVideo(); };
     ui.rescueNoThanksButton->onClick = [&rescue] { rescue.OnCloseButtonPressed(); };
     rescue.SetEnabled(false);  // listens only while the offer is open
@@ -100,6 +106,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
+    if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
+        music->gameTimeScale = gc.TimeScale;
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {

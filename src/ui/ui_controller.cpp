@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/gameplay.h"
@@ -97,18 +98,22 @@ void UIController::ApplyThemeTo(platform::GameObject* board,
 }
 
 void UIController::OnSettingsButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (settingsScreen) screens.Open(*settingsScreen);
 }
 
 void UIController::OnCloseSettingsButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (settingsScreen) screens.Close(*settingsScreen);
 }
 
 void UIController::OnLeaderboardButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (leaderboardScreen) screens.Open(*leaderboardScreen);
 }
 
 void UIController::OnCloseLeaderboardButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (leaderboardScreen) screens.Close(*leaderboardScreen);
 }
 
