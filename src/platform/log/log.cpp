@@ -64,7 +64,8 @@ void JsonLinesSink::Append(const nlohmann::json& record) const {
         Log::Error("Cannot write to " + path_);
         return;
     }
-    out << record.dump() << '\n';
+    // a text with bytes that are not UTF-8 (an exception's message) is kept, not refused
+    out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 }  // namespace platform
