@@ -5,6 +5,8 @@
 #include "core/start_scenarios.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "platform/ads/ad_config.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/game_starter.h"
@@ -31,6 +33,23 @@ void BuildCamera(platform::Scene& scene) {
     obj.transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     auto& camera = obj.AddComponent<platform::Camera>();
     camera.fieldOfView = kCameraFov;
+}
+
+// The ad SDK (on this machine the network of test ads) and the controller, with the ids and
+// the key of the ad configuration. The SDK wakes first: the controller starts it in Awake.
+void BuildAds(platform::Scene& scene, const platform::ads::AdConfig& config) {
+    auto& network = scene.CreateObject("AdNetwork").AddComponent<platform::ads::TestAdNetwork>();
+    network.settings = config.test;
+    network.sdkKey = config.sdkKey;
+    auto& ads = scene.CreateObject("AdController").AddComponent<AdController>();
+    AdController::AdSdkKey = config.sdkKey;
+    ads.androidBannerAdUnitId = config.android.banner;
+    ads.androidInterstitialAdUnitId = config.android.interstitial;
+    ads.androidRewardedAdUnitId = config.android.rewarded;
+    ads.iosBannerAdUnitId = config.ios.banner;
+    ads.iosInterstitialAdUnitId = config.ios.interstitial;
+    ads.iosRewardedAdUnitId = config.ios.rewarded;
+    ads.adPlatformName = config.platformName;
 }
 
 }  // namespace
@@ -83,6 +102,6 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
                        std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
-    scene.CreateObject("AdController").AddComponent<AdController>();
+    BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
     if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
 }
