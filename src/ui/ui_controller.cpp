@@ -116,6 +116,26 @@ void UIController::CloseInfoPanel() {
     if (infoPopupScreen) screens.Close(*infoPopupScreen);
 }
 
+// A rewarded video pays the buff cube the player asked for: both its reward and its revenue
+// events grant it, and the second one within a second is dropped.
+void UIController::OnEnable() {
+    prizeGivenAlready = false;
+    auto& rewarded = platform::ads::Rewarded();
+    videoRewards.Add(rewarded.rewardReceived,
+                     [this](const std::string& adUnitId, const platform::ads::Reward& reward,
+                            const platform::ads::AdInfo& info) {
+                         OnWatchVideoSuccess(adUnitId, reward.label, info.networkName);
+                     });
+    videoRewards.Add(rewarded.revenuePaid,
+                     [this](const std::string& adUnitId, const platform::ads::AdInfo& info) {
+                         OnWatchVideoSuccess2(adUnitId, info.networkName);
+                     });
+}
+
+void UIController::OnDisable() {
+    videoRewards.Clear();
+}
+
 void UIController::OnWatchVideoSuccess(const std::string&, const std::string&, const std::string&) {
     GrantReward();
 }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "core/hud.h"
+#include "platform/ads/ad_events.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
@@ -192,9 +193,8 @@ class UIController : public platform::Component,
     }
 
     void Awake() override;
-    void OnEnable() override {
-        prizeGivenAlready = false;
-    }
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override {
         CheckPowerUpsIcons();
     }
@@ -217,4 +217,5 @@ class UIController : public platform::Component,
     int prizeCounter = 0;
     int pressedBuffButtonType = 0;
     bool prizeGivenAlready = false;
+    platform::ads::Subscriptions videoRewards;
 };
