@@ -77,6 +77,22 @@ TEST_F(AdSceneTest, NoInterstitialInTheFirst120SecondsThenAtMostOnePer120Seconds
     EXPECT_NEAR(ads().timeRemaining2, 120.0f, 0.1f);
 }
 
+TEST_F(AdSceneTest, AGameOverShowsAnInterstitialOnceTheCooldownIsOverAndPlayGoesOnUnderIt) {
+    Seconds(1.0);
+    gameplay().GameOverSetUp();
+    Seconds(2.5);
+    EXPECT_FALSE(Showing()) << "the first 120 s of the run";
+    EXPECT_EQ(controller().gameOverCount, 1);
+
+    Seconds(118.0);
+    gameplay().GameOverSetUp();
+    EXPECT_TRUE(Showing());
+    Seconds(2.5);
+    EXPECT_EQ(controller().gameOverCount, 2);
+    EXPECT_NE(Throwing(), nullptr) << "the next game is ready under the ad";
+    EXPECT_TRUE(Showing()) << "until the player closes it";
+}
+
 TEST_F(AdSceneTest, AnInterstitialStillLoadingShowsNothingAndTheNextAskShowsItAtOnce) {
     Frames(2);
     CooldownOver();
