@@ -46,6 +46,11 @@ const char* FormatName(AdFormat format) {
     return "?";
 }
 
+// For log lines: "banner", "interstitial", "rewarded video".
+std::string Described(AdFormat format) {
+    return format == AdFormat::Rewarded ? "rewarded video" : FormatName(format);
+}
+
 std::optional<AdFormat> FormatNamed(std::string_view name) {
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::Rewarded})
         if (name == FormatName(f)) return f;
@@ -185,8 +190,7 @@ void TestAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
     Enter(format == AdFormat::Rewarded ? "ShowRewardedAd" : "ShowInterstitial");
     const AdInfo info = InfoFor(format, adUnitId);
     auto fail = [&](const ErrorInfo& e) {
-        Log::Warning(std::string("Test ads: the ") + FormatName(format) +
-                     " could not be shown: " + e.message);
+        Log::Warning("Test ads: the " + Described(format) + " could not be shown: " + e.message);
         Queue([format, adUnitId, e, info] {
             WithChannels(format,
                          [&](auto& channels) { channels.displayFailed.Raise(adUnitId, e, info); });
@@ -199,8 +203,7 @@ void TestAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
     if (TakeForced(failDisplays_, format)) return fail(kTestDisplayFailure);
 
     showing_ = Showing{format, adUnitId};
-    Log::Info(std::string("Test ads: showing a test ") +
-              (format == AdFormat::Rewarded ? "rewarded video" : "interstitial"));
+    Log::Info("Test ads: showing a test " + Described(format));
     Queue([format, adUnitId, info] {
         WithChannels(format, [&](auto& channels) { channels.displayed.Raise(adUnitId, info); });
     });
@@ -237,7 +240,7 @@ void TestAdNetwork::FinishLoad(AdFormat format, const std::string& adUnitId, Slo
     const bool forced = TakeForced(failLoads_, format);
     if (!forced && Fills(format)) {
         slot.loaded = true;
-        Log::Info(std::string("Test ads: ") + FormatName(format) + " loaded");
+        Log::Info("Test ads: " + Described(format) + " loaded");
         const AdInfo info = InfoFor(format, adUnitId);
         if (format == AdFormat::Banner)
             Queue([adUnitId, info] { Banner().loaded.Raise(adUnitId, info); });
@@ -249,7 +252,7 @@ void TestAdNetwork::FinishLoad(AdFormat format, const std::string& adUnitId, Slo
         return;
     }
     const ErrorInfo error = forced ? kTestLoadFailure : kNoFill;
-    Log::Info(std::string("Test ads: ") + FormatName(format) + " load failed: " + error.message);
+    Log::Info("Test ads: " + Described(format) + " load failed: " + error.message);
     if (format == AdFormat::Banner)
         Queue([adUnitId, error] { Banner().loadFailed.Raise(adUnitId, error); });
     else
@@ -314,7 +317,7 @@ bool TestAdNetwork::Closable() const {
 void TestAdNetwork::Close() {
     const Showing closed = *showing_;
     showing_.reset();
-    Log::Info(std::string("Test ads: the ") + FormatName(closed.format) + " was closed");
+    Log::Info("Test ads: the " + Described(closed.format) + " was closed");
     Queue([closed, info = InfoFor(closed.format, closed.adUnitId)] {
         WithChannels(closed.format,
                      [&](auto& channels) { channels.hidden.Raise(closed.adUnitId, info); });
