@@ -72,6 +72,42 @@ TEST_F(AdsHeadlessTest, FailedLoadsBackOffAndAFullScreenAdCoversTheInterfaceUnti
     EXPECT_EQ(a[12]["buffs"]["ColorCubeCount"], 0) << "a video left early pays nothing";
 }
 
+// Restarting ends the game as a game over does, which asks for an interstitial.
+TEST_F(AdsHeadlessTest, NoInterstitialInTheFirst120SecondsOfARunThenOnePer120Seconds) {
+    const std::string retry = R"({"cmd":"click","widget":"retryButton"})";
+    const std::string accept =
+        R"({"cmd":"click","widget":"warningPopupScreen.warningPopupScreenCard.warningAcceptButton"})";
+    const std::vector<json> a = Run({
+        R"({"cmd":"advance","seconds":60})",
+        retry,
+        accept,
+        R"({"cmd":"state"})",  // 3: at 60 s
+        R"({"cmd":"advance","seconds":61.5})",
+        retry,
+        accept,
+        R"({"cmd":"state"})",  // 7: at 121.5 s
+        R"({"cmd":"ads","action":"close"})",
+        R"({"cmd":"advance","seconds":30})",
+        retry,
+        accept,
+        R"({"cmd":"state"})",  // 12: at 151.5 s
+        R"({"cmd":"app","event":"quit"})",
+    });
+    ASSERT_EQ(a.size(), 14u);
+    for (size_t i : {1u, 2u, 5u, 6u, 10u, 11u}) EXPECT_EQ(a[i]["landed"], true) << i;
+    EXPECT_EQ(a[3]["GameController"]["gameOverCount"], 1);
+    EXPECT_TRUE(a[3]["ads"]["showing"].is_null()) << "the first 120 s";
+    EXPECT_EQ(a[7]["GameController"]["gameOverCount"], 2);
+    EXPECT_EQ(a[7]["ads"]["showing"]["format"], "interstitial");
+    EXPECT_NEAR(a[7]["AdController"]["timeRemaining2"].get<double>(), 120.0, 0.05);
+    EXPECT_EQ(a[8]["closed"], true);
+    EXPECT_EQ(a[12]["GameController"]["gameOverCount"], 3);
+    EXPECT_TRUE(a[12]["ads"]["showing"].is_null()) << "30 s after the last one";
+    EXPECT_TRUE(a[12]["ads"]["interstitial"]["ready"]);
+    EXPECT_NEAR(a[12]["AdController"]["timeRemaining2"].get<double>(), 90.0, 0.1)
+        << "the clicks run a frame each";
+}
+
 TEST_F(AdsHeadlessTest, AFailingSdkCallIsLoggedAndTheSessionGoesOn) {
     const std::vector<json> a = Run({
         R"({"cmd":"set","pref":"ColorCubeCount","int":0})",
