@@ -44,6 +44,7 @@ class CommandSession {
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
+    nlohmann::json Ads(const nlohmann::json& cmd);
 
     std::unique_ptr<platform::PreferenceStore> store_;
     std::unique_ptr<platform::Scene> scene_;

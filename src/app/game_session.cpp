@@ -4,6 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/services/analytics.h"
+#include "platform/services/crash_log.h"
 #include "scene/game_scene.h"
 
 std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir) {
@@ -22,7 +23,10 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
     scene->screen.dpi = settings.dpi;
     scene->screen.refreshNumerator = settings.refreshNumerator;
     scene->screen.refreshDenominator = settings.refreshDenominator;
-    if (!settings.dataDir.empty()) platform::Analytics::SetDataDirectory(settings.dataDir);
+    if (!settings.dataDir.empty()) {
+        platform::Analytics::SetDataDirectory(settings.dataDir);
+        platform::CrashLog::SetDataDirectory(settings.dataDir);
+    }
     GameSceneOptions options;
     options.saveDir = settings.dataDir;
     BuildGameScene(*scene, options);

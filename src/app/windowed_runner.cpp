@@ -189,7 +189,7 @@ class WindowedGame {
                     RoutePointer(*scene_, Input::EventType::Release, ToScreen(e));
                     break;
                 case WindowEvent::Type::BackKey:
-                    scene_->input.Queue(Input::EventType::Back);
+                    RoutePointer(*scene_, Input::EventType::Back, {});
                     break;
                 case WindowEvent::Type::FocusLost:
                     scene_->NotifyFocus(false);
@@ -227,6 +227,8 @@ class WindowedGame {
             canvas->Layout(scene_->screen.width, scene_->screen.height);
             canvas->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         }
+        if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
+            ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);
         window_.SwapBuffers();
     }

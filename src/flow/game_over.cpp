@@ -14,6 +14,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/tweens.h"
 #include "platform/services/analytics.h"
+#include "services/ad_controller.h"
 #include "ui/ui_controller.h"
 
 using platform::Ease;
@@ -117,6 +118,7 @@ Task Gameplay::GameOver() {
                            gc.BestScorePrefix(false) + ConvertScoresToSplitted(gc.PlayerBestScore));
         hud->ShowScore(false, "0");
     }
+    if (AdController::Instance) AdController::Instance->ShowInterstitial();
 
     // The alternate board stays one board ahead of the main one.
     if (altModeCurrentPlatform && altModeCurrentPlatform->ActiveInHierarchy()) {

@@ -7,6 +7,8 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
+#include "platform/ads/ad_config.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
@@ -35,6 +37,23 @@ void BuildCamera(platform::Scene& scene) {
     obj.transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     auto& camera = obj.AddComponent<platform::Camera>();
     camera.fieldOfView = kCameraFov;
+}
+
+// The ad SDK (on this machine the network of test ads) and the controller, with the ids and
+// the key of the ad configuration. The SDK wakes first: the controller starts it in Awake.
+void BuildAds(platform::Scene& scene, const platform::ads::AdConfig& config) {
+    auto& network = scene.CreateObject("AdNetwork").AddComponent<platform::ads::TestAdNetwork>();
+    network.settings = config.test;
+    network.sdkKey = config.sdkKey;
+    auto& ads = scene.CreateObject("AdController").AddComponent<AdController>();
+    AdController::AdSdkKey = config.sdkKey;
+    ads.androidBannerAdUnitId = config.android.banner;
+    ads.androidInterstitialAdUnitId = config.android.interstitial;
+    ads.androidRewardedAdUnitId = config.android.rewarded;
+    ads.iosBannerAdUnitId = config.ios.banner;
+    ads.iosInterstitialAdUnitId = config.ios.interstitial;
+    ads.iosRewardedAdUnitId = config.ios.rewarded;
+    ads.adPlatformName = config.platformName;
 }
 
 }  // namespace
@@ -104,7 +123,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     rescue.SetEnabled(false);  // listens only while the offer is open
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
-    scene.CreateObject("AdController").AddComponent<AdController>();
+    BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;

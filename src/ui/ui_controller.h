@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "core/hud.h"
+#include "platform/ads/ad_events.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
@@ -211,9 +212,8 @@ class UIController : public platform::Component,
     }
 
     void Awake() override;
-    void OnEnable() override {
-        prizeGivenAlready = false;
-    }
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override {
         CheckPowerUpsIcons();
     }
@@ -232,9 +232,13 @@ class UIController : public platform::Component,
                       size_t index);
     /// Lays the throw-cancel button over the whole area where a release keeps the cube.
     void PlaceThrowCancelButton();
+    /// Lifts the buff buttons and the drag hint over a banner at the bottom, and back down.
+    void KeepBottomRowAboveTheBanner();
+    float bottomLift = 0.0f;
 
     ScreenStack screens;
     int prizeCounter = 0;
     int pressedBuffButtonType = 0;
     bool prizeGivenAlready = false;
+    platform::ads::Subscriptions videoRewards;
 };

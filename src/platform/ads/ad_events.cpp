@@ -7,4 +7,19 @@ RewardedEvents& Rewarded() {
     return events;
 }
 
+BannerEvents& Banner() {
+    static BannerEvents events;
+    return events;
+}
+
+InterstitialEvents& Interstitial() {
+    static InterstitialEvents events;
+    return events;
+}
+
+Event<const SdkConfiguration&>& SdkInitialized() {
+    static Event<const SdkConfiguration&> event;
+    return event;
+}
+
 }  // namespace platform::ads
