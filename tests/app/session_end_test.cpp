@@ -94,7 +94,8 @@ TEST_F(SessionEndTest, ASignalStopsALongAdvanceAndSaysHowFarItGot) {
     Child game(Spec({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
     ASSERT_TRUE(game.Started());
     Give(game, {R"({"cmd":"advance","seconds":86400})"});
-    ASSERT_TRUE(game.WaitForErr("Target Frame Rate", seconds(60))) << "the frames have begun";
+    // past the loading screen (nothing is saved before the game has loaded)
+    ASSERT_TRUE(game.WaitForErr("version updated", seconds(60))) << "the game has started";
     game.Signal(SIGTERM);
     const ChildResult r = game.Wait(seconds(30));
     EXPECT_EQ(r.exitCode, 0) << r.err;
