@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,9 +136,10 @@ std::string ServerProcess::Stderr() const {
 
 RedisProcess::RedisProcess() {
     port_ = FreePort();
-    pid_ = Spawn({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
-                  dir_.Path(), "--save", "", "--appendonly", "no"},
-                 -1, dir_.Path() + "/redis.log");
+    pid_ = Spawn(
+        {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
+         dir_.Path(), "--save", "", "--appendonly", "no", "--logfile", dir_.Path() + "/redis.log"},
+        -1, dir_.Path() + "/redis.log");
     for (int i = 0; i < 500; ++i) {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
@@ -215,6 +217,66 @@ std::string PercentEncode(const std::string& text) {
         }
     }
     return out;
+}
+
+}  // namespace server_test
+
+namespace server_test {
+
+RawConnection::RawConnection(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    timeval tv{0, 200000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+RawConnection::~RawConnection() {
+    close(fd_);
+}
+
+bool RawConnection::Write(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
+}
+
+std::string RawConnection::ReadUntilClosed(std::chrono::milliseconds limit) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            text.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            closedByPeer_ = true;
+            break;
+        }
+    }
+    return text;
+}
+
+std::string RawConnection::ReadAnswer(std::chrono::milliseconds limit) {
+    std::string text;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        const size_t head = text.find("\r\n\r\n");
+        if (head != std::string::npos) {
+            const size_t at = text.find("Content-Length: ");
+            const size_t length = at == std::string::npos ? 0 : std::stoul(text.substr(at + 16));
+            if (text.size() >= head + 4 + length) return text;
+        }
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+    }
+    return text;
 }
 
 }  // namespace server_test

@@ -90,4 +90,26 @@ Device Register(int port, const std::string& id);
 
 std::string PercentEncode(const std::string& text);
 
+/// A plain socket to the server, for clients that misbehave on purpose.
+class RawConnection {
+  public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool Connected() const { return connected_; }
+    bool Write(const std::string& bytes);
+    /// Reads until the server closes the connection or the limit passes.
+    std::string ReadUntilClosed(std::chrono::milliseconds limit);
+    /// Reads one whole answer (head and Content-Length body), or what came within the limit.
+    std::string ReadAnswer(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    bool ClosedByPeer() const { return closedByPeer_; }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closedByPeer_ = false;
+};
+
 }  // namespace server_test
