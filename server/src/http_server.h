@@ -13,7 +13,7 @@ namespace server {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     uint16_t port = 8790;  ///< 0 picks a free port
-    int threads = 4;
+    int threads = 8;       ///< a request that waits for the disk holds its thread
     size_t maxBodyBytes = 16 * 1024;
     size_t maxHeaderBytes = 8 * 1024;
     /// A whole request, from the first byte awaited to the last, must arrive within this

@@ -30,7 +30,7 @@ constexpr const char* kUsage = R"(usage: cube-toss-server [options]
   --geoip6 FILE           IPv6 ranges (default /usr/share/tor/geoip6)
   --cert FILE --key FILE  serve HTTPS with this certificate chain and private key (PEM)
   --trust-proxy           /ip answers the last X-Forwarded-For address
-  --threads N             I/O threads (default 4)
+  --threads N             request threads (default 8)
   --max-connections N     connections served at once (default 1024)
   --max-body BYTES        largest request body (default 16384)
   --read-timeout-ms N     a whole request must arrive within this (default 10000)

@@ -1,6 +1,8 @@
 #include "sqlite_store.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -29,11 +31,29 @@ struct Statement {
 struct SqliteStore::Impl {
     sqlite3* db = nullptr;
     Statement insertDevice, upsertRecord, deleteRecord;
-    std::mutex writeMutex;          // one writer at a time: SQLite and the memory copy agree
-    std::shared_mutex memoryMutex;  // readers of the memory copy
+    std::shared_mutex memoryMutex;  // the committed copy below, read by every request
     std::unordered_map<std::string, std::string> secrets;
     std::unordered_map<std::string, json> records;
     RankIndex ranks;
+
+    // Group commit: writers queue their changes and one of them (the leader) commits the whole
+    // queue in one transaction, so one disk sync acknowledges many writes. A change is worked
+    // out against the newest value, committed or still queued.
+    struct Pending {
+        bool device = false;  // a registration; else a record change
+        std::string id;
+        std::optional<json> record;
+        std::string secretHash;
+    };
+    std::mutex writeMutex;  // guards everything from here down
+    std::condition_variable committed;
+    std::vector<Pending> queued;
+    std::unordered_map<std::string, std::pair<uint64_t, std::optional<json>>> queuedRecords;
+    std::unordered_map<std::string, uint64_t> queuedDevices;
+    uint64_t nextBatch = 1;            // the batch that queued changes join
+    uint64_t doneBatch = 0;            // the last batch committed (or failed)
+    std::set<uint64_t> failedBatches;  // recent batches whose commit failed
+    bool leading = false;
 
     // Closes once the statements above are finalized by their own destructors.
     ~Impl() { sqlite3_close_v2(db); }
@@ -86,6 +106,84 @@ struct SqliteStore::Impl {
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
     }
 
+    /// Waits until the batch holding the caller's change is committed, committing batches
+    /// itself while no other writer does; false when that batch failed.
+    bool CommitQueued(std::unique_lock<std::mutex>& lock) {
+        const uint64_t mine = nextBatch;
+        while (doneBatch < mine) {
+            if (leading) {
+                committed.wait(lock);
+                continue;
+            }
+            leading = true;
+            const uint64_t batch = nextBatch++;
+            std::vector<Pending> work;
+            work.swap(queued);
+            lock.unlock();
+            const bool ok = Persist(work);
+            if (ok) ApplyToMemory(work);
+            lock.lock();
+            if (!ok) {
+                failedBatches.insert(batch);
+                if (failedBatches.size() > 64) failedBatches.erase(failedBatches.begin());
+            }
+            std::erase_if(queuedRecords, [&](const auto& e) { return e.second.first <= batch; });
+            std::erase_if(queuedDevices, [&](const auto& e) { return e.second <= batch; });
+            doneBatch = batch;
+            leading = false;
+            committed.notify_all();
+        }
+        return failedBatches.count(mine) == 0;
+    }
+
+    bool Persist(const std::vector<Pending>& work) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) != SQLITE_OK) {
+            LogLine("store", std::string("cannot begin a write: ") + (error ? error : ""));
+            sqlite3_free(error);
+            return false;
+        }
+        bool ok = true;
+        for (const auto& p : work) {
+            if (p.device) {
+                Bind(insertDevice, 1, p.id);
+                Bind(insertDevice, 2, p.secretHash);
+                ok = Step(insertDevice) && ok;
+            } else if (p.record) {
+                Bind(upsertRecord, 1, p.id);
+                Bind(upsertRecord, 2, p.record->dump());
+                ok = Step(upsertRecord) && ok;
+            } else {
+                Bind(deleteRecord, 1, p.id);
+                ok = Step(deleteRecord) && ok;
+            }
+        }
+        if (ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, &error) == SQLITE_OK) return true;
+        LogLine("store",
+                std::string("a write failed and was rolled back: ") + (error ? error : ""));
+        sqlite3_free(error);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+
+    void ApplyToMemory(const std::vector<Pending>& work) {
+        std::unique_lock memory(memoryMutex);
+        for (const auto& p : work) {
+            if (p.device) {
+                secrets.emplace(p.id, p.secretHash);
+                continue;
+            }
+            if (const auto old = records.find(p.id); old != records.end()) {
+                ranks.Erase(RankKey::Of(p.id, RankFieldsOf(old->second)));
+                records.erase(old);
+            }
+            if (p.record) {
+                ranks.Insert(RankKey::Of(p.id, RankFieldsOf(*p.record)));
+                records.emplace(p.id, *p.record);
+            }
+        }
+    }
+
     std::vector<Standing::Row> Rows(int64_t first, int64_t last) const {
         std::vector<Standing::Row> rows;
         for (auto& id : ranks.IdsAt(first, last)) rows.emplace_back(id, records.at(id));
@@ -115,17 +213,11 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
 SqliteStore::~SqliteStore() = default;
 
 bool SqliteStore::Register(const std::string& id, const std::string& secretHash) {
-    std::lock_guard write(impl_->writeMutex);
-    {
-        std::shared_lock read(impl_->memoryMutex);
-        if (impl_->secrets.count(id)) return false;
-    }
-    Impl::Bind(impl_->insertDevice, 1, id);
-    Impl::Bind(impl_->insertDevice, 2, secretHash);
-    if (!impl_->Step(impl_->insertDevice) || sqlite3_changes(impl_->db) != 1) return false;
-    std::unique_lock memory(impl_->memoryMutex);
-    impl_->secrets.emplace(id, secretHash);
-    return true;
+    std::unique_lock lock(impl_->writeMutex);
+    if (impl_->queuedDevices.count(id) || SecretHash(id)) return false;
+    impl_->queuedDevices[id] = impl_->nextBatch;
+    impl_->queued.push_back({true, id, std::nullopt, secretHash});
+    return impl_->CommitQueued(lock);
 }
 
 std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {
@@ -143,26 +235,15 @@ std::optional<json> SqliteStore::Record(const std::string& id) {
 }
 
 WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
-    std::lock_guard write(impl_->writeMutex);
-    const std::optional<json> current = Record(id);
+    std::unique_lock lock(impl_->writeMutex);
+    const auto queued = impl_->queuedRecords.find(id);
+    const std::optional<json> current =
+        queued != impl_->queuedRecords.end() ? queued->second.second : Record(id);
     WriteResult result = change(current);
-    if (result.errorStatus) return result;
-    if (result.record) {
-        Impl::Bind(impl_->upsertRecord, 1, id);
-        Impl::Bind(impl_->upsertRecord, 2, result.record->dump());
-        if (!impl_->Step(impl_->upsertRecord)) return {std::nullopt, 503, "the store failed"};
-    } else if (current) {
-        Impl::Bind(impl_->deleteRecord, 1, id);
-        if (!impl_->Step(impl_->deleteRecord)) return {std::nullopt, 503, "the store failed"};
-    }
-    std::unique_lock memory(impl_->memoryMutex);
-    if (current) impl_->ranks.Erase(RankKey::Of(id, RankFieldsOf(*current)));
-    if (result.record) {
-        impl_->ranks.Insert(RankKey::Of(id, RankFieldsOf(*result.record)));
-        impl_->records[id] = *result.record;
-    } else {
-        impl_->records.erase(id);
-    }
+    if (result.errorStatus || (!result.record && !current)) return result;
+    impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
+    impl_->queued.push_back({false, id, result.record, {}});
+    if (!impl_->CommitQueued(lock)) return {std::nullopt, 503, "the store failed"};
     return result;
 }
 
@@ -179,7 +260,7 @@ Standing SqliteStore::Leaderboard(const std::string& id) {
 
 void SqliteStore::BulkLoad(const std::vector<std::pair<std::string, json>>& records,
                            const std::string& secretHash) {
-    std::lock_guard write(impl_->writeMutex);
+    std::unique_lock write(impl_->writeMutex);
     impl_->Exec("BEGIN");
     for (const auto& [id, doc] : records) {
         Impl::Bind(impl_->insertDevice, 1, id);

@@ -10,7 +10,9 @@ namespace server {
 enum class SyncMode { Full, Normal };
 
 /// Records and devices in one SQLite file (WAL; with SyncMode::Full every acknowledged write
-/// is on disk), mirrored in memory with an order-statistic rank tree rebuilt at start.
+/// is on disk), mirrored in memory with an order-statistic rank tree rebuilt at start. Writes
+/// that arrive together are committed together (one disk sync for the group); readers see a
+/// write once it is committed.
 /// ":memory:" keeps everything in memory (the fuzzer).
 class SqliteStore : public Store {
   public:
@@ -25,7 +27,8 @@ class SqliteStore : public Store {
     Standing Leaderboard(const std::string& id) override;
     bool Healthy() override { return true; }
 
-    /// Inserts many records in one transaction (benchmarks seed 100k players with it).
+    /// Inserts many records in one transaction, before the store serves (benchmarks seed 100k
+    /// players with it).
     void BulkLoad(const std::vector<std::pair<std::string, nlohmann::json>>& records,
                   const std::string& secretHash);
 
