@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -31,6 +33,46 @@ void BM_TreeRankOf(benchmark::State& state) {
     state.SetLabel(std::to_string(index.Size()) + " players");
 }
 BENCHMARK(BM_TreeRankOf)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+
+// The same tree with a comparator that counts: key comparisons per rank query, which is what
+// grows like log n (the time above also grows with cache misses once the tree outgrows L3).
+uint64_t comparisons = 0;
+struct CountingLess {
+    bool operator()(const server::RankKey& a, const server::RankKey& b) const {
+        ++comparisons;
+        return a < b;
+    }
+};
+
+void BM_TreeRankComparisons(benchmark::State& state) {
+    const auto keys = Keys(state.range(0));
+    __gnu_pbds::tree<server::RankKey, __gnu_pbds::null_type, CountingLess, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>
+        tree;
+    for (const auto& k : keys) tree.insert(k);
+    std::mt19937_64 random(2);
+    comparisons = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(tree.order_of_key(keys[random() % keys.size()]));
+    state.counters["comparisons"] = double(comparisons) / double(state.iterations());
+    state.counters["log2_n"] = std::log2(double(keys.size()));
+}
+BENCHMARK(BM_TreeRankComparisons)->Arg(10'000)->Arg(100'000)->Arg(1'000'000);
+
+// What a rank costs without the tree: counting the better records one by one.
+void BM_LinearScanRank(benchmark::State& state) {
+    const auto keys = Keys(state.range(0));
+    std::mt19937_64 random(2);
+    for (auto _ : state) {
+        const auto& k = keys[random() % keys.size()];
+        benchmark::DoNotOptimize(
+            std::count_if(keys.begin(), keys.end(), [&](const auto& o) { return o < k; }));
+    }
+}
+BENCHMARK(BM_LinearScanRank)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteStoreLeaderboard(benchmark::State& state) {
     const std::string dir = bench::TempDir();
