@@ -217,7 +217,8 @@ bool SqliteStore::Register(const std::string& id, const std::string& secretHash)
     if (impl_->queuedDevices.count(id) || SecretHash(id)) return false;
     impl_->queuedDevices[id] = impl_->nextBatch;
     impl_->queued.push_back({true, id, std::nullopt, secretHash});
-    return impl_->CommitQueued(lock);
+    if (!impl_->CommitQueued(lock)) throw std::runtime_error("a registration could not be stored");
+    return true;
 }
 
 std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {

@@ -28,6 +28,7 @@ class Store {
     virtual ~Store() = default;
 
     /// Registers id with the hash of its secret; false when the id is already registered.
+    /// Throws std::runtime_error when the store fails (the router answers 503).
     virtual bool Register(const std::string& id, const std::string& secretHash) = 0;
     virtual std::optional<std::string> SecretHash(const std::string& id) = 0;
 
