@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <set>

@@ -1,5 +1,6 @@
 #include "redis_store.h"
 
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -68,10 +69,11 @@ struct RedisStore::Impl {
         return c;
     }
 
-    /// A connection for one operation; a broken one is dropped instead of returned.
+    /// A connection for one operation. One that broke, or whose operation threw (it may be
+    /// left inside a transaction), is closed instead of going back to the pool.
     class Lease {
       public:
-        explicit Lease(Impl& impl) : impl_(impl) {
+        explicit Lease(Impl& impl) : impl_(impl), exceptions_(std::uncaught_exceptions()) {
             std::lock_guard lock(impl_.poolMutex);
             if (!impl_.idle.empty()) {
                 c_ = impl_.idle.back();
@@ -80,13 +82,15 @@ struct RedisStore::Impl {
         }
         ~Lease() {
             if (!c_) return;
-            if (c_->err) {
+            if (c_->err || std::uncaught_exceptions() > exceptions_) {
                 redisFree(c_);
                 return;
             }
             std::lock_guard lock(impl_.poolMutex);
             impl_.idle.push_back(c_);
         }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
         redisContext* get() {
             // Connects outside the pool's lock: a slow Redis must not hold every thread.
             if (!c_) c_ = impl_.Connect();
@@ -95,6 +99,7 @@ struct RedisStore::Impl {
 
       private:
         Impl& impl_;
+        int exceptions_;
         redisContext* c_ = nullptr;
     };
 

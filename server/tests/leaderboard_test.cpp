@@ -136,6 +136,25 @@ TEST(RedisShared, TwoServersOnOneRedisGiveTheSameRanksAndOneOwnerPerId) {
         << "an id registered through one server is taken on the other";
 }
 
+TEST(RedisShared, ARedisThatGoesAwayGets503sAndTheServerRecovers) {
+    auto redis = std::make_unique<RedisProcess>();
+    const int redisPort = redis->Port();
+    ServerProcess server({"--redis", redis->Address(), "--write-rate", "0"});
+    const Device d = Register(server.Port(), "p");
+    ASSERT_EQ(Send(server.Port(), "PUT", "/UsersV2/p/score.json", "5", d.Auth()).status, 200);
+
+    redis->Stop();
+    EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/p/score.json", "6", d.Auth()).status, 503);
+    EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/p").status, 503);
+    EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 503);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/q").status, 503);
+
+    // A fresh, empty Redis on the same port: the server reconnects on its own.
+    redis = std::make_unique<RedisProcess>(redisPort);
+    EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 200);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/p").status, 201);
+}
+
 TEST(Leaderboard, MalformedIdIsRefused) {
     TempDir dir;
     ServerProcess server({"--data-dir", dir.Path()});

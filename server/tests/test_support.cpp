@@ -134,8 +134,8 @@ std::string ServerProcess::Stderr() const {
     return ReadFile(stderrPath_);
 }
 
-RedisProcess::RedisProcess() {
-    port_ = FreePort();
+RedisProcess::RedisProcess(int port) {
+    port_ = port ? port : FreePort();
     pid_ = Spawn(
         {"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
          dir_.Path(), "--save", "", "--appendonly", "no", "--logfile", dir_.Path() + "/redis.log"},
@@ -155,8 +155,14 @@ RedisProcess::RedisProcess() {
 }
 
 RedisProcess::~RedisProcess() {
+    Stop();
+}
+
+void RedisProcess::Stop() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 HttpAnswer Send(int port, const std::string& method, const std::string& target,

@@ -55,8 +55,10 @@ class ServerProcess {
 /// A real redis-server on a free local port in a temporary folder.
 class RedisProcess {
   public:
-    RedisProcess();
+    /// port 0: a free one.
+    explicit RedisProcess(int port = 0);
     ~RedisProcess();
+    void Stop();
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 
