@@ -1,6 +1,7 @@
 #include "platform/net/write_queue.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include <sqlite3.h>
 
@@ -48,7 +49,8 @@ WriteQueue::WriteQueue(const std::string& file) {
     };
     const std::string path = file.empty() ? ":memory:" : file;
     db_ = open(path);
-    if (!db_ && !file.empty()) {
+    std::error_code ignored;
+    if (!db_ && !file.empty() && std::filesystem::exists(file, ignored)) {
         Log::Warning("The write queue file is damaged; moved aside and started empty");
         std::rename(file.c_str(), (file + ".damaged").c_str());
         std::remove((file + "-wal").c_str());
@@ -56,7 +58,7 @@ WriteQueue::WriteQueue(const std::string& file) {
         db_ = open(path);
     }
     if (!db_) {
-        Log::Error("The write queue cannot be stored; writes wait in memory only");
+        Log::Error("The write queue cannot be stored in " + file + "; writes wait in memory only");
         db_ = open(":memory:");
     }
     sqlite3_stmt* s = nullptr;

@@ -2,6 +2,8 @@
 // reads as tasks, and the write queue across a server outage and a restart of the game.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "live_server.h"
@@ -174,6 +176,20 @@ TEST_F(Database, AnOutageDuringPlayDelaysWritesUntilTheServiceAnswers) {
     LiveServer back(dir.File("store"), port);
     ASSERT_TRUE(PumpUntil([&] { return client.PendingWrites() == 0; }));
     EXPECT_EQ(Read(client, "UsersV2/device-1"), json::parse(R"({"score":40,"flag":7})"));
+}
+
+TEST_F(Database, DamagedQueueAndSecretFilesAreSetAsideNotFatal) {
+    std::ofstream(dir.File("net-queue.sqlite")) << "this is no database at all";
+    std::ofstream(DeviceCredentials::PathIn(dir.File(""))) << "{\"userId\":";
+    DatabaseClient client(http, For(server.Url(), dir.File("")));
+    EXPECT_EQ(client.PendingWrites(), 0u);
+    client.Root().Child("UsersV2/device-1/score").SetInt64(8);
+    ASSERT_TRUE(PumpUntil([&] { return client.PendingWrites() == 0; }));
+    EXPECT_EQ(Read(client, "UsersV2/device-1/score"), 8);
+    std::string log;
+    for (const auto& line : Log::TakeRecent()) log += line + "\n";
+    EXPECT_NE(log.find("write queue file is damaged"), std::string::npos) << log;
+    EXPECT_NE(log.find("device secret file is damaged"), std::string::npos) << log;
 }
 
 TEST_F(Database, AServiceThatForgotTheDeviceSignsItInAgain) {
