@@ -143,7 +143,8 @@ Response Router::Tree(const Request& request, TreePath& path) const {
         return Json(200, value, etag);
     }
 
-    if (!s_.writeLimit.Allow(request.peer)) return Error(429, "too many writes; slow down");
+    if (!s_.writeLimit.Allow(ClientAddress(request)))
+        return Error(429, "too many writes; slow down");
     json value;
     if (kind != WriteKind::Delete) {
         if (NestingDepth(request.body, kMaxJsonDepth) > kMaxJsonDepth)
@@ -176,7 +177,8 @@ Response Router::Tree(const Request& request, TreePath& path) const {
 Response Router::Register(const Request& request, std::string_view rawId) const {
     const auto id = DecodedId(rawId);
     if (!id) return Error(400, "invalid device id");
-    if (!s_.writeLimit.Allow(request.peer)) return Error(429, "too many writes; slow down");
+    if (!s_.writeLimit.Allow(ClientAddress(request)))
+        return Error(429, "too many writes; slow down");
     const std::string secret = NewSecret();
     if (!s_.store.Register(*id, HashSecret(secret)))
         return Error(403, "this id is registered to another device");
@@ -207,20 +209,21 @@ Response Router::Geo(std::string_view rest) const {
     return Json(200, json{{"country_code", answer.country}});
 }
 
+std::string Router::ClientAddress(const Request& request) const {
+    if (!s_.trustProxy || request.forwardedFor.empty()) return request.peer;
+    // Our proxy appends the address it saw: the last entry is the one to believe.
+    std::string_view list = request.forwardedFor;
+    const size_t comma = list.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    boost::system::error_code error;
+    const auto parsed = boost::asio::ip::make_address(std::string(last), error);
+    return error ? request.peer : parsed.to_string();
+}
+
 Response Router::Ip(const Request& request) const {
-    std::string address = request.peer;
-    if (s_.trustProxy && !request.forwardedFor.empty()) {
-        // Our proxy appends the address it saw: the last entry is the one to believe.
-        std::string_view list = request.forwardedFor;
-        const size_t comma = list.rfind(',');
-        std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
-        while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-        while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-        boost::system::error_code error;
-        const auto parsed = boost::asio::ip::make_address(std::string(last), error);
-        if (!error) address = parsed.to_string();
-    }
-    return {200, address, "text/plain; charset=utf-8", {}};
+    return {200, ClientAddress(request), "text/plain; charset=utf-8", {}};
 }
 
 }  // namespace server

@@ -54,6 +54,8 @@ class Router {
     Response Leaderboard(std::string_view rawId) const;
     Response Geo(std::string_view rest) const;
     Response Ip(const Request& request) const;
+    /// The client's address: the peer, or behind a trusted proxy the address it forwarded.
+    std::string ClientAddress(const Request& request) const;
 
     Services s_;
 };

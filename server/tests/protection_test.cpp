@@ -77,6 +77,18 @@ TEST(Protection, WritesPerAddressAreRateLimited) {
         << "reads are not limited";
 }
 
+TEST(Protection, BehindATrustedProxyEachForwardedAddressHasItsOwnLimit) {
+    TempDir dir;
+    ServerProcess server(
+        {"--data-dir", dir.Path(), "--trust-proxy", "--write-rate", "1", "--write-burst", "1"});
+    auto from = [](const char* address) {
+        return std::map<std::string, std::string>{{"X-Forwarded-For", address}};
+    };
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/a", "", from("198.51.100.1")).status, 201);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/b", "", from("198.51.100.2")).status, 201);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/c", "", from("198.51.100.1")).status, 429);
+}
+
 TEST(Protection, HugeHeadersAndGarbageAreRefused) {
     TempDir dir;
     ServerProcess server({"--data-dir", dir.Path()});
