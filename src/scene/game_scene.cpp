@@ -7,6 +7,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
+#include "online/online_services.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/scene/camera.h"
@@ -62,6 +63,10 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     const std::vector<Theme> themes = LoadThemes(options.dataDir);
     platform::Scene::Construction wiring(scene);
 
+    // first of all: its Update hands the network's answers to the game at the start of a frame
+    auto& online = scene.CreateObject("OnlineServices").AddComponent<OnlineServices>();
+    online.config = platform::net::LoadServiceConfig(options.saveDir, options.dataDir);
+    online.fetchRemoteConfig = options.onlineService;
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
 

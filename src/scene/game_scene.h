@@ -17,6 +17,9 @@ struct GameSceneOptions {
     /// configuration kept between runs; empty for neither.
     std::string saveDir;
     Start start = Start::LoadingScreen;
+    /// Whether the remote configuration is fetched from the online service; tests that answer
+    /// the fetch themselves turn it off and install their own transport.
+    bool onlineService = true;
 };
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options = {});

@@ -93,11 +93,26 @@ TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
     EXPECT_NE((*next)["phase"], cube["phase"]);
 }
 
+// The network's answers come in real time, so the log lines they cause (the remote
+// configuration's fetch failing where no service runs) land in whichever frame they reach; the
+// game itself does not depend on them here, and everything else must match.
+json WithoutNetworkLines(json answer) {
+    if (answer.contains("log") && answer["log"].is_array()) {
+        json kept = json::array();
+        for (const json& line : answer["log"])
+            if (line.get<std::string>().rfind("Remote config", 0) != 0) kept.push_back(line);
+        answer["log"] = kept;
+    }
+    return answer;
+}
+
 TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
     const std::vector<json> first = Run(kDragAndThrow, dir.File("one"));
     const std::vector<json> second = Run(kDragAndThrow, dir.File("two"));
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << kDragAndThrow[i];
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(WithoutNetworkLines(first[i]), WithoutNetworkLines(second[i]))
+            << kDragAndThrow[i];
 }
 
 TEST_F(HeadlessTest, QuittingStoresTheBoardForTheNextRun) {

@@ -21,6 +21,7 @@ class LoadingTest : public GameSceneFixture {
         ASSERT_TRUE(dir.Made());
         start = GameSceneOptions::Start::LoadingScreen;
         saveDir = dir.Path().string();
+        onlineService = false;  // these tests answer the configuration fetch themselves
         platform::Device::ClearQuit();
         platform::Device::TakeOpenedUrls();
     }

@@ -55,6 +55,7 @@ class GameSceneFixture : public testing::Test {
         GameSceneOptions options;
         options.start = start;
         options.saveDir = saveDir;
+        options.onlineService = onlineService;
         BuildGameScene(*scene, options);
         camera = scene->mainCamera;
     }
@@ -151,6 +152,8 @@ class GameSceneFixture : public testing::Test {
     GameSceneOptions::Start start = GameSceneOptions::Start::AtOnce;
     /// The player's data directory the scene keeps its remote configuration in; none by default.
     std::string saveDir;
+    /// Whether the scene fetches its remote configuration from the online service.
+    bool onlineService = true;
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };
