@@ -6,6 +6,8 @@ using platform::Button;
 using platform::Image;
 using platform::Label;
 using platform::Panel;
+using platform::Place;
+using platform::Stretch;
 using platform::Widget;
 
 namespace {
@@ -19,21 +21,6 @@ constexpr glm::vec4 kShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr glm::vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
 constexpr glm::vec4 kCardColor{0.13f, 0.16f, 0.28f, 0.97f};
 constexpr glm::vec4 kCancelColor{0.91f, 0.28f, 0.33f, 0.92f};
-
-void Place(Widget& w, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    w.anchorMin = w.anchorMax = anchor;
-    w.pivot = pivot;
-    w.anchoredPosition = pos;
-    w.sizeDelta = size;
-}
-
-void Stretch(Widget& w) {
-    w.anchorMin = {0, 0};
-    w.anchorMax = {1, 1};
-    w.pivot = {0.5f, 0.5f};
-    w.anchoredPosition = {0, 0};
-    w.sizeDelta = {0, 0};
-}
 
 // Makes a widget for one of the controller's fields, named after the field.
 template <class T>

@@ -15,21 +15,6 @@ constexpr glm::vec4 kCover{0.05f, 0.06f, 0.10f, 1};
 constexpr glm::vec4 kInterstitialArt{0.16f, 0.42f, 0.86f, 1};
 constexpr glm::vec4 kRewardedArt{0.52f, 0.26f, 0.82f, 1};
 
-void Place(Widget& w, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    w.anchorMin = w.anchorMax = anchor;
-    w.pivot = pivot;
-    w.anchoredPosition = pos;
-    w.sizeDelta = size;
-}
-
-void Stretch(Widget& w) {
-    w.anchorMin = {0, 0};
-    w.anchorMax = {1, 1};
-    w.pivot = {0.5f, 0.5f};
-    w.anchoredPosition = {0, 0};
-    w.sizeDelta = {0, 0};
-}
-
 Label& AddLabel(Widget& parent, const std::string& name, const std::string& text, float size,
                 glm::vec4 color) {
     Label& l = parent.AddChild<Label>(name);
