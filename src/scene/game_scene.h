@@ -17,6 +17,9 @@ struct GameSceneOptions {
     /// configuration kept between runs; empty for neither.
     std::string saveDir;
     Start start = Start::LoadingScreen;
+    /// Talks to the online service (data/services.json, or the one in saveDir): the app does;
+    /// the game's tests stay offline unless they start a server.
+    bool onlineService = false;
 };
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options = {});
