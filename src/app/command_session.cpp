@@ -67,6 +67,7 @@ std::string PointText(glm::vec2 p) {
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
     settings.dataDir = o.dataDir;
+    settings.headless = true;
     settings.screenWidth = o.width;
     settings.screenHeight = o.height;
 }

@@ -29,6 +29,10 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
     }
     GameSceneOptions options;
     options.saveDir = settings.dataDir;
+    // A headless run replays the same for the same seed, so it meets the network only when
+    // its data directory names a service; the window always goes online.
+    options.onlineService =
+        !settings.headless || std::filesystem::exists(settings.dataDir + "/services.json");
     BuildGameScene(*scene, options);
     return scene;
 }

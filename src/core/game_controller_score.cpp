@@ -5,6 +5,7 @@
 #include "core/hud.h"
 #include "core/number_format.h"
 #include "core/score_prefixes.h"
+#include "online/online_db_manager.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     }
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));
+    if (OnlineDbManager* online = OnlineDbManager::Instance) online->SetScore(PlayerBestScore);
     if (hud)
         hud->ShowBestScore(true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
 }

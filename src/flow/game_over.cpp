@@ -10,6 +10,7 @@
 #include "cubes/lose_trigger.h"
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
+#include "online/online_db_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/tweens.h"
@@ -110,6 +111,8 @@ Task Gameplay::GameOver() {
     if (gc.PlayerScore > gc.PlayerBestScore) {
         gc.PlayerBestScore = gc.PlayerScore;
         prefs.SetString("PlayerBestScore", std::to_string(gc.PlayerBestScore));
+        if (OnlineDbManager* online = OnlineDbManager::Instance)
+            online->SetScore(gc.PlayerBestScore);
     }
     gc.PlayerScore = 0;
     prefs.SetString(board.keys.score, "0");

@@ -8,6 +8,7 @@
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
 #include "online/online_services.h"
+#include "online/online_db_manager.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/scene/camera.h"
@@ -62,11 +63,17 @@ void BuildAds(platform::Scene& scene, const platform::ads::AdConfig& config) {
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     const std::vector<Theme> themes = LoadThemes(options.dataDir);
     platform::Scene::Construction wiring(scene);
+    const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
 
     // first of all: its Update hands the network's answers to the game at the start of a frame
     auto& online = scene.CreateObject("OnlineServices").AddComponent<OnlineServices>();
     online.config = platform::net::LoadServiceConfig(options.saveDir, options.dataDir);
     online.fetchRemoteConfig = options.onlineService;
+    auto& records = scene.CreateObject("OnlineDbManager").AddComponent<OnlineDbManager>();
+    records.online = options.onlineService;
+    records.config = online.config;
+    records.dataDir = options.saveDir;
+    records.bundleVersionCode = build.bundleVersionCode;
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
 
@@ -135,7 +142,6 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {
-        const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
         auto& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
         loading.loadingScreen = ui.loadingScreen;
         loading.loadingSliderForeground = ui.loadingSliderForeground;

@@ -17,8 +17,9 @@ struct GameSceneOptions {
     /// configuration kept between runs; empty for neither.
     std::string saveDir;
     Start start = Start::LoadingScreen;
-    /// Whether the remote configuration is fetched from the online service; tests that answer
-    /// the fetch themselves turn it off and install their own transport.
+    /// Talks to the online service (data/services.json, or the one in saveDir): the remote
+    /// configuration, the player's record and the leaderboard. The app does; the game's tests
+    /// stay offline unless they start a server.
     bool onlineService = true;
 };
 

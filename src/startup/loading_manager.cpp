@@ -1,6 +1,7 @@
 #include "startup/loading_manager.h"
 
 #include "core/game_controller.h"
+#include "online/online_db_manager.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/scene/tweens.h"
@@ -73,8 +74,11 @@ void LoadingManager::StartDecision() {
 
 void LoadingManager::VersionCheck() {
     platform::PreferenceStore& prefs = scene().Prefs();
-    // This build's version, as the online record's version upload stores it.
-    prefs.SetInt("clientVersion", bundleVersionCode);
+    // This build's version: stored locally and uploaded to the online record.
+    if (OnlineDbManager::Instance)
+        OnlineDbManager::Instance->SetVersion(bundleVersionCode);
+    else
+        prefs.SetInt("clientVersion", bundleVersionCode);
     const std::int64_t minVersion = RemoteConfig::GetInt64("minVersion");
     if (minVersion > prefs.GetInt("clientVersion", 1)) {
         // the only way on is the update button

@@ -90,6 +90,7 @@ class RemoteConfigServiceTest : public GameSceneFixture {
         ASSERT_TRUE(dir.Made());
         start = GameSceneOptions::Start::LoadingScreen;
         saveDir = dir.Path().string();
+        onlineService = true;
         std::ofstream(dir.File("server.json")) << R"({"newCubeCooldown": 0, "minVersion": 10})";
         server = std::make_unique<platform::test_support::LiveServer>(
             dir.File("server-data"), 0,

@@ -13,8 +13,8 @@
 #include "cubes/object_pool_manager.h"
 #include "cubes/pointer_point.h"
 #include "platform/random/random.h"
-#include "platform/services/remote_config.h"
 #include "platform/scene/camera.h"
+#include "platform/services/remote_config.h"
 #include "scene/game_scene.h"
 #include "support/scene_test_support.h"
 
@@ -152,8 +152,8 @@ class GameSceneFixture : public testing::Test {
     GameSceneOptions::Start start = GameSceneOptions::Start::AtOnce;
     /// The player's data directory the scene keeps its remote configuration in; none by default.
     std::string saveDir;
-    /// Whether the scene fetches its remote configuration from the online service.
-    bool onlineService = true;
+    /// Talks to the service named in saveDir's services.json (tests that start a server).
+    bool onlineService = false;
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };
