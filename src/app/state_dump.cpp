@@ -11,10 +11,12 @@
 #include "cubes/lose_trigger.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/log/log.h"
+#include "platform/review/review_service.h"
 #include "platform/scene/camera.h"
 #include "platform/services/analytics.h"
 #include "platform/services/crash_log.h"
 #include "services/ad_controller.h"
+#include "services/review_prompt_controller.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
 
@@ -249,6 +251,15 @@ json DumpState(platform::Scene& scene) {
     if (AdController::Instance) state["AdController"] = DumpAdController(*AdController::Instance);
     if (platform::ads::TestAdNetwork::Instance)
         state["ads"] = platform::ads::TestAdNetwork::Instance->Describe();
+    json review = json::object();
+    if (const ReviewPromptController* rp = ReviewPromptController::Instance) {
+        review["phase"] = ReviewPromptController::PhaseName(rp->phase());
+        review["lastError"] = rp->lastError();
+    }
+    if (const platform::review::ReviewService* service =
+            platform::review::ReviewService::Installed())
+        review["service"] = service->Describe();
+    state["review"] = review;
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
     state["events"] = DumpEvents();

@@ -11,6 +11,7 @@
 #include "online/online_db_manager.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
+#include "platform/review/desktop_review.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
@@ -19,6 +20,7 @@
 #include "scene/scene_data.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
+#include "services/review_prompt_controller.h"
 #include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
 
@@ -139,6 +141,13 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
+    const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
+    auto& review =
+        scene.CreateObject("ReviewService").AddComponent<platform::review::DesktopReviewService>();
+    review.canvas = &canvas.canvas;
+    review.storeLink = build.storeLink;
+    review.dataDir = options.saveDir;
+    scene.CreateObject("ReviewPromptController").AddComponent<ReviewPromptController>();
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {
