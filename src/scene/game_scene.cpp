@@ -7,8 +7,8 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
-#include "online/online_services.h"
 #include "online/online_db_manager.h"
+#include "online/online_services.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/review/desktop_review.h"
@@ -141,7 +141,6 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
-    const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
     auto& review =
         scene.CreateObject("ReviewService").AddComponent<platform::review::DesktopReviewService>();
     review.canvas = &canvas.canvas;

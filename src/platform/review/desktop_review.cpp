@@ -21,17 +21,7 @@ constexpr glm::vec4 kShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr const char* kQuotaFile = "review_prompt.json";
 
 void Place(Widget& w, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
-    w.anchorMin = w.anchorMax = anchor;
-    w.pivot = {0.5f, 0.5f};
-    w.anchoredPosition = pos;
-    w.sizeDelta = size;
-}
-
-void Stretch(Widget& w) {
-    w.anchorMin = {0, 0};
-    w.anchorMax = {1, 1};
-    w.anchoredPosition = {0, 0};
-    w.sizeDelta = {0, 0};
+    platform::Place(w, anchor, {0.5f, 0.5f}, pos, size);
 }
 
 Label& AddLabel(Widget& parent, const std::string& name, const std::string& text, float size,
