@@ -117,6 +117,22 @@ TEST_F(SaveTest, LosingFocusOrPausingSavesTooButAnEmptyBoardKeepsTheStoredList) 
     EXPECT_THAT(platform::Log::TakeRecent(), testing::Not(Contains("Saving the Game")));
 }
 
+TEST_F(SaveTest, AStoredBoardLargerThanABoardHoldsIsCutAndStoredCutOnLeaving) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        const glm::vec3 at{-1.85f + 1.23f * float(i % 4), 0.98f + 1.16f * float(i / 52 % 3),
+                           2.0f + 1.0f * float(i / 4 % 13)};
+        text += (i ? "!" : "") + std::to_string(20 + i % 50) + "?" + VectorToString(at) +
+                "?(0.00, 0.00, 0.00)";
+    }
+    Store()->SetString("ActiveCubesList", text);
+    Restart();
+    Frames(1);
+    EXPECT_THAT(controller().activeCubesList, SizeIs(kMaxBoardCubes));
+    scene->NotifyQuit();
+    EXPECT_THAT(ReadBoardText(File()->GetString("ActiveCubesList")), SizeIs(kMaxBoardCubes));
+}
+
 TEST_F(SaveTest, AMergeStoresTheBoardWithTheScoreAndPhaseItMade) {
     Seconds(1.0);
     for (float x : {-0.57f, 0.57f})
