@@ -53,6 +53,16 @@ std::string WriteRestlessScript(const TempDir& dir) {
     return path;
 }
 
+// The cubes of a stored board. A text cut short or mixed from two writes holds entries that
+// do not parse; a cube that was in flight past the board's end is only left out.
+std::vector<BoardEntry> WholeBoard(const std::string& text) {
+    platform::Log::TakeRecent();
+    std::vector<BoardEntry> cubes = ReadBoardText(text);
+    for (const std::string& line : platform::Log::TakeRecent())
+        EXPECT_THAT(line, testing::Not(testing::HasSubstr("damaged"))) << text;
+    return cubes;
+}
+
 // Plays the script on the data directory and kills the game after `delay`.
 void PlayAndKill(const TempDir& dir, const std::string& script, std::chrono::milliseconds delay,
                  unsigned gameSeed) {
@@ -107,9 +117,7 @@ TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
             EXPECT_TRUE(ParseInt64(store.GetString("PlayerScore", "")).has_value()) << round;
         }
         if (store.HasKey("ActiveCubesList")) {
-            const std::string board = store.GetString("ActiveCubesList", "");
-            const size_t entries = std::count(board.begin(), board.end(), '!') + 1;
-            EXPECT_EQ(ReadBoardText(board).size(), entries) << board;
+            WholeBoard(store.GetString("ActiveCubesList", ""));
             ++restoredBoards;
         }
     }
@@ -243,10 +251,7 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
         const StoredGame g = ReadStoredGame(store);
         EXPECT_TRUE(ParseInt64(g.score).has_value()) << g.score;
         if (g.board) {
-            const size_t entries = std::count(g.board->begin(), g.board->end(), '!') + 1;
-            const std::vector<BoardEntry> cubes = ReadBoardText(*g.board);
-            EXPECT_EQ(cubes.size(), entries) << *g.board;
-            for (const BoardEntry& cube : cubes)
+            for (const BoardEntry& cube : WholeBoard(*g.board))
                 EXPECT_LE(cube.phase, g.phase) << "a cube above the highest phase stored";
         }
         if (g.score != "0") {
