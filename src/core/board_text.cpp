@@ -9,11 +9,26 @@
 
 namespace {
 
-std::string Fixed2(float value) {
+// The text is built in place, from characters converted on the stack: the board is stored at
+// every merge, and writing it allocates nothing once its text has room.
+void AppendFixed2(std::string& out, float value) {
     char buf[48];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
-    if (ec != std::errc()) return "0.00";
-    return std::string(buf, end);
+    if (ec != std::errc()) {
+        out += "0.00";
+        return;
+    }
+    out.append(buf, end);
+}
+
+void AppendVector(std::string& out, glm::vec3 v) {
+    out += '(';
+    AppendFixed2(out, v.x);
+    out += ", ";
+    AppendFixed2(out, v.y);
+    out += ", ";
+    AppendFixed2(out, v.z);
+    out += ')';
 }
 
 std::string Trim(const std::string& s) {
@@ -58,7 +73,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 }  // namespace
 
 std::string VectorToString(glm::vec3 v) {
-    return "(" + Fixed2(v.x) + ", " + Fixed2(v.y) + ", " + Fixed2(v.z) + ")";
+    std::string text;
+    AppendVector(text, v);
+    return text;
 }
 
 glm::vec3 StringToVector(const std::string& input) {
@@ -71,12 +88,21 @@ glm::vec3 StringToVector(const std::string& input) {
 
 std::string WriteBoardText(const std::vector<BoardEntry>& entries) {
     std::string text;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) text += '!';
-        text += std::to_string(entries[i].phase) + "?" + VectorToString(entries[i].position) + "?" +
-                VectorToString(entries[i].rotation);
-    }
+    WriteBoardText(entries, text);
     return text;
+}
+
+void WriteBoardText(const std::vector<BoardEntry>& entries, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0) out += '!';
+        char phase[16];
+        out.append(phase, std::to_chars(phase, phase + sizeof phase, entries[i].phase).ptr);
+        out += '?';
+        AppendVector(out, entries[i].position);
+        out += '?';
+        AppendVector(out, entries[i].rotation);
+    }
 }
 
 bool OnTheBoard(glm::vec3 p) {

@@ -31,6 +31,8 @@ bool OnTheBoard(glm::vec3 position);
 
 /// Entries joined by "!", no "!" after the last.
 std::string WriteBoardText(const std::vector<BoardEntry>& entries);
+/// The same text written into `out`, reusing its storage.
+void WriteBoardText(const std::vector<BoardEntry>& entries, std::string& out);
 /// Every entry that parses and lies on the board, in order, at most kMaxBoardCubes of them;
 /// the others are skipped with one log line for the whole text, so a damaged save loses only
 /// those cubes.

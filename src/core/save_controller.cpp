@@ -15,15 +15,18 @@ void SaveController::SaveTheGame() {
 }
 
 std::optional<SaveController::Moment> SaveController::Now() const {
-    // While the loading screen still covers the scene the game has not loaded: saving now
-    // would overwrite the stored board with an empty one.
-    if (platform::GameObject* loading = scene().Find("LoadingManager"))
-        if (loading->ActiveInHierarchy()) return std::nullopt;
     const GameController* gc = GameController::Instance;
     const Gameplay* gp = Gameplay::Instance;
     if (!gc || !gp || !gc->GameLoaded()) return std::nullopt;
     return Moment{gc->PlayerScore, gc->PlayerAltModScore, gp->currentPhase, gp->altModeCurrentPhase,
                   gc->gameOverCount};
+}
+
+bool SaveController::UnderTheLoadingScreen() const {
+    // While the loading screen still covers the scene the game has not loaded: saving now
+    // would overwrite the stored board with an empty one.
+    const platform::GameObject* loading = scene().Find("LoadingManager");
+    return loading && loading->ActiveInHierarchy();
 }
 
 void SaveController::OnEnable() {
@@ -35,11 +38,13 @@ void SaveController::OnEnable() {
 void SaveController::Update() {
     const std::optional<Moment> now = Now();
     bool gameOver = false;
-    if (now && stored_ && *now != *stored_) {
-        gameOver = now->gameOverCount != stored_->gameOverCount;
-        SaveTheGame();
+    if (now && now != stored_ && !UnderTheLoadingScreen()) {
+        if (stored_) {
+            gameOver = now->gameOverCount != stored_->gameOverCount;
+            SaveTheGame();
+        }
+        stored_ = now;
     }
-    if (now) stored_ = now;
     WriteChanges(gameOver);
 }
 
@@ -56,7 +61,7 @@ void SaveController::WriteChanges(bool sync) {
 }
 
 void SaveController::SaveOnLeaving() {
-    if (saveInProgress || !Now()) return;
+    if (saveInProgress || !Now() || UnderTheLoadingScreen()) return;
     saveInProgress = true;
     platform::Log::Info("Saving the Game");
     SaveTheGame();

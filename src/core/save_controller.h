@@ -39,6 +39,7 @@ class SaveController : public platform::Component, public platform::SingleInstan
     };
     /// The moment of play now; none while the game has not loaded.
     std::optional<Moment> Now() const;
+    bool UnderTheLoadingScreen() const;
     void SaveOnLeaving();
     /// Hands the changes gathered since the last call to the store as one write; with `sync`
     /// they go to the disk at once (a save point).

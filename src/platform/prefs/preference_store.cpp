@@ -113,16 +113,16 @@ struct PreferenceStore::Impl {
     }
 
     // The entry for key, made if missing, ready to take a value.
-    Entry& Slot(const std::string& key) {
+    Entry& Slot(std::string_view key) {
         auto it = entries.find(key);
-        if (it == entries.end()) it = entries.emplace(key, Entry{}).first;
+        if (it == entries.end()) it = entries.emplace(std::string(key), Entry{}).first;
         it->second.problem.clear();
         return it->second;
     }
 
     // The value at key when it is one that can be used; logs why not otherwise.
     template <class T>
-    const T* Find(const std::string& key, const char* otherKind) const {
+    const T* Find(std::string_view key, const char* otherKind) const {
         const auto it = entries.find(key);
         if (it == entries.end()) return nullptr;
         if (!it->second.value) {
@@ -209,25 +209,25 @@ PreferenceStore::PreferenceStore(const std::string& path) : impl_(std::make_uniq
 
 PreferenceStore::~PreferenceStore() = default;
 
-bool PreferenceStore::HasKey(const std::string& key) const {
+bool PreferenceStore::HasKey(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->entries.count(key) > 0;
+    return impl_->entries.find(key) != impl_->entries.end();
 }
 
-int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     const int* value = impl_->Find<int>(key, "a text");
     return value ? *value : defaultValue;
 }
 
-std::string PreferenceStore::GetString(const std::string& key,
+std::string PreferenceStore::GetString(std::string_view key,
                                        const std::string& defaultValue) const {
     std::lock_guard lock(impl_->mutex);
     const std::string* value = impl_->Find<std::string>(key, "an int");
     return value ? *value : defaultValue;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
+void PreferenceStore::SetInt(std::string_view key, int value) {
     if (key.size() > kMaxKeyBytes) {
         Log::Error("Preference key of " + std::to_string(key.size()) + " bytes is over the " +
                    std::to_string(kMaxKeyBytes) + "-byte limit: not stored");
@@ -238,7 +238,7 @@ void PreferenceStore::SetInt(const std::string& key, int value) {
     impl_->Pass([&](ChangeSet& c) { c.PutInt(key, value); });
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
     if (key.size() > kMaxKeyBytes || value.size() > kMaxValueBytes) {
         Log::Error("Preference " + Quoted(key) + ": a " +
                    (key.size() > kMaxKeyBytes ? "key" : "text") + " of " +
@@ -253,12 +253,12 @@ void PreferenceStore::SetString(const std::string& key, const std::string& value
     if (std::string* text = stored ? std::get_if<std::string>(&*stored) : nullptr) {
         text->assign(value);
     } else {
-        stored = value;
+        stored = std::string(value);
     }
     impl_->Pass([&](ChangeSet& c) { c.PutText(key, value); });
 }
 
-void PreferenceStore::DeleteKey(const std::string& key) {
+void PreferenceStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(impl_->mutex);
     const auto it = impl_->entries.find(key);
     if (it == impl_->entries.end()) return;

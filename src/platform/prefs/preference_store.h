@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,6 +13,9 @@ namespace platform {
 
 /// The game's persistent key-value store of int and text values, kept in one SQLite file in
 /// the data directory.
+///
+/// Keys are taken as views, so that the game's constant keys cost no string of their own: a
+/// merge writes the score, the phase and the board, and must not allocate once warm.
 ///
 /// The values live in memory: reads never touch the disk, and a write returns at once while a
 /// thread of the store writes it to the file behind the game, so that no caller waits on the
@@ -53,24 +57,24 @@ class PreferenceStore {
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
     /// True when key holds a value of either kind (even one that cannot be read).
-    bool HasKey(const std::string& key) const;
+    bool HasKey(std::string_view key) const;
 
     /// The int stored at key; defaultValue when the key is missing, holds a text, or is damaged
     /// (the latter two are logged).
-    int GetInt(const std::string& key, int defaultValue = 0) const;
+    int GetInt(std::string_view key, int defaultValue = 0) const;
 
     /// The text stored at key; defaultValue when the key is missing, holds an int, or is
     /// damaged (the latter two are logged).
-    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    std::string GetString(std::string_view key, const std::string& defaultValue = "") const;
 
     /// Stores value at key, replacing a value of either kind. Reads see it at once.
-    void SetInt(const std::string& key, int value);
+    void SetInt(std::string_view key, int value);
 
     /// Stores value at key, replacing a value of either kind. Reads see it at once.
-    void SetString(const std::string& key, const std::string& value);
+    void SetString(std::string_view key, std::string_view value);
 
     /// Removes key; removing a missing key does nothing.
-    void DeleteKey(const std::string& key);
+    void DeleteKey(std::string_view key);
 
     /// Removes every key.
     void DeleteAll();
