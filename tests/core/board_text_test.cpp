@@ -64,6 +64,8 @@ TEST_F(BoardTextTest, TheExampleBoardRoundTrips) {
 
 TEST_F(BoardTextTest, EmptyAndSingleBoards) {
     EXPECT_EQ(WriteBoardText({}), "");
+    EXPECT_THAT(ReadBoardText(""), testing::IsEmpty());
+    EXPECT_THAT(platform::Log::TakeRecent(), testing::IsEmpty()) << "an empty board is no damage";
     const std::string one = WriteBoardText({{12, {1, 2, 3}, {0, 0, 0}}});
     EXPECT_EQ(one, "12?(1.00, 2.00, 3.00)?(0.00, 0.00, 0.00)");
     ASSERT_THAT(ReadBoardText(one), SizeIs(1));
