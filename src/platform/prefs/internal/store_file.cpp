@@ -4,52 +4,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <set>
 #include <string_view>
 
 #include "platform/log/log.h"
 #include "platform/prefs/internal/change_set.h"
 #include "platform/prefs/internal/side_files.h"
+#include "platform/prefs/internal/sqlite_util.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kKindInt = "int";
-constexpr const char* kKindText = "text";
 // Opening waits this long for a lock another process holds only for an instant (a checkpoint,
 // recovering a log). The writer thread waits as long for the write lock before it lets go and
 // tries again a little later, so that it can still be told to stop.
 constexpr int kBusyMs = 250;
-// Reasons taken from the file (an integrity report) are cut to this length in log lines.
-constexpr size_t kMaxReasonLength = 200;
-
-// The value column has no declared type, so SQLite keeps each value exactly as it was bound
-// (a TEXT column would quietly turn ints into text). The kind column records which of the two
-// the key last held, so a mismatch between the two is recognisable as damage.
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-    "value)";
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, Closer>;
-
-struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
-
-std::string ErrorText(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
-}
-
-std::string Cut(std::string text) {
-    if (text.size() > kMaxReasonLength) text = text.substr(0, kMaxReasonLength) + "...";
-    return text;
-}
 
 // Codes that say the file is there but is not a store, as opposed to one that could not be
 // reached (busy, read-only, out of space).
@@ -70,27 +39,6 @@ WriteResult Classify(int code) {
         default:
             return WriteResult::Failed;
     }
-}
-
-int Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
-
-// The first column of the first row of a statement; nullopt when it fails (`code` says how).
-std::optional<std::string> FirstText(sqlite3* db, const char* sql, int& code) {
-    sqlite3_stmt* raw = nullptr;
-    code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    Statement statement(raw);
-    if (code != SQLITE_OK) return std::nullopt;
-    code = sqlite3_step(raw);
-    if (code == SQLITE_ROW) {
-        code = SQLITE_OK;
-        const unsigned char* text = sqlite3_column_text(raw, 0);
-        return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-    }
-    if (code != SQLITE_DONE) return std::nullopt;
-    code = SQLITE_OK;
-    return std::string();
 }
 
 // "file:" URI for path with immutable=1: the file is read without locks or side files, as if
@@ -172,131 +120,6 @@ bool NonEmptyFile(const std::string& path) {
     struct stat s {};
     return ::stat(path.c_str(), &s) == 0 && s.st_size > 0;
 }
-
-// --- reading ---------------------------------------------------------------------------
-
-const char* TypeName(int type) {
-    switch (type) {
-        case SQLITE_INTEGER:
-            return "an integer";
-        case SQLITE_FLOAT:
-            return "a real number";
-        case SQLITE_TEXT:
-            return "a text";
-        case SQLITE_BLOB:
-            return "a blob";
-        default:
-            return "no value";
-    }
-}
-
-std::string TextOf(sqlite3_value* value) {
-    // value_text must come before value_bytes so the byte count is of the UTF-8 form.
-    const unsigned char* text = sqlite3_value_text(value);
-    const int bytes = sqlite3_value_bytes(value);
-    return text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string();
-}
-
-LoadedValue Decode(const StoredRow& row) {
-    LoadedValue out{row.key, std::nullopt, {}};
-    sqlite3_value* value = row.value.get();
-    const int type = sqlite3_value_type(value);
-    const std::string kind =
-        sqlite3_value_type(row.kind.get()) == SQLITE_TEXT ? TextOf(row.kind.get()) : "";
-    if (kind == kKindInt) {
-        if (type != SQLITE_INTEGER) {
-            out.problem = std::string("int kind holds ") + TypeName(type);
-        } else if (const sqlite3_int64 v = sqlite3_value_int64(value); v < INT_MIN || v > INT_MAX) {
-            out.problem = "int kind holds " + std::to_string(v) + ", out of int range";
-        } else {
-            out.value = PreferenceStore::Value(int(v));
-        }
-    } else if (kind == kKindText) {
-        if (type != SQLITE_TEXT) {
-            out.problem = std::string("text kind holds ") + TypeName(type);
-        } else if (const int bytes = sqlite3_value_bytes(value);
-                   size_t(bytes) > PreferenceStore::kMaxValueBytes) {
-            out.problem = "a text of " + std::to_string(bytes) + " bytes, over the limit of " +
-                          std::to_string(PreferenceStore::kMaxValueBytes);
-        } else {
-            out.value = PreferenceStore::Value(TextOf(value));
-        }
-    } else {
-        out.problem = "unknown kind '" + Cut(kind) + "'";
-    }
-    return out;
-}
-
-// Reads rows with `sql` until the end or an error, skipping keys already seen; the code it
-// stopped with.
-int ScanRows(sqlite3* db, const char* sql, FileContents& out, std::set<std::string>& seen) {
-    sqlite3_stmt* raw = nullptr;
-    int code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    Statement statement(raw);
-    if (code != SQLITE_OK) return code;
-    while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (sqlite3_column_type(raw, 0) != SQLITE_TEXT ||
-            size_t(sqlite3_column_bytes(raw, 0)) > PreferenceStore::kMaxKeyBytes) {
-            ++out.keylessRows;
-            continue;
-        }
-        StoredRow row{TextOf(sqlite3_column_value(raw, 0)),
-                      SqliteValue(sqlite3_value_dup(sqlite3_column_value(raw, 1))),
-                      SqliteValue(sqlite3_value_dup(sqlite3_column_value(raw, 2)))};
-        if (!row.kind || !row.value) return SQLITE_NOMEM;
-        if (!seen.insert(row.key).second) continue;
-        out.values.push_back(Decode(row));
-        out.rows.push_back(std::move(row));
-    }
-    return code == SQLITE_DONE ? SQLITE_OK : code;
-}
-
-struct Column {
-    std::string name, type;
-    bool notNull, key;
-};
-
-// Why the prefs table is not of the shape the store writes; empty when it is, or when there
-// is no table yet. `readable`: the three columns the store reads are there.
-std::string ShapeProblem(sqlite3* db, bool& readable, bool& missing) {
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA table_info(prefs)", -1, &raw, nullptr);
-    Statement statement(raw);
-    std::vector<Column> columns;
-    while (raw && sqlite3_step(raw) == SQLITE_ROW) {
-        auto text = [raw](int i) {
-            const unsigned char* t = sqlite3_column_text(raw, i);
-            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-        };
-        columns.push_back(
-            {text(1), text(2), sqlite3_column_int(raw, 3) != 0, sqlite3_column_int(raw, 5) == 1});
-    }
-    missing = columns.empty();
-    std::set<std::string> names;
-    for (const Column& c : columns) names.insert(c.name);
-    readable = names.count("key") && names.count("kind") && names.count("value");
-    if (missing) return {};
-    const bool ours = columns.size() == 3 && columns[0].name == "key" &&
-                      sqlite3_stricmp(columns[0].type.c_str(), "TEXT") == 0 && columns[0].key &&
-                      columns[1].name == "kind" && columns[1].notNull && !columns[1].key &&
-                      columns[2].name == "value" && columns[2].type.empty() && !columns[2].notNull;
-    std::string problem;
-    if (!ours) {
-        problem = "a table of another shape (";
-        for (size_t i = 0; i < columns.size(); ++i)
-            problem += (i ? ", " : "") + columns[i].name + (columns[i].notNull ? " not null" : "");
-        problem += ")";
-    }
-    int code = SQLITE_OK;
-    const std::optional<std::string> triggers = FirstText(
-        db, "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'prefs'",
-        code);
-    if (triggers && *triggers != "0")
-        problem += std::string(problem.empty() ? "" : ", ") + "a trigger on the table";
-    return Cut(problem);
-}
-
-// --- writing ---------------------------------------------------------------------------
 
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
@@ -393,33 +216,6 @@ StoreFile::StoreFile(sqlite3* db, std::string readOnlyReason)
 StoreFile::~StoreFile() {
     DropWrites();
     sqlite3_close_v2(db_);
-}
-
-FileContents StoreFile::Read() {
-    FileContents out;
-    int code = SQLITE_OK;
-    // quick_check reads every page, which catches a file with a sound header but damaged
-    // contents; a preference file is small enough for that to be instant.
-    const std::optional<std::string> check = FirstText(db_, "PRAGMA quick_check", code);
-    if (!check) {
-        out.damage = "cannot check the file: " + ErrorText(db_);
-    } else if (*check != "ok") {
-        out.damage = "integrity check: " + Cut(*check);
-    }
-    bool readable = false, missing = false;
-    const std::string shape = ShapeProblem(db_, readable, missing);
-    if (!shape.empty()) out.damage += (out.damage.empty() ? "" : "; ") + shape;
-    if (missing || !readable) return out;
-
-    // The table's own pages in order; where a damaged page stops that, the rows beyond it are
-    // read from the other end. Neither needs the key index.
-    std::set<std::string> seen;
-    code = ScanRows(db_, "SELECT key, kind, value FROM prefs", out, seen);
-    if (code != SQLITE_OK) {
-        if (out.damage.empty()) out.damage = "reading the rows: " + ErrorText(db_);
-        ScanRows(db_, "SELECT key, kind, value FROM prefs ORDER BY rowid DESC", out, seen);
-    }
-    return out;
 }
 
 bool StoreFile::PrepareWrites() {
