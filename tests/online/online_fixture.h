@@ -27,7 +27,10 @@ class OnlineSceneFixture : public GameSceneFixture {
         std::ofstream(saveDir + "/services.json") << R"({"service": ")" << url << R"("})";
     }
     /// The next start of this device: its preference file survives between starts.
-    void Start() { Build(std::make_unique<platform::PreferenceStore>(dir.File("prefs.sqlite"))); }
+    void Start() {
+        scene.reset();  // the last start closes its store before the next one opens the file
+        Build(std::make_unique<platform::PreferenceStore>(dir.File("prefs.sqlite")));
+    }
     /// A store to fill before a start, closed again so the start opens it.
     void WithPrefs(const std::function<void(platform::PreferenceStore&)>& fill) {
         platform::PreferenceStore prefs(dir.File("prefs.sqlite"));
