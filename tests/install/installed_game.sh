@@ -9,7 +9,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 for f in bin/cube-toss bin/cube-toss-server share/cube-toss/data/start_scenarios.txt \
-    share/cube-toss/assets/sprites/ring.png; do
+    share/cube-toss/assets/sprites/ring.png share/applications/com.cubetoss.game.desktop \
+    share/metainfo/com.cubetoss.game.metainfo.xml share/icons/hicolor/48x48/apps/com.cubetoss.game.png \
+    share/icons/hicolor/512x512/apps/com.cubetoss.game.png; do
     [ -e "$scratch/usr/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 [ "$("$scratch/usr/bin/cube-toss" --version)" = "cube-toss $version" ]
