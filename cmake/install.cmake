@@ -33,3 +33,34 @@ add_test(NAME Install.MetainfoIsValid
                  ${CMAKE_BINARY_DIR}/packaging/${CUBE_APP_ID}.metainfo.xml)
 set_tests_properties(Install.DesktopEntryIsValid Install.MetainfoIsValid PROPERTIES
                      FAIL_REGULAR_EXPRESSION "error:|warning:")
+
+# The online service: its systemd unit, configuration in /etc/cube-toss-server, state in
+# /var/lib/cube-toss-server (made by the package's postinst and the unit). System paths are
+# absolute only for a /usr prefix (the packages); any other prefix keeps them inside it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(cube_etc /etc)
+  set(cube_unit_dir /lib/systemd/system)
+else()
+  set(cube_etc etc)
+  set(cube_unit_dir lib/systemd/system)
+endif()
+install(FILES packaging/server/cube-toss-server.service DESTINATION ${cube_unit_dir}
+        COMPONENT server)
+install(FILES packaging/server/cube-toss-server.env DESTINATION ${cube_etc}/cube-toss-server
+        COMPONENT server)
+install(FILES server/config.example.json DESTINATION ${cube_etc}/cube-toss-server
+        RENAME config.json COMPONENT server)
+install(FILES server/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cube-toss-server
+        COMPONENT server)
+
+# Each package's copyright and changelog, as Debian keeps them.
+execute_process(COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/packaging/debian/changelog' > '${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz'")
+foreach(pkg_component cube-toss:game cube-toss-server:server)
+  string(REPLACE ":" ";" pair ${pkg_component})
+  list(GET pair 0 pkg)
+  list(GET pair 1 component)
+  install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pkg} COMPONENT ${component})
+endforeach()
+
+include(cmake/package.cmake)
