@@ -37,6 +37,7 @@ constexpr const char* kUsage = R"(usage: cube-toss-server [options]
   --write-rate N          writes a second per client address (default 20; 0 = no limit)
   --write-burst N         burst of writes per address (default 60)
   --no-access-log         do not log one line per request
+  --version               print the version and exit
 )";
 
 struct Settings {
@@ -111,6 +112,9 @@ Settings Parse(int argc, char** argv) {
             s.http.accessLog = false;
         else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--version") {
+            std::printf("cube-toss-server %s\n", CUBE_VERSION);
             std::exit(0);
         } else
             Fail("unknown option " + a);

@@ -11,6 +11,7 @@
 #include "online/online_services.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
+#include "platform/paths/game_files.h"
 #include "platform/review/desktop_review.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
@@ -118,8 +119,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
     BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
              gc.interfaceLanguage);
-    ui.prizeSprites = {std::string(CUBE_ASSETS_DIR) + "/sprites/prize_color.png",
-                       std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
+    ui.prizeSprites = {platform::GameAssetsDir() + "/sprites/prize_color.png",
+                       platform::GameAssetsDir() + "/sprites/prize_bomb.png"};
 
     auto& rescue = scene.CreateObject("Rescue").AddComponent<Rescue>();
     rescue.rescueCountdownFillImage = ui.rescueCountdownFillImage;
@@ -129,7 +130,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     rescue.rescueParticleFx = ui.rescueParticleFx;
     auto& countdownSound = rescue.gameObject().AddComponent<platform::AudioSource>();
     countdownSound.clip = platform::LoadAudioClip(
-        "rescue_countdown", std::string(CUBE_ASSETS_DIR) + "/audio/sfx/rescue_countdown.ogg",
+        "rescue_countdown", platform::GameAssetsDir() + "/audio/sfx/rescue_countdown.ogg",
         platform::ClipKind::Effect);
     rescue.rescueAudioSource = &countdownSound;
     ui.rescueReviveButton->onClick = [&rescue] { rescue.OnRescueUsingWatchVideo(); };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/paths/game_files.h"
 #include "platform/scene/scene.h"
 
 /// Builds the game scene: the camera, every controller, the templates with their values, and
@@ -12,7 +13,7 @@ struct GameSceneOptions {
         AtOnce,         ///< the game in the first frame (tests of the game itself)
         Never,          ///< nothing: the caller starts it
     };
-    std::string dataDir = CUBE_DATA_DIR;  ///< the game's own data
+    std::string dataDir = platform::GameDataDir();  ///< the game's own data
     /// The player's data directory: the build configuration's overrides and the remote
     /// configuration kept between runs; empty for neither.
     std::string saveDir;

@@ -1,6 +1,7 @@
 #include "scene/hud_builder.h"
 
 #include "core/game_controller.h"
+#include "platform/paths/game_files.h"
 
 using platform::Button;
 using platform::Image;
@@ -159,7 +160,7 @@ void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::strin
     b.cornerRadius = 44;
     Image& picture = b.AddChild<Image>(b.name + "Icon");
     Place(picture, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -16}, {112, 112});
-    picture.sprite = std::string(CUBE_ASSETS_DIR) + "/sprites/" + icon;
+    picture.sprite = platform::GameAssetsDir() + "/sprites/" + icon;
     picture.raycastTarget = false;
     Label& label = AddLabel(b, b.name + "Caption", caption, 34);
     Place(label, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 10}, {190, 50});
@@ -298,7 +299,7 @@ void BuildRescueScreen(UIController& ui, Widget& root, const TextTable& texts,
     card->sizeDelta = {900, 1200};
     Image& track = card->AddChild<Image>("rescueRingTrack");
     Place(track, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
-    track.sprite = std::string(CUBE_ASSETS_DIR) + "/sprites/ring.png";
+    track.sprite = platform::GameAssetsDir() + "/sprites/ring.png";
     track.color = {1.0f, 1.0f, 1.0f, 0.15f};
     track.raycastTarget = false;
     Image& fx = Add(ui, *card, ui.rescueParticleFx);
