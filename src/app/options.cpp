@@ -53,11 +53,11 @@ class Parser {
             o_.screenshot = Value(a);
         else if (a == "--after")
             After(a);
-        else if (a == "--width")
-            o_.width = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
-        else if (a == "--height")
-            o_.height = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
-        else if (a == "--help" || a == "-h")
+        else if (a == "--width" || a == "--height") {
+            (a == "--width" ? o_.width : o_.height) =
+                Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
+            o_.sizeGiven = true;
+        } else if (a == "--help" || a == "-h")
             o_.help = true;
         else if (a == "--version")
             o_.version = true;
