@@ -32,10 +32,13 @@ TEST(WrapText, BreaksAtSpacesAndDropsThem) {
 }
 
 TEST(WrapText, JapaneseBreaksBetweenCharactersButNotBeforeClosingMarks) {
-    // 6 units a line: a small kana, the long-vowel mark, the comma and the full stop stay with
-    // the character before them
+    // 6 units a line: the comma and the full stop stay with the character before them, and a
+    // katakana word is not cut
     EXPECT_EQ(WrapText("動画を見てキューブを消し、続けよう。", 6, Units),
               (Lines{"動画を見て", "キューブを消", "し、続けよ", "う。"}));
+    EXPECT_EQ(WrapText("リトライ", 3, Units), (Lines{"リトライ"}));
+    // small kana and the long-vowel mark stay with what they follow, in hiragana too
+    EXPECT_EQ(WrapText("あっー", 1, Units), (Lines{"あっー"}));
     // Latin and digits inside Japanese are not cut
     EXPECT_EQ(WrapText("すべての1024が2048に", 5, Units), (Lines{"すべての", "1024が", "2048に"}));
     // an opening bracket goes down with what it opens

@@ -40,6 +40,11 @@ bool BreaksAnywhere(char32_t c) {
            (c >= 0xFF01 && c <= 0xFF60);                                    // full-width forms
 }
 
+// A katakana word ("リトライ") reads as one word: it is not broken inside.
+bool Katakana(char32_t c) {
+    return c >= 0x30A0 && c <= 0x30FF;
+}
+
 // No line may start with these (closing marks, small kana, the long-vowel mark)...
 bool NoBreakBefore(char32_t c) {
     static const std::u32string kClosing =
@@ -71,7 +76,8 @@ std::vector<Piece> SplitIntoPieces(const std::string& text) {
             continue;
         }
         const bool breakHere = previous != 0 && (BreaksAnywhere(previous) || BreaksAnywhere(c)) &&
-                               !NoBreakBefore(c) && !NoBreakAfter(previous);
+                               !NoBreakBefore(c) && !NoBreakAfter(previous) &&
+                               !(Katakana(previous) && Katakana(c));
         if (breakHere && !current.text.empty()) {
             pieces.push_back(std::move(current));
             current = {};

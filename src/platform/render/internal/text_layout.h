@@ -18,8 +18,8 @@ inline constexpr int kMaxTextPixels = 512;
 
 /// Greedy line breaking: as many pieces on a line as `measureWidth` lets fit in `maxWidth`.
 /// Lines break at spaces (which are dropped) and between Japanese or Chinese characters, but
-/// never before closing punctuation or small kana, nor after opening brackets. A piece wider
-/// than a line stands alone.
+/// never inside a katakana word, before closing punctuation or small kana, nor after opening
+/// brackets. A piece wider than a line stands alone.
 std::vector<std::string> WrapText(const std::string& text, float maxWidth,
                                   const std::function<float(const std::string&)>& measureWidth);
 
