@@ -7,16 +7,22 @@
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
 #include "flow/rescue.h"
+#include "platform/localization/localization.h"
+#include "platform/localization/system_locale.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
+#include "scene/game_fonts.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
+#include "scene/settings_builder.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
 #include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
+#include "ui/language_startup.h"
+#include "ui/localized_text.h"
 
 namespace {
 
@@ -45,6 +51,12 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
 
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
+
+    // The language comes first: the game's own texts read it as soon as they are built.
+    platform::Localization::Reset();
+    auto& language = scene.CreateObject("LanguageStartup").AddComponent<LanguageStartup>();
+    language.tablesPath = options.dataDir + "/localization.json";
+    language.systemLocale = options.systemLocale ? *options.systemLocale : platform::SystemLocale();
 
     auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
     gc.TimeScale = 1.0f;
@@ -83,8 +95,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     canvas.canvas.scaler.matchWidthOrHeight = 0.0f;
     gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
-    BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
-             gc.interfaceLanguage);
+    BuildHud(ui, canvas.canvas, canvas.background, themes);
     ui.prizeSprites = {std::string(CUBE_ASSETS_DIR) + "/sprites/prize_color.png",
                        std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
 
@@ -106,12 +117,15 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
+    GiveLabelsTheirFonts(canvas.canvas.Root(), ui);
+    canvas.gameObject().AddComponent<LocalizedText>().canvas = &canvas.canvas;
+    const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
+    CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {
-        const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
         auto& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
         loading.loadingScreen = ui.loadingScreen;
         loading.loadingSliderForeground = ui.loadingSliderForeground;

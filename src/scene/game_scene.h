@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -17,6 +18,9 @@ struct GameSceneOptions {
     /// configuration kept between runs; empty for neither.
     std::string saveDir;
     Start start = Start::LoadingScreen;
+    /// The desktop's locale the start language follows until the player picks one
+    /// ("tr_TR.UTF-8"); unset reads it from the environment.
+    std::optional<std::string> systemLocale;
 };
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options = {});

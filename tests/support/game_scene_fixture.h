@@ -13,8 +13,8 @@
 #include "cubes/object_pool_manager.h"
 #include "cubes/pointer_point.h"
 #include "platform/random/random.h"
-#include "platform/services/remote_config.h"
 #include "platform/scene/camera.h"
+#include "platform/services/remote_config.h"
 #include "scene/game_scene.h"
 #include "support/scene_test_support.h"
 
@@ -55,6 +55,7 @@ class GameSceneFixture : public testing::Test {
         GameSceneOptions options;
         options.start = start;
         options.saveDir = saveDir;
+        options.systemLocale = systemLocale;
         BuildGameScene(*scene, options);
         camera = scene->mainCamera;
     }
@@ -151,6 +152,8 @@ class GameSceneFixture : public testing::Test {
     GameSceneOptions::Start start = GameSceneOptions::Start::AtOnce;
     /// The player's data directory the scene keeps its remote configuration in; none by default.
     std::string saveDir;
+    /// The desktop's locale the start language follows; English whatever the machine says.
+    std::string systemLocale = "en_US.UTF-8";
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };
