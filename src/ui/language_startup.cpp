@@ -5,15 +5,22 @@
 #include "platform/localization/localization.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/utf8_text.h"
 #include "ui/languages.h"
 
 void LanguageStartup::Awake() {
     platform::Localization::LoadTables(tablesPath);
     platform::PreferenceStore& prefs = scene().Prefs();
     std::string language;
-    if (prefs.HasKey("Language")) {
+    std::string stored = prefs.HasKey("Language") ? prefs.GetString("Language", "") : "";
+    std::string checked;
+    if (platform::AppendValidUtf8(stored, checked) != 0) {
+        platform::Log::Error("Stored Language is damaged (not UTF-8); using the desktop's");
+        stored.clear();
+    }
+    if (!stored.empty()) {
         // the player's choice as it was stored, whatever it says
-        language = prefs.GetString("Language", "English");
+        language = stored;
         if (std::find(kLanguageNames.begin(), kLanguageNames.end(), language) ==
             kLanguageNames.end())
             platform::Log::Warning("Stored Language \"" + language +
