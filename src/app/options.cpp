@@ -57,6 +57,8 @@ class Parser {
             o_.width = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
         else if (a == "--height")
             o_.height = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
+        else if (a == "--frame-stats")
+            o_.frameStats = true;
         else if (a == "--help" || a == "-h")
             o_.help = true;
         else
@@ -116,6 +118,10 @@ class Parser {
             o_.error = "--script needs --headless or --screenshot";
         else if (o_.headless && screenshot)
             o_.error = "--headless draws nothing, so it takes no --screenshot";
+        else if (o_.frameStats && (o_.headless || screenshot || o_.autoplay >= 0))
+            o_.error =
+                "--frame-stats measures the window's own frames: not with --headless, "
+                "--autoplay or --screenshot";
         if (o_.autoplay >= 0) o_.headless = true;
     }
 
@@ -140,7 +146,8 @@ std::string UsageText() {
            "  --after S            seconds before the screenshot, 0 to 86400 (default 2)\n"
            "  --headless           no window: JSON-lines commands on stdin or --script FILE\n"
            "  --script FILE        commands from FILE (with --headless or --screenshot)\n"
-           "  --autoplay N         a bot plays N throws headless and prints a summary\n";
+           "  --autoplay N         a bot plays N throws headless and prints a summary\n"
+           "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n";
 }
 
 std::string DefaultDataDir() {

@@ -13,6 +13,7 @@ struct Options {
     std::string screenshot;  ///< windowed: write a PNG and exit
     double screenshotAfter = 2.0;
     int width = 540, height = 960;  ///< the window's size, and the headless screen's
+    bool frameStats = false;        ///< windowed: log the frame pacing every 5 s
     bool help = false;
     std::string error;  ///< set when the command line is not understood or not sensible
 };
