@@ -117,8 +117,6 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     scene.CreateObject("AdController").AddComponent<AdController>();
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
-    GiveLabelsTheirFonts(canvas.canvas.Root(), ui);
-    canvas.gameObject().AddComponent<LocalizedText>().canvas = &canvas.canvas;
     const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
     CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
@@ -135,4 +133,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
         ui.updateButton->onClick = [&loading] { loading.UpdateButtonPressed(); };
         ui.loadingScreen->SetActive(true);
     }
+    // Last, when every screen is built: each label starts in the Latin variant of its
+    // weight, and from the first frame on follows the language.
+    GiveLabelsTheirFonts(canvas.canvas.Root(), ui);
+    canvas.gameObject().AddComponent<LocalizedText>().canvas = &canvas.canvas;
 }
