@@ -97,7 +97,11 @@ bool Localization::LoadTables(const std::string& path) {
 }
 
 void Localization::Reset() {
+    // ids stay unique for the whole process, so that a late Unsubscribe from an old scene
+    // can never remove a new scene's subscriber
+    const SubscriptionId next = S().nextId;
     S() = State{};
+    S().nextId = next;
 }
 
 const std::string& Localization::CurrentLanguage() {

@@ -27,7 +27,7 @@ class Localization {
     static bool LoadTables(const std::string& path);
     /// The same from JSON text; `source` names it in log lines.
     static bool LoadTablesFromText(const std::string& json, const std::string& source);
-    /// Empty tables, English, no subscribers.
+    /// Empty tables, English, no subscribers (subscription ids are never given out twice).
     static void Reset();
 
     static const std::string& CurrentLanguage();

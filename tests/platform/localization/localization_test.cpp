@@ -102,6 +102,16 @@ TEST_F(LocalizationTest, EveryChangeNotifiesTheSubscribersInOrderUntilTheyLeave)
     EXPECT_EQ(Localization::SubscriberCount(), 1u);
 }
 
+TEST_F(LocalizationTest, AnIdFromBeforeAResetNeverRemovesANewSubscriber) {
+    const auto old = Localization::Subscribe([](const std::string&) {});
+    Localization::Reset();
+    int calls = 0;
+    Localization::Subscribe([&](const std::string&) { ++calls; });
+    Localization::Unsubscribe(old);
+    Localization::SetCurrentLanguage("Turkish");
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(LocalizationTest, ASubscriberRemovedDuringANotificationIsNotCalledAfterwards) {
     Localization::SubscriptionId second = 0;
     int secondCalls = 0;
