@@ -25,3 +25,5 @@
 #pragma GCC poison curl_easy_init curl_global_init
 // fontconfig and stb.
 #pragma GCC poison FcInit stbi_load stbi_write_png
+// fribidi.
+#pragma GCC poison fribidi_log2vis

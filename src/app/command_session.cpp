@@ -89,7 +89,7 @@ json CommandSession::HandleLine(const std::string& line) {
 }
 
 json CommandSession::Handle(const json& cmd) {
-    static const char* kCommands = "advance, pointer, click, key, app, ads, state or set";
+    static const char* kCommands = "advance, pointer, click, choose, key, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -103,6 +103,7 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "ads") return Ads(cmd);
     if (name == "state") return DumpState(*scene_);
     if (name == "click") return Click(cmd);
+    if (name == "choose") return Choose(cmd);
     return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
@@ -222,6 +223,24 @@ json CommandSession::Click(const json& cmd) {
     const bool landed = !(ads && ads->FullScreenAdShowing()) && canvas.Click(*w);
     RunFrames(1);
     return {{"ok", true}, {"landed", landed}};
+}
+
+json CommandSession::Choose(const json& cmd) {
+    const json* field = Field(cmd, "widget");
+    const json* option = Field(cmd, "option");
+    if (!field || !field->is_string() || !option)
+        return Error("choose needs \"widget\": a dropdown's name, and \"option\": its index");
+    const std::optional<int> index = Int32(*option);
+    if (!index) return Error("choose: \"option\" must be a whole number");
+    const std::string widget = field->get<std::string>();
+    UIController* ui = UIController::Instance;
+    auto* dropdown = ui ? dynamic_cast<platform::Dropdown*>(ui->FindWidget(widget)) : nullptr;
+    if (!dropdown || !InterfaceCanvas::Instance) return Error("no dropdown \"" + widget + "\"");
+    platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
+    canvas.Layout(scene_->screen.width, scene_->screen.height);
+    const bool chosen = canvas.ChooseOption(*dropdown, *index);
+    RunFrames(1);
+    return {{"ok", true}, {"landed", chosen}};
 }
 
 json CommandSession::Key(const json& cmd) {

@@ -42,6 +42,7 @@ class CommandSession {
     };
     PointerAim AimPointer(const nlohmann::json& cmd) const;
     nlohmann::json Click(const nlohmann::json& cmd);
+    nlohmann::json Choose(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
     nlohmann::json Ads(const nlohmann::json& cmd);

@@ -57,7 +57,9 @@ class Parser {
             (a == "--width" ? o_.width : o_.height) =
                 Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
             o_.sizeGiven = true;
-        } else if (a == "--help" || a == "-h")
+        } else if (a == "--frame-stats")
+            o_.frameStats = true;
+        else if (a == "--help" || a == "-h")
             o_.help = true;
         else if (a == "--version")
             o_.version = true;
@@ -118,6 +120,10 @@ class Parser {
             o_.error = "--script needs --headless or --screenshot";
         else if (o_.headless && screenshot)
             o_.error = "--headless draws nothing, so it takes no --screenshot";
+        else if (o_.frameStats && (o_.headless || screenshot || o_.autoplay >= 0))
+            o_.error =
+                "--frame-stats measures the window's own frames: not with --headless, "
+                "--autoplay or --screenshot";
         if (o_.autoplay >= 0) o_.headless = true;
     }
 
@@ -143,7 +149,8 @@ std::string UsageText() {
            "  --headless           no window: JSON-lines commands on stdin or --script FILE\n"
            "  --script FILE        commands from FILE (with --headless or --screenshot)\n"
            "  --autoplay N         a bot plays N throws headless and prints a summary\n"
-           "  --version            print the version and exit\n";
+           "  --version            print the version and exit\n"
+           "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n";
 }
 
 std::string DefaultDataDir() {

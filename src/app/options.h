@@ -14,6 +14,7 @@ struct Options {
     double screenshotAfter = 2.0;
     int width = 540, height = 960;  ///< the window's size, and the headless screen's
     bool sizeGiven = false;         ///< --width or --height given: the window is not remembered
+    bool frameStats = false;        ///< windowed: log the frame pacing every 5 s
     bool help = false;
     bool version = false;
     std::string error;  ///< set when the command line is not understood or not sensible

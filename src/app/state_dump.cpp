@@ -10,6 +10,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/lose_trigger.h"
 #include "platform/ads/test_ad_network.h"
+#include "platform/localization/localization.h"
 #include "platform/log/log.h"
 #include "platform/review/review_service.h"
 #include "platform/scene/camera.h"
@@ -18,6 +19,7 @@
 #include "services/ad_controller.h"
 #include "services/review_prompt_controller.h"
 #include "ui/interface_canvas.h"
+#include "ui/settings.h"
 #include "ui/ui_controller.h"
 
 using nlohmann::json;
@@ -176,7 +178,14 @@ json Color(glm::vec4 c) {
 
 json DumpWidget(const platform::Widget& w) {
     json out = {{"shown", w.Shown()}, {"scale", Round(w.localScale.x)}, {"color", Color(w.color)}};
-    if (const auto* l = dynamic_cast<const platform::Label*>(&w)) out["text"] = l->text;
+    if (const auto* l = dynamic_cast<const platform::Label*>(&w)) {
+        out["text"] = l->text;
+        out["font"] = l->font;
+    }
+    if (const auto* d = dynamic_cast<const platform::Dropdown*>(&w)) {
+        out["value"] = d->value;
+        out["options"] = d->options;
+    }
     if (const auto* b = dynamic_cast<const platform::Selectable*>(&w))
         out["interactable"] = b->interactable;
     if (const auto* b = dynamic_cast<const platform::Button*>(&w)) out["handler"] = b->handlerName;
@@ -203,6 +212,28 @@ json DumpUIController(const UIController& ui) {
             {"canvasMatchWidthOrHeight", ui.canvas ? ui.canvas->scaler.matchWidthOrHeight : 0.0f}};
 }
 
+json Shown(const platform::Widget* w) {
+    return w ? json(w->ActiveSelf()) : json(nullptr);
+}
+
+// The settings screen's state: its sub-screens (null: not there), the admin count and ticks.
+json DumpSettings(const Settings& s) {
+    json ticks = json::array();
+    for (const platform::Widget* t : s.adminPanelTicks) ticks.push_back(Shown(t));
+    return {{"adminClickCount", s.AdminClickCount()},
+            {"adminUnlockCount", s.adminUnlockCount},
+            {"fpsDropdown", s.fpsDropdown ? json(s.fpsDropdown->value) : json(nullptr)},
+            {"SelectLanguageScreen", Shown(s.SelectLanguageScreen)},
+            {"otherGamesScreen", Shown(s.otherGamesScreen)},
+            {"adminPanel", Shown(s.adminPanel)},
+            {"changeNameScreen", Shown(s.changeNameScreen)},
+            {"changeFlagScreen", Shown(s.changeFlagScreen)},
+            {"adminPanelTicks", ticks},
+            {"storeDetailsLink", s.storeDetailsLink},
+            {"packageId", s.packageId},
+            {"otherGamesLinks", s.otherGamesLinks}};
+}
+
 // A stored text that is not UTF-8 (the file was written by something else) cannot be a JSON
 // string: the dump marks it damaged instead of failing.
 json StoredText(const std::string& text) {
@@ -227,6 +258,7 @@ json DumpState(platform::Scene& scene) {
     json state = {{"time", Round(scene.time.time)},
                   {"realTime", Round(scene.time.unscaledTime)},
                   {"timeScale", scene.time.timeScale},
+                  {"targetFrameRate", scene.time.targetFrameRate},
                   {"frame", scene.time.frameCount},
                   {"screen",
                    {{"width", scene.screen.width},
@@ -260,6 +292,8 @@ json DumpState(platform::Scene& scene) {
             platform::review::ReviewService::Installed())
         review["service"] = service->Describe();
     state["review"] = review;
+    if (Settings::Instance) state["Settings"] = DumpSettings(*Settings::Instance);
+    state["Localization"] = {{"currentLanguage", platform::Localization::CurrentLanguage()}};
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
     state["events"] = DumpEvents();

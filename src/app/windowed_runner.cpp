@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/command_session.h"
+#include "app/frame_pacer.h"
 #include "app/game_session.h"
 #include "app/json_line.h"
 #include "app/pointer_routing.h"
@@ -88,12 +89,18 @@ class WindowedGame {
                 continue;
             }
             const auto now = std::chrono::steady_clock::now();
+            if (options_.frameStats) LogFramePacing(now);
             // a long stall (a dragged window) counts as one slow frame, not a jump in time
             const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             scene_->Frame(dt);
             Draw();
-            Pace(now);
+            if (options_.frameStats)
+                pacingStats_.FrameWorked(std::chrono::duration<double, std::milli>(
+                                             std::chrono::steady_clock::now() - now)
+                                             .count());
+            // the frame rate the game asks for (the settings screen's choice, or the display's)
+            std::this_thread::sleep_until(pacer_.Deadline(now, scene_->time.targetFrameRate));
             if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
         }
         scene_->NotifyQuit();
@@ -254,11 +261,10 @@ class WindowedGame {
         window_.SwapBuffers();
     }
 
-    void Pace(std::chrono::steady_clock::time_point frameStart) {
-        const int fps = std::max(15, scene_->time.targetFrameRate);
-        const auto budget = std::chrono::duration<double>(1.0 / fps);
-        const auto spent = std::chrono::steady_clock::now() - frameStart;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    void LogFramePacing(std::chrono::steady_clock::time_point frameStart) {
+        const int fps = std::max(FramePacer::kLowestRate, scene_->time.targetFrameRate);
+        if (const auto summary = pacingStats_.FrameStarted(frameStart, fps))
+            platform::Log::Info(FramePacingStats::Describe(*summary, fps));
     }
 
     const Options& options_;
@@ -267,6 +273,8 @@ class WindowedGame {
     std::unique_ptr<platform::Scene> owned_;
     platform::Scene* scene_ = nullptr;
     platform::RenderFrame frame_;
+    FramePacer pacer_;
+    FramePacingStats pacingStats_;
     std::vector<WindowEvent> events_;
     bool quit_ = false;
     bool minimized_ = false;

@@ -12,6 +12,7 @@
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "platform/localization/localization.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "services/review_prompt_controller.h"
@@ -75,6 +76,10 @@ void GameController::ChooseFrameRate() {
                        " is not a frame rate; using the display's");
     }
     Log::Info("Target Frame Rate: " + std::to_string(s.time.targetFrameRate));
+}
+
+const std::string& GameController::InterfaceLanguage() {
+    return platform::Localization::CurrentLanguage();
 }
 
 platform::MaterialRef GameController::MaterialForPhase(int phase) const {

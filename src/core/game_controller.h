@@ -42,8 +42,9 @@ class GameController : public platform::Component, public platform::SingleInstan
     /// The layouts a new main-board game starts from (set in the scene from data/).
     std::vector<StartScenario> startScenarios;
 
-    /// The interface language's name; English until the language can be chosen.
-    std::string interfaceLanguage = "English";
+    /// The interface language's name, as the localization facility holds it ("English",
+    /// "Turkish", ...); the texts the game builds itself compare it with the six names.
+    static const std::string& InterfaceLanguage();
 
     /// Canvas scaler of the interface; null until the interface exists.
     float* canvasMatchWidthOrHeight = nullptr;

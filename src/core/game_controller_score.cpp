@@ -50,9 +50,9 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
 }
 
 std::string GameController::TargetScorePrefix() const {
-    return TargetScorePrefixFor(interfaceLanguage);
+    return TargetScorePrefixFor(InterfaceLanguage());
 }
 
 std::string GameController::BestScorePrefix(bool atStart) const {
-    return BestScorePrefixFor(interfaceLanguage, atStart);
+    return BestScorePrefixFor(InterfaceLanguage(), atStart);
 }

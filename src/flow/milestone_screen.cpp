@@ -52,9 +52,7 @@ glm::vec4 MaterialColor(int index) {
 
 std::string UIController::LocalizeErasenCubeMsgText(const std::string& a,
                                                     const std::string& b) const {
-    const std::string& language =
-        GameController::Instance ? GameController::Instance->interfaceLanguage : Language;
-    const ErasenTexts t = ErasenTextsFor(language);
+    const ErasenTexts t = ErasenTextsFor(GameController::InterfaceLanguage());
     return t.p1 + a + t.p2 + b + t.p3 + a + t.p4;
 }
 

@@ -58,7 +58,7 @@ platform::AudioSource& AddSource(platform::GameObject& o, float volume) {
 // button holding the background pill and the knob, which rests at x = +35 (on) or -35 (off).
 template <class Toggle>
 Toggle& AddToggleRow(platform::Scene& scene, platform::Widget& group, int row,
-                     const std::string& setting, const std::string& caption,
+                     const std::string& setting, const std::string& captionKey,
                      const std::string& uiDir) {
     platform::Widget& r = group.AddChild<platform::Widget>(setting + "Row");
     r.anchorMin = {0.0f, 1.0f};
@@ -72,7 +72,7 @@ Toggle& AddToggleRow(platform::Scene& scene, platform::Widget& group, int row,
     label.pivot = {0.0f, 0.5f};
     label.anchoredPosition = {24.0f, 0.0f};
     label.sizeDelta = {440.0f, 100.0f};
-    label.text = caption;
+    label.localizationKey = captionKey;  // the interface's relabelling writes the caption
     label.fontSize = 52;
     label.align = platform::TextAlign::Left;
     label.outlineColor = {0.0f, 0.0f, 0.0f, 0.35f};

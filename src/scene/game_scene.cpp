@@ -13,17 +13,23 @@
 #include "platform/ads/test_ad_network.h"
 #include "platform/paths/game_files.h"
 #include "platform/review/desktop_review.h"
+#include "platform/localization/localization.h"
+#include "platform/localization/system_locale.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
+#include "scene/game_fonts.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
+#include "scene/settings_builder.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
 #include "services/review_prompt_controller.h"
 #include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
+#include "ui/language_startup.h"
+#include "ui/localized_text.h"
 
 namespace {
 
@@ -80,6 +86,12 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
 
+    // The language comes first: the game's own texts read it as soon as they are built.
+    platform::Localization::Reset();
+    auto& language = scene.CreateObject("LanguageStartup").AddComponent<LanguageStartup>();
+    language.tablesPath = options.dataDir + "/localization.json";
+    language.systemLocale = options.systemLocale ? *options.systemLocale : platform::SystemLocale();
+
     auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
     gc.TimeScale = 1.0f;
     gc.PlayerAltModTargetScore = 1000;
@@ -117,8 +129,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     canvas.canvas.scaler.matchWidthOrHeight = 0.0f;
     gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
-    BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
-             gc.interfaceLanguage);
+    BuildHud(ui, canvas.canvas, canvas.background, themes);
     ui.prizeSprites = {platform::GameAssetsDir() + "/sprites/prize_color.png",
                        platform::GameAssetsDir() + "/sprites/prize_bomb.png"};
 
@@ -140,6 +151,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
+    CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
     auto& review =
@@ -160,4 +172,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
         ui.updateButton->onClick = [&loading] { loading.UpdateButtonPressed(); };
         ui.loadingScreen->SetActive(true);
     }
+    // Last, when every screen is built: each label starts in the Latin variant of its
+    // weight, and from the first frame on follows the language.
+    GiveLabelsTheirFonts(canvas.canvas.Root(), ui);
+    canvas.gameObject().AddComponent<LocalizedText>().canvas = &canvas.canvas;
 }

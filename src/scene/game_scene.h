@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/paths/game_files.h"
@@ -22,6 +23,9 @@ struct GameSceneOptions {
     /// configuration, the player's record and the leaderboard. The app does; the game's tests
     /// stay offline unless they start a server.
     bool onlineService = true;
+    /// The desktop's locale the start language follows until the player picks one
+    /// ("tr_TR.UTF-8"); unset reads it from the environment.
+    std::optional<std::string> systemLocale;
 };
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options = {});

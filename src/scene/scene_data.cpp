@@ -1,5 +1,6 @@
 #include "scene/scene_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -75,30 +76,6 @@ std::vector<Theme> LoadThemes(const std::string& dataDir) {
     return out;
 }
 
-std::string TextTable::Get(const std::string& key, const std::string& language) const {
-    const auto entry = texts.find(key);
-    if (entry != texts.end()) {
-        for (const std::string& lang : {language, std::string("English")}) {
-            const auto text = entry->second.find(lang);
-            if (text != entry->second.end()) return text->second;
-        }
-    }
-    platform::Log::Warning("No text \"" + key + "\" in " + language);
-    return key;
-}
-
-TextTable LoadTexts(const std::string& dataDir) {
-    TextTable table;
-    const nlohmann::json j = ReadJson(dataDir + "/texts.json");
-    if (!j.is_object() || !j.contains("texts") || !j["texts"].is_object()) return table;
-    for (const auto& [key, byLanguage] : j["texts"].items()) {
-        if (!byLanguage.is_object()) continue;
-        for (const auto& [language, text] : byLanguage.items())
-            if (text.is_string()) table.texts[key][language] = text.get<std::string>();
-    }
-    return table;
-}
-
 BuildConfig LoadBuildConfig(const std::string& dataDir, const std::string& saveDir) {
     BuildConfig build;
     auto apply = [&build](const nlohmann::json& j, const std::string& path) {
@@ -109,8 +86,26 @@ BuildConfig LoadBuildConfig(const std::string& dataDir, const std::string& saveD
             else
                 platform::Log::Error(path + ": bundleVersionCode is not a whole number; ignored");
         }
-        if (j.contains("storeLink") && j["storeLink"].is_string())
-            build.storeLink = j["storeLink"].get<std::string>();
+        auto text = [&](const char* key, std::string& out) {
+            if (!j.contains(key)) return;
+            if (j[key].is_string())
+                out = j[key].get<std::string>();
+            else
+                platform::Log::Error(path + ": " + key + " is not a text; ignored");
+        };
+        text("storeLink", build.storeLink);
+        text("storeDetailsLink", build.storeDetailsLink);
+        text("packageId", build.packageId);
+        if (j.contains("otherGamesLinks")) {
+            const nlohmann::json& links = j["otherGamesLinks"];
+            const bool texts = links.is_array() &&
+                               std::all_of(links.begin(), links.end(),
+                                           [](const nlohmann::json& l) { return l.is_string(); });
+            if (texts)
+                build.otherGamesLinks = links.get<std::vector<std::string>>();
+            else
+                platform::Log::Error(path + ": otherGamesLinks is not a list of texts; ignored");
+        }
     };
     apply(ReadJson(dataDir + "/build.json"), dataDir + "/build.json");
     if (!saveDir.empty() && std::filesystem::exists(saveDir + "/build.json"))

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -23,22 +22,17 @@ struct Theme {
 /// built-in fallback so that the game still starts.
 std::vector<NamedColor> LoadCubeMaterials(const std::string& dataDir);
 
-/// The interface texts of data/texts.json: for each key, its text in each language.
-class TextTable {
-  public:
-    /// The text of `key` in `language`, else in English, else the key itself (logged once per
-    /// call, so a missing text shows without stopping the game).
-    std::string Get(const std::string& key, const std::string& language) const;
-
-    std::map<std::string, std::map<std::string, std::string>> texts;
-};
-TextTable LoadTexts(const std::string& dataDir);
-
-/// What this build is: its version code and the store page of the game. Read from
-/// data/build.json, each value overridable by a build.json in the player's data directory.
+/// What this build is: its version code, the store page the update button opens, the store's
+/// app-details link and package id the rate button joins ("?id="), and the store pages of
+/// the maker's five other games. Read from data/build.json, each value overridable by a
+/// build.json in the player's data directory; a value of the wrong type is logged and the
+/// one before it kept.
 struct BuildConfig {
     int bundleVersionCode = 10;
     std::string storeLink = "https://play.google.com/store/apps/details?id=com.cubetoss.game";
+    std::string storeDetailsLink = "https://play.google.com/store/apps/details";
+    std::string packageId = "com.cubetoss.game";
+    std::vector<std::string> otherGamesLinks;
 };
 BuildConfig LoadBuildConfig(const std::string& dataDir, const std::string& saveDir);
 std::vector<Theme> LoadThemes(const std::string& dataDir);

@@ -22,11 +22,16 @@ void ScreenStack::Open(platform::Widget& screen) {
         platform::Log::Warning("Opening a screen with no rule: " + screen.name);
         return;
     }
+    const bool wasOpen = IsOpen(screen);
     std::erase(open_, &screen);
     open_.push_back(&screen);
     screen.SetActive(true);
     if (entry->rule.hold == ScreenHold::Freeze) platform::Scene::Current().time.timeScale = 0.0f;
     SetLock(entry->rule.lock, true);
+    if (!wasOpen && entry->rule.onOpen) {
+        const std::function<void()> onOpen = entry->rule.onOpen;  // it may define screens
+        onOpen();
+    }
 }
 
 void ScreenStack::Close(platform::Widget& screen, bool releaseLock) {

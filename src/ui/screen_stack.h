@@ -18,12 +18,14 @@ enum class ScreenHold {
 /// The game controller's input lock a screen sets while it is open.
 enum class ScreenLock { None, NewCubePanel, SettingsPanel };
 
-/// What a screen does to the game while it is open, and what the back key does while it is
-/// the innermost open screen (nothing when `onBack` is empty).
+/// What a screen does to the game while it is open, what the back key does while it is the
+/// innermost open screen (nothing when `onBack` is empty), and what runs each time it opens
+/// after being closed.
 struct ScreenRule {
     ScreenHold hold = ScreenHold::Freeze;
     ScreenLock lock = ScreenLock::None;
     std::function<void()> onBack;
+    std::function<void()> onOpen;
 };
 
 /// The screens that open over the game, innermost last. Every screen opens and closes through

@@ -10,6 +10,7 @@
 #include "flow/rescue.h"
 #include "platform/ads/ad_sdk.h"
 #include "platform/random/random.h"
+#include "ui/settings.h"
 
 using platform::Task;
 
@@ -33,19 +34,31 @@ void UIController::DefineScreens() {
         if (screen) screens.Define(*screen, std::move(rule));
     };
     // Settings and the leaderboard only keep the cube from being thrown; the back key closes
-    // them. The other screens stop the game while they are open.
-    define(settingsScreen,
-           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(settingsScreen)});
+    // the leaderboard, and the innermost sub-screen of the settings or the settings screen
+    // itself. The other screens stop the game while they are open.
+    define(settingsScreen, {ScreenHold::ThrowLock, ScreenLock::SettingsPanel,
+                            [this, close = close(settingsScreen)] {
+                                if (Settings::Instance)
+                                    Settings::Instance->OnCloseButtonPressed(true);
+                                else
+                                    close();
+                            },
+                            [] {
+                                if (Settings::Instance) Settings::Instance->OpeningAnim();
+                            }});
     define(leaderboardScreen,
-           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen)});
-    define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
+           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen), {}});
+    define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}, {}});
     // the back key declines the rescue
-    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, [] {
+    define(rescueScreen, {ScreenHold::Freeze,
+                          ScreenLock::None,
+                          [] {
                               if (Rescue::Instance) Rescue::Instance->OnCloseButtonPressed();
-                          }});
-    define(warningPopupScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
-    define(winScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
-    define(newCubeScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
+                          },
+                          {}});
+    define(warningPopupScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}, {}});
+    define(winScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}, {}});
+    define(newCubeScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}, {}});
 }
 
 std::string UIController::GiveEditedNumberText(int referredPhase) const {
@@ -107,6 +120,7 @@ void UIController::OnSettingsButtonPressed() {
 }
 
 void UIController::OnCloseSettingsButtonPressed() {
+    if (Settings::Instance) return Settings::Instance->OnCloseButtonPressed(false);
     if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (settingsScreen) screens.Close(*settingsScreen);
 }

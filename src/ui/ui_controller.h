@@ -13,6 +13,7 @@
 #include "platform/scene/single_instance.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/dropdown.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
@@ -21,65 +22,83 @@
 /// Every widget the game touches, as (kind, field name). The list gives the controller its
 /// fields, the widgets their names in the tree, and the state dump and scripted clicks their
 /// keys, so a name is written only here.
-#define CUBE_HUD_WIDGETS(X)            \
-    X(Image, bgImage)                  \
-    X(Panel, settingsScreen)           \
-    X(Panel, leaderboardScreen)        \
-    X(Panel, rescueScreen)             \
-    X(Panel, mainUI)                   \
-    X(Label, playerScoreUIText)        \
-    X(Widget, bestScoreParent)         \
-    X(Label, playerBestScoreUIText)    \
-    X(Button, throwCancelButton)       \
-    X(Button, changeModeButton)        \
-    X(Button, retryButton)             \
-    X(Button, settingsButton)          \
-    X(Button, leaderboardButton)       \
-    X(Button, noAdsButton)             \
-    X(Label, dragText)                 \
-    X(Button, colorCubeButton)         \
-    X(Button, bombCubeButton)          \
-    X(Image, colorCubeCancelImg)       \
-    X(Label, colorCubeNumberText)      \
-    X(Image, colorCubeShowAdImg)       \
-    X(Image, bombCubeCancelImg)        \
-    X(Label, bombCubeNumberText)       \
-    X(Image, bombCubeShowAdImg)        \
-    X(Panel, warningPopupScreen)       \
-    X(Panel, infoPopupScreen)          \
-    X(Panel, alternateModeUI)          \
-    X(Label, targetScoreText)          \
-    X(Label, scoreText)                \
-    X(Button, backButton)              \
-    X(Panel, winScreen)                \
-    X(Panel, winPanel)                 \
-    X(Label, winScreenTargetScoreTxt)  \
-    X(Panel, newCubeScreen)            \
-    X(Panel, newCubePanel)             \
-    X(Panel, newCubeTile)              \
-    X(Label, newCubeNumberText)        \
-    X(Panel, withPrizePanel)           \
-    X(Panel, checkpointPanel)          \
-    X(Panel, prizeMiddlePanel)         \
-    X(Panel, messageMiddlePanel)       \
-    X(Image, prizeImage)               \
-    X(Label, prizePanelMessageText)    \
-    X(Image, firstCubeImage)           \
-    X(Image, secondCubeImage)          \
-    X(Label, firstCubeNumberText)      \
-    X(Label, secondCubeNumberText)     \
-    X(Label, checkpointMsgText)        \
-    X(Widget, checkpointPrizeParent)   \
-    X(Image, checkpointPrizeImage)     \
-    X(Image, rescueCountdownFillImage) \
-    X(Label, rescueCountdownText)      \
-    X(Button, rescueReviveButton)      \
-    X(Button, rescueNoThanksButton)    \
-    X(Image, rescueParticleFx)         \
-    X(Panel, loadingScreen)            \
-    X(Image, loadingSliderForeground)  \
-    X(Panel, forceUpdateScreen)        \
-    X(Button, updateButton)
+#define CUBE_HUD_WIDGETS(X)              \
+    X(Image, bgImage)                    \
+    X(Panel, settingsScreen)             \
+    X(Panel, leaderboardScreen)          \
+    X(Panel, rescueScreen)               \
+    X(Panel, mainUI)                     \
+    X(Label, playerScoreUIText)          \
+    X(Widget, bestScoreParent)           \
+    X(Label, playerBestScoreUIText)      \
+    X(Button, throwCancelButton)         \
+    X(Button, changeModeButton)          \
+    X(Button, retryButton)               \
+    X(Button, settingsButton)            \
+    X(Button, leaderboardButton)         \
+    X(Button, noAdsButton)               \
+    X(Label, dragText)                   \
+    X(Button, colorCubeButton)           \
+    X(Button, bombCubeButton)            \
+    X(Image, colorCubeCancelImg)         \
+    X(Label, colorCubeNumberText)        \
+    X(Image, colorCubeShowAdImg)         \
+    X(Image, bombCubeCancelImg)          \
+    X(Label, bombCubeNumberText)         \
+    X(Image, bombCubeShowAdImg)          \
+    X(Panel, warningPopupScreen)         \
+    X(Panel, infoPopupScreen)            \
+    X(Panel, alternateModeUI)            \
+    X(Label, targetScoreText)            \
+    X(Label, scoreText)                  \
+    X(Button, backButton)                \
+    X(Panel, winScreen)                  \
+    X(Panel, winPanel)                   \
+    X(Label, winScreenTargetScoreTxt)    \
+    X(Panel, newCubeScreen)              \
+    X(Panel, newCubePanel)               \
+    X(Panel, newCubeTile)                \
+    X(Label, newCubeNumberText)          \
+    X(Panel, withPrizePanel)             \
+    X(Panel, checkpointPanel)            \
+    X(Panel, prizeMiddlePanel)           \
+    X(Panel, messageMiddlePanel)         \
+    X(Image, prizeImage)                 \
+    X(Label, prizePanelMessageText)      \
+    X(Image, firstCubeImage)             \
+    X(Image, secondCubeImage)            \
+    X(Label, firstCubeNumberText)        \
+    X(Label, secondCubeNumberText)       \
+    X(Label, checkpointMsgText)          \
+    X(Widget, checkpointPrizeParent)     \
+    X(Image, checkpointPrizeImage)       \
+    X(Image, rescueCountdownFillImage)   \
+    X(Label, rescueCountdownText)        \
+    X(Button, rescueReviveButton)        \
+    X(Button, rescueNoThanksButton)      \
+    X(Image, rescueParticleFx)           \
+    X(Panel, loadingScreen)              \
+    X(Image, loadingSliderForeground)    \
+    X(Panel, forceUpdateScreen)          \
+    X(Button, updateButton)              \
+    X(Button, adminButton)               \
+    X(Dropdown, fpsDropdown)             \
+    X(Button, selectLanguageButton)      \
+    X(Button, changeNameButton)          \
+    X(Button, changeFlagButton)          \
+    X(Button, rateButton)                \
+    X(Button, otherGamesButton)          \
+    X(Button, settingsCloseButton)       \
+    X(Panel, SelectLanguageScreen)       \
+    X(Button, closeSelectLanguageButton) \
+    X(Panel, otherGamesScreen)           \
+    X(Button, closeOtherGamesButton)     \
+    X(Panel, adminPanel)                 \
+    X(Button, adminNoAdsButton)          \
+    X(Image, adminNoAdsTick)             \
+    X(Button, adminAddBuffsButton)       \
+    X(Image, adminBuffTick)              \
+    X(Button, adminCloseButton)
 
 /// The interface of the game scene: every screen, panel, label and button the game touches,
 /// the colour themes, the screens that open over the game, and the HUD's own operations
@@ -94,6 +113,7 @@ class UIController : public platform::Component,
     using Image = platform::Image;
     using Label = platform::Label;
     using Button = platform::Button;
+    using Dropdown = platform::Dropdown;
 
     /// The canvas the widgets below live on, and the one holding the background (drawn as the
     /// clear colour behind the board, never over it). Both set in the scene.
@@ -110,7 +130,6 @@ class UIController : public platform::Component,
     std::vector<glm::vec4> platformColorsWalls;
     std::vector<glm::vec4> platformColorsGround;
     std::vector<std::string> MontAssets, JPAssets, KRAssets;
-    std::string Language;
     std::vector<std::string> prizeSprites;
     float newCubeCooldownTime = 120.0f;
     bool isCooldownOver = true;

@@ -53,6 +53,8 @@ TEST_F(CommandLineTest, BadOptionsAreRefusedWithTheReason) {
         {{"--fly"}, "unknown option --fly"},
         {{"--script", "commands.jsonl"}, "--script needs --headless or --screenshot"},
         {{"--autoplay", "2", "--screenshot", "shot.png"}, "takes no --screenshot"},
+        {{"--headless", "--frame-stats"}, "--frame-stats measures the window's own frames"},
+        {{"--screenshot", "shot.png", "--frame-stats"}, "--frame-stats measures"},
         {{"--headless", "--script", folder}, "is a directory"},
         {{"--headless", "--script", dir.File("missing.jsonl")}, "cannot read script"},
     };

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_process.h"
+#include "platform/localization/system_locale.h"
 #include "platform/prefs/preference_store.h"
+#include "ui/languages.h"
 
 namespace {
 
@@ -225,6 +227,43 @@ TEST_F(HeadlessTest, StoredTextsThatAreNotUtf8AreShownDamaged) {
     }
     EXPECT_EQ(answers[1]["ok"], true);
     EXPECT_FALSE(answers[2]["Gameplay"]["currentCube"].is_null()) << "the game still runs";
+    // a damaged language is no language: the desktop's is used, and the value stays stored
+    EXPECT_EQ(answers[2]["Localization"]["currentLanguage"],
+              LanguageForLocale(platform::SystemLocale()));
+    EXPECT_EQ(answers[2]["prefs"]["Language"], json({{"damaged", "not UTF-8"}}));
+}
+
+TEST_F(HeadlessTest, TheSettingsScreenIsPlayedThroughClicksAndItsDropdown) {
+    std::vector<std::string> commands = {
+        R"({"cmd":"set","pref":"Language","text":"Korean"})",
+        R"({"cmd":"advance","seconds":5.5})",
+        R"({"cmd":"click","widget":"settingsButton"})",
+        R"({"cmd":"choose","widget":"fpsDropdown","option":0})",
+        R"({"cmd":"choose","widget":"fpsDropdown","option":2})",  // gone on a 60 Hz screen
+        R"({"cmd":"choose","widget":"retryButton","option":0})",
+        R"({"cmd":"choose","widget":"fpsDropdown"})",
+    };
+    for (int i = 0; i < 10; ++i) commands.push_back(R"({"cmd":"click","widget":"adminButton"})");
+    commands.push_back(R"({"cmd":"state"})");
+    const std::vector<json> answers = Run(commands);
+    ASSERT_EQ(answers.size(), commands.size());
+    EXPECT_EQ(answers[3], json({{"ok", true}, {"landed", true}}));
+    EXPECT_EQ(answers[4], json({{"ok", true}, {"landed", false}}));
+    EXPECT_THAT(answers[5]["error"].get<std::string>(), HasSubstr("no dropdown \"retryButton\""));
+    EXPECT_THAT(answers[6]["error"].get<std::string>(), HasSubstr("\"option\""));
+
+    const json& state = answers.back();
+    EXPECT_EQ(state["Localization"]["currentLanguage"], "Korean");
+    EXPECT_EQ(state["targetFrameRate"], 30);
+    EXPECT_EQ(state["prefs"]["PreffedFPSValue"], 30);
+    EXPECT_EQ(state["ui"]["fpsDropdown"]["value"], 0);
+    EXPECT_EQ(state["ui"]["fpsDropdown"]["options"], json({"30", "60"}));
+    EXPECT_EQ(state["ui"]["adminPanel"]["shown"], true);
+    EXPECT_EQ(state["Settings"]["adminPanel"], true);
+    EXPECT_EQ(state["Settings"]["adminClickCount"], 10);
+    EXPECT_EQ(state["Settings"]["changeNameScreen"], nullptr);
+    EXPECT_EQ(state["Settings"]["adminPanelTicks"], json({false, false}));
+    EXPECT_EQ(state["ui"]["playerScoreUIText"]["font"], "NotoSansCJKkr-Bold1");
 }
 
 TEST_F(HeadlessTest, TheScreenIsTheWindowsUnlessTheCommandLineSizesIt) {

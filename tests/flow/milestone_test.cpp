@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/localization/localization.h"
 #include "platform/services/remote_config.h"
 #include "support/game_scene_fixture.h"
 #include "ui/ui_controller.h"
@@ -139,13 +140,13 @@ TEST_F(MilestoneTest, ANew4096IsACheckpointWhoseOkTurnsEveryTwoIntoAFour) {
 TEST_F(MilestoneTest, TheCheckpointMessageNamesTheNumbersInTheInterfaceLanguage) {
     EXPECT_EQ(ui().LocalizeErasenCubeMsgText("8", "16"),
               "All 8's are now 16. There are no more number 8 cubes in the game");
-    controller().interfaceLanguage = "Korean";
+    platform::Localization::SetCurrentLanguage("Korean");
     EXPECT_EQ(ui().LocalizeErasenCubeMsgText("8", "16"),
               "이제 8는 모두 16입니다. 게임에서 더 이상 숫자 8 큐브가 없습니다.");
-    controller().interfaceLanguage = "Klingon";
+    platform::Localization::SetCurrentLanguage("Klingon");
     EXPECT_THAT(ui().LocalizeErasenCubeMsgText("8", "16"), testing::StartsWith("All 8's"));
 
-    controller().interfaceLanguage = "English";
+    platform::Localization::SetCurrentLanguage("English");
     gameplay().currentPhase = 13;
     MergeInto(14, 9.0f);
     Seconds(0.2);

@@ -56,6 +56,7 @@ class GameSceneFixture : public testing::Test {
         options.start = start;
         options.saveDir = saveDir;
         options.onlineService = onlineService;
+        options.systemLocale = systemLocale;
         BuildGameScene(*scene, options);
         camera = scene->mainCamera;
     }
@@ -154,6 +155,8 @@ class GameSceneFixture : public testing::Test {
     std::string saveDir;
     /// Talks to the service named in saveDir's services.json (tests that start a server).
     bool onlineService = false;
+    /// The desktop's locale the start language follows; English whatever the machine says.
+    std::string systemLocale = "en_US.UTF-8";
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };

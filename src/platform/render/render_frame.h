@@ -58,7 +58,8 @@ struct TextDraw3D {
     float height = 1.0f;
 };
 
-enum class FontFace { Latin, Japanese, Korean };
+/// Arabic expects text already shaped and in display order (see ShapeArabic).
+enum class FontFace { Latin, Japanese, Korean, Arabic };
 enum class TextAlign { Left, Center, Right };
 
 /// A rectangle in window pixels, origin at the top left, y growing downwards.

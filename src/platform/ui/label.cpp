@@ -14,7 +14,19 @@ const RichText& Label::Parsed() const {
     return parsed_;
 }
 
+FontAsset Label::DrawnFont() const {
+    if (!font.empty()) {
+        if (const std::optional<FontAsset> asset = FontRegistry::Find(font)) return *asset;
+        WarnOnce("font (no such font asset)");
+    }
+    return {face, bold};
+}
+
 void Label::AppendOwnDraws(UiDrawList& list) const {
+    list.AddText(TextDraw());
+}
+
+UiTextDraw Label::TextDraw() const {
     const RichText& rich = Parsed();
     const glm::vec4 base = Sane(color, glm::vec4{1}, "color");
     UiTextDraw draw;
@@ -26,12 +38,13 @@ void Label::AppendOwnDraws(UiDrawList& list) const {
     const float size = Sane(fontSize, 40, "fontSize");
     draw.pixelSize = std::fmax(0.0f, size) * std::fabs(Laid().pixelScale.y);
     draw.align = align;
-    draw.face = face;
-    draw.bold = bold || rich.mostlyBold;
+    const FontAsset drawn = DrawnFont();
+    draw.face = drawn.face;
+    draw.bold = drawn.bold || rich.mostlyBold;
     draw.outlineColor = Sane(outlineColor, glm::vec4{0}, "outlineColor");
     draw.outlineColor.a *= Laid().alpha;
     draw.wrap = wrap;
-    list.AddText(std::move(draw));
+    return draw;
 }
 
 }  // namespace platform

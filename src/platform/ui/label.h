@@ -3,16 +3,18 @@
 #include <string>
 
 #include "platform/render/render_frame.h"
+#include "platform/ui/font_registry.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/widget.h"
 
 namespace platform {
 
 /// A line of text in `color`, fitted into the widget's rectangle by the renderer (it shrinks
-/// text that is too wide, or with `wrap` first breaks it into lines at spaces). `text` may hold rich-text tags (see ParseRichText): they are removed
-/// for drawing, and the line is drawn in one colour and weight, those of most of its visible
-/// characters. A `<color>` run takes its red, green and blue from the tag; its opacity is the
-/// tag's times the label colour's, so fading `color` fades every run.
+/// text that is too wide, or with `wrap` first breaks it into lines at spaces and between
+/// Japanese and Chinese characters). `text` may hold rich-text tags (see ParseRichText): they are
+/// removed for drawing, and the line is drawn in one colour and weight, those of most of its
+/// visible characters. A `<color>` run takes its red, green and blue from the tag; its opacity is
+/// the tag's times the label colour's, so fading `color` fades every run.
 class Label : public Widget {
   public:
     Label() = default;
@@ -23,6 +25,12 @@ class Label : public Widget {
     TextAlign align = TextAlign::Center;
     FontFace face = FontFace::Latin;
     bool bold = true;
+    /// A font asset of the FontRegistry by name; when it names one, its face and weight are
+    /// drawn instead of `face` and `bold`. Empty (or unknown, warned once) uses those two.
+    std::string font;
+    /// The key of the label's text in the translation tables; empty for texts the game builds
+    /// itself. Whoever relabels on a language change reads it (the label does not).
+    std::string localizationKey;
     /// Drawn around the glyphs when its alpha is above zero.
     glm::vec4 outlineColor{0, 0, 0, 0};
     bool wrap = false;
@@ -31,6 +39,12 @@ class Label : public Widget {
 
     /// `text` without its tags: what the player reads.
     const std::string& PlainText() const { return Parsed().plain; }
+    /// What the label gives the renderer after the last layout: its text, rectangle (screen
+    /// pixels, bottom-left origin), pixel size, face and weight. Measuring this shows what the
+    /// player sees.
+    UiTextDraw TextDraw() const;
+    /// The face and weight the label draws with (its font asset's, else its own).
+    FontAsset DrawnFont() const;
 
   protected:
     void AppendOwnDraws(UiDrawList& list) const override;

@@ -6,6 +6,7 @@
 
 #include "canvas_test_support.h"
 #include "platform/ui/button.h"
+#include "platform/ui/font_registry.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
@@ -131,6 +132,34 @@ TEST_F(CanvasTest, TextSizeFollowsCanvasScaleAndEveryLocalScale) {
     EXPECT_TRUE(texts[0].bold);  // four of the seven visible characters are bold
     EXPECT_EQ(texts[0].align, TextAlign::Right);
     EXPECT_EQ(texts[0].face, FontFace::Korean);
+}
+
+TEST_F(CanvasTest, ANamedFontAssetGivesTheFaceAndWeightAndAnUnknownOneIsWarned) {
+    FontRegistry::Register("TestCJKkr-Regular0", {FontFace::Korean, false});
+    auto& label = canvas.Root().AddChild<Label>("label");
+    label.text = "점수";
+    label.face = FontFace::Latin;
+    label.bold = true;
+    label.font = "TestCJKkr-Regular0";
+    std::vector<UiTextDraw> texts = Texts(Draw());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].face, FontFace::Korean);
+    EXPECT_FALSE(texts[0].bold);
+    // the label hands the renderer what it draws, for measuring
+    EXPECT_EQ(label.TextDraw().face, FontFace::Korean);
+    EXPECT_EQ(label.TextDraw().text, "점수");
+
+    Log::TakeRecent();
+    label.font = "NoSuchFont1";
+    texts = Texts(Draw());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].face, FontFace::Latin);  // its own face and weight
+    EXPECT_TRUE(texts[0].bold);
+    bool warned = false;
+    for (const std::string& line : Log::TakeRecent())
+        warned = warned || line.find("font (no such font asset)") != std::string::npos;
+    EXPECT_TRUE(warned);
+    FontRegistry::Clear();
 }
 
 TEST_F(CanvasTest, RichTextColourRunThatDominatesColoursTheLine) {

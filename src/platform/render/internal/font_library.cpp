@@ -38,6 +38,12 @@ FontSource SourceFor(FontFace face, bool bold) {
                                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 1}
                         : FontSource{"Noto Sans CJK KR:regular", "Noto Sans CJK KR",
                                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1};
+        case FontFace::Arabic:
+            return bold
+                       ? FontSource{"Noto Sans Arabic:bold", "Noto Sans Arabic",
+                                    "/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", 0}
+                       : FontSource{"Noto Sans Arabic:regular", "Noto Sans Arabic",
+                                    "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 0};
         case FontFace::Latin:
         default:
             return bold ? FontSource{"Noto Sans:bold", "Noto Sans",

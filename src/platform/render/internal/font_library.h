@@ -25,7 +25,8 @@ struct FontMetrics {
     float capHeight = 0;   // of capitals and digits, above the baseline
 };
 
-/// The game's fonts (Noto Sans for Latin, Noto Sans CJK for Japanese and Korean), found
+/// The game's fonts (Noto Sans for Latin, Noto Sans CJK for Japanese and Korean, Noto Sans
+/// Arabic for shaped Arabic), found
 /// through fontconfig and opened on first use. Internal to the renderer; needs no GL.
 class FontLibrary {
   public:

@@ -5,17 +5,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/render/internal/text_fit.h"
+#include "platform/render/internal/text_layout.h"
 #include "platform/render/internal/warn_once.h"
 
 namespace platform {
 namespace {
 
-// Text shrinks to fit its rectangle down to this share of its size (and never below
-// kMinTextPixels); past that it is clipped, as smaller would not be readable anyway.
-constexpr float kMinShrink = 0.35f;
-constexpr int kMinTextPixels = 6;
-constexpr int kMaxTextPixels = 512;
 // Outlines grow with the text: about 8 % of its size, at least a pixel.
 constexpr float kOutlineShare = 0.08f;
 
@@ -71,56 +66,23 @@ void UiPass::AddImage(const TextTexture& tex, glm::vec2 topLeft, glm::vec4 color
     quads.Vertices().insert(quads.Vertices().end(), {a, b, c, a, c, d});
 }
 
-std::vector<std::string> UiPass::WrapLines(const UiTextDraw& t, int size, float maxWidth) {
-    // Greedy: as many words on a line as fit; a word wider than the line stands alone.
-    std::vector<std::string> lines;
-    std::string line;
-    size_t start = 0;
-    while (start <= t.text.size()) {
-        size_t end = t.text.find(' ', start);
-        if (end == std::string::npos) end = t.text.size();
-        const std::string word = t.text.substr(start, end - start);
-        const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && fonts_.Measure(longer, size, t.face, t.bold).x > maxWidth) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-        start = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& quads) {
     if (t.text.empty()) return;
     if (!Finite(t.rect) || !std::isfinite(t.pixelSize)) {
         WarnOnce("Renderer: UI text with a broken rectangle or size skipped: \"" + t.text + "\"");
         return;
     }
-    UiRect rect = Scaled(t.rect, context.scale);
-    int requested = std::clamp(int(std::lround(t.pixelSize * context.scale)), 1, kMaxTextPixels);
-    int smallest = std::max(kMinTextPixels, int(std::lround(requested * kMinShrink)));
-    auto width = [&](int size) { return fonts_.Measure(t.text, size, t.face, t.bold).x; };
-
-    if (t.wrap && width(requested) > rect.w) {
-        // The largest size whose lines all fit the rectangle, line heights included.
-        for (int size = requested; size >= std::min(smallest, requested); --size) {
-            const std::vector<std::string> lines = WrapLines(t, size, rect.w);
-            const float lineHeight = fonts_.Metrics(size, t.face, t.bold).lineHeight;
-            const float height = lineHeight * float(lines.size());
-            if (height > rect.h && size > std::min(smallest, requested)) continue;
-            float top = rect.y + 0.5f * (rect.h - height);
-            for (const std::string& line : lines) {
-                AddLine(t, line, size, {rect.x, top, rect.w, lineHeight}, context, quads);
-                top += lineHeight;
-            }
-            return;
-        }
+    const UiRect rect = Scaled(t.rect, context.scale);
+    const TextFit fit = FitText(fonts_, t, context.scale);
+    if (fit.lines.size() == 1) {
+        AddLine(t, fit.lines.front(), fit.pixelSize, rect, context, quads);
+        return;
     }
-    AddLine(t, t.text, FitPixelSize(width, requested, rect.w, std::min(smallest, requested)), rect,
-            context, quads);
+    float top = rect.y + 0.5f * (rect.h - fit.size.y);
+    for (const std::string& line : fit.lines) {
+        AddLine(t, line, fit.pixelSize, {rect.x, top, rect.w, fit.lineHeight}, context, quads);
+        top += fit.lineHeight;
+    }
 }
 
 void UiPass::AddLine(const UiTextDraw& t, const std::string& line, int size, UiRect rect,
