@@ -502,4 +502,12 @@ size_t PhysicsWorld::BodyCount() const {
     return impl_->bodies.size();
 }
 
+std::vector<BodyId> PhysicsWorld::BodiesInSimulation() const {
+    std::vector<BodyId> ids;
+    for (const auto& [id, body] : impl_->bodies)
+        if (body->inSimulation) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 }  // namespace platform

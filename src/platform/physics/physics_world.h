@@ -110,6 +110,8 @@ class PhysicsWorld {
                                    glm::quat rotation = {1.0f, 0.0f, 0.0f, 0.0f}) const;
     /// Live bodies, in the simulation or not.
     size_t BodyCount() const;
+    /// The bodies in the simulation, by id (for tests and tools).
+    std::vector<BodyId> BodiesInSimulation() const;
 
   private:
     struct Impl;

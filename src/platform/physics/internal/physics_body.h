@@ -14,6 +14,14 @@
 
 namespace platform {
 
+/// A body must stay below both speeds (m/s, rad/s) for two seconds to fall asleep.
+inline constexpr float kSleepLinearSpeed = 0.1f;
+inline constexpr float kSleepAngularSpeed = 0.1f;
+
+/// Broadphase group and mask of a body: decide which kinds of bodies ever meet (see the .cpp).
+int CollisionGroup(BodyKind kind, bool trigger);
+int CollisionMask(BodyKind kind, bool trigger);
+
 class PhysicsBody {
   public:
     /// desc must already be checked (finite values, positive mass, valid enums).
@@ -51,9 +59,8 @@ class PhysicsBody {
     void SetFreezeRotation(bool freeze);
     void SetDetection(CollisionDetection detection);
 
-    /// Broadphase group and mask: decide which kinds of bodies ever meet (see the .cpp).
-    int Group() const;
-    int Mask() const;
+    int Group() const { return CollisionGroup(kind_, trigger_); }
+    int Mask() const { return CollisionMask(kind_, trigger_); }
 
     /// Dynamic bodies only: back to active, restarting the sleep timer.
     void Wake();
