@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -84,17 +83,22 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         // Bullet's world touches its objects when it is destroyed: take them out first.
-        for (auto& [id, body] : bodies) {
-            if (body->inSimulation) world->removeRigidBody(&body->Rigid());
-        }
+        for (PhysicsBody* body : simulated) world->removeRigidBody(&body->Rigid());
     }
 
+    PhysicsBody* Get(BodyId id) const { return id < bodies.size() ? bodies[id].get() : nullptr; }
+
     PhysicsBody* Find(BodyId id, const char* operation) const {
-        auto it = bodies.find(id);
-        if (it != bodies.end()) return it->second.get();
+        if (PhysicsBody* body = Get(id)) return body;
         Log::Warning(std::string("Physics: ") + operation + " on unknown body " +
                      std::to_string(id));
         return nullptr;
+    }
+
+    // Where the body is, or belongs, in `simulated`.
+    std::vector<PhysicsBody*>::iterator SimulatedSlot(const PhysicsBody& body) {
+        return std::lower_bound(simulated.begin(), simulated.end(), body.Id(),
+                                [](const PhysicsBody* b, BodyId id) { return b->Id() < id; });
     }
 
     void AddToWorld(PhysicsBody& body) {
@@ -104,6 +108,18 @@ struct PhysicsWorld::Impl {
     void RemoveFromWorld(PhysicsBody& body) {
         WakeTouching(body);
         world->removeRigidBody(&body.Rigid());
+    }
+
+    void Enter(PhysicsBody& body) {
+        body.inSimulation = true;
+        simulated.insert(SimulatedSlot(body), &body);
+    }
+
+    void Leave(PhysicsBody& body) {
+        RemoveFromWorld(body);
+        events.Forget(body.Id());
+        body.inSimulation = false;
+        simulated.erase(SimulatedSlot(body));
     }
 
     /// Runs a change Bullet only takes while the body is out of the world.
@@ -139,8 +155,12 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unordered_map<BodyId, std::unique_ptr<PhysicsBody>> bodies;
-    BodyId nextId = 1;
+    // Indexed by id. Ids are never reused, so a removed body leaves an empty slot: a pointer per
+    // body ever made, for lookups that hash nothing.
+    std::vector<std::unique_ptr<PhysicsBody>> bodies{1};
+    size_t liveBodies = 0;
+    std::vector<PhysicsBody*> simulated;  // the bodies in the simulation, by id
+    std::vector<BodyPose> moved;
     PhysicsEventCollector events;
 };
 
@@ -154,31 +174,32 @@ PhysicsWorld::PhysicsWorld(glm::vec3 gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
-    const BodyId id = impl_->nextId++;
+    const auto id = static_cast<BodyId>(impl_->bodies.size());
     auto body = std::make_unique<PhysicsBody>(id, CheckedDesc(desc));
     impl_->AddToWorld(*body);
-    impl_->bodies.emplace(id, std::move(body));
+    impl_->simulated.push_back(body.get());  // the newest id comes last
+    impl_->bodies.push_back(std::move(body));
+    ++impl_->liveBodies;
     return id;
 }
 
 void PhysicsWorld::RemoveBody(BodyId id) {
     PhysicsBody* body = impl_->Find(id, "RemoveBody");
     if (!body) return;
-    if (body->inSimulation) impl_->RemoveFromWorld(*body);
-    impl_->events.Forget(id);
-    impl_->bodies.erase(id);
+    if (body->inSimulation) impl_->Leave(*body);
+    std::erase_if(impl_->moved, [id](const BodyPose& p) { return p.id == id; });
+    impl_->bodies[id].reset();
+    --impl_->liveBodies;
 }
 
 void PhysicsWorld::SetInSimulation(BodyId id, bool inSimulation) {
     PhysicsBody* body = impl_->Find(id, "SetInSimulation");
     if (!body || body->inSimulation == inSimulation) return;
     if (!inSimulation) {
-        impl_->RemoveFromWorld(*body);
-        impl_->events.Forget(id);
-        body->inSimulation = false;
+        impl_->Leave(*body);
         return;
     }
-    body->inSimulation = true;
+    impl_->Enter(*body);
     btRigidBody& rigid = body->Rigid();
     rigid.clearForces();
     // A kinematic body moved while away arrives there; it did not travel.
@@ -195,7 +216,7 @@ bool PhysicsWorld::IsInSimulation(BodyId id) const {
 }
 
 bool PhysicsWorld::Contains(BodyId id) const {
-    return impl_->bodies.count(id) != 0;
+    return impl_->Get(id) != nullptr;
 }
 
 void* PhysicsWorld::User(BodyId id) const {
@@ -232,6 +253,7 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
     }
     impl_->RefreshBounds(*body);
     body->Wake();
+    body->placed = true;
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
@@ -417,7 +439,8 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     auto g = CheckedVector(gravity, "gravity");
     impl_->world->setGravity(ToBt(g.value_or(glm::vec3(0.0f, -9.81f, 0.0f))));
     // Sleeping bodies would not notice the new pull.
-    for (auto& [id, body] : impl_->bodies) body->Wake();
+    for (auto& body : impl_->bodies)
+        if (body) body->Wake();
 }
 
 glm::vec3 PhysicsWorld::Gravity() const {
@@ -456,17 +479,34 @@ void PhysicsWorld::Step(float dt) {
         impl_->events.Clear();
         return;
     }
-    for (auto& [id, body] : impl_->bodies) {
-        if (!body->inSimulation) continue;
+    // A sleeping body has no velocity and no forces (giving it either wakes it): only awake
+    // ones need drag, forces and the spin limit.
+    for (PhysicsBody* body : impl_->simulated) {
+        if (!body->IsDynamic() || !body->Rigid().isActive()) continue;
         body->ApplyDrag(dt);
-        if (body->IsDynamic()) ApplyStepForces(body->Rigid(), dt);
+        ApplyStepForces(body->Rigid(), dt);
     }
     impl_->events.PrepareStep(*impl_->dispatcher);
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
-    for (auto& [id, body] : impl_->bodies)
-        if (body->inSimulation && body->IsDynamic()) ClampSpin(body->Rigid());
+    // Bullet moves awake bodies only; a body placed by code may have been put to sleep since.
+    impl_->moved.clear();
+    for (PhysicsBody* body : impl_->simulated) {
+        if (!body->IsDynamic()) continue;
+        btRigidBody& rigid = body->Rigid();
+        const bool awake = rigid.isActive();
+        if (awake) ClampSpin(rigid);
+        if (!awake && !body->placed) continue;
+        body->placed = false;
+        const btTransform& pose = rigid.getWorldTransform();
+        impl_->moved.push_back(
+            {body->Id(), body->user, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation())});
+    }
     impl_->events.Collect(*impl_->dispatcher);
+}
+
+const std::vector<BodyPose>& PhysicsWorld::MovedBodies() const {
+    return impl_->moved;
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::ContactEnters() const {
@@ -499,14 +539,13 @@ std::vector<BodyId> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExt
 }
 
 size_t PhysicsWorld::BodyCount() const {
-    return impl_->bodies.size();
+    return impl_->liveBodies;
 }
 
 std::vector<BodyId> PhysicsWorld::BodiesInSimulation() const {
     std::vector<BodyId> ids;
-    for (const auto& [id, body] : impl_->bodies)
-        if (body->inSimulation) ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
+    ids.reserve(impl_->simulated.size());
+    for (const PhysicsBody* body : impl_->simulated) ids.push_back(body->Id());
     return ids;
 }
 

@@ -1,4 +1,5 @@
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,38 @@ TEST_F(StackTest, StaticSupportMovedAwayDropsTheBoxOnIt) {
     world.SetPose(bottom, {5, 0.5f, 0}, kIdentity);
     StepFor(world, 50);
     EXPECT_LT(world.Position(top).y, 1.0f);
+}
+
+std::vector<BodyId> MovedIds(const PhysicsWorld& world) {
+    std::vector<BodyId> ids;
+    for (const BodyPose& p : world.MovedBodies()) ids.push_back(p.id);
+    return ids;
+}
+
+// The scene hands poses back only for the bodies a step names as moved: a body missing from
+// the list would leave its object behind, a sleeping one on it costs every step.
+TEST_F(StackTest, AStepNamesTheBodiesItMayHaveMovedWithTheirPoses) {
+    BodyDesc lift = Box({5, 0.5f, 0});
+    lift.kind = BodyKind::Kinematic;
+    const BodyId kinematic = world.AddBody(lift);
+    SettleAsleep();
+    const BodyId falling = world.AddBody(Box({-5, 50, 0}));
+    world.MoveKinematic(kinematic, {5, 1, 0}, kIdentity);
+    world.Step(kDt);
+    ASSERT_EQ(MovedIds(world), std::vector<BodyId>{falling}) << "not the sleeping stack";
+    const BodyPose& pose = world.MovedBodies()[0];
+    EXPECT_EQ(pose.position, world.Position(falling));
+    EXPECT_EQ(pose.rotation, world.Rotation(falling));
+
+    world.SetPose(top, {0, 1.5f, 0.5f}, kIdentity);  // code moves one: both of the stack wake
+    world.Step(kDt);
+    EXPECT_EQ(MovedIds(world), (std::vector<BodyId>{bottom, top, falling}));
+
+    world.RemoveBody(falling);
+    EXPECT_EQ(MovedIds(world), (std::vector<BodyId>{bottom, top})) << "no stale body";
+    world.SetInSimulation(bottom, false);
+    world.Step(kDt);
+    EXPECT_EQ(MovedIds(world), std::vector<BodyId>{top}) << "out of the world, out of the list";
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ class PhysicsBody {
 
     void* user = nullptr;
     bool inSimulation = true;
+    /// Code set the pose since the last step, so the step's moved bodies must name it.
+    bool placed = false;
 
   private:
     void ApplyMass();
