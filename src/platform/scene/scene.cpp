@@ -156,20 +156,22 @@ void Scene::Frame(float realDelta) {
 }
 
 void Scene::StepPhysics() {
+    // Bodies follow what code did to their objects, in the order the colliders came.
     for (BoxCollider* c : colliders_) {
-        if (!c->InSimulation()) continue;
         Transform& t = c->transform();
+        if (!(t.Moved() || t.Scaled()) || !c->InSimulation()) continue;
         if (t.Scaled()) physics_.SetHalfExtents(c->Body(), c->HalfExtents());
         if (t.Moved()) physics_.SetPose(c->Body(), c->BodyPositionFromTransform(), t.Rotation());
         t.ClearMoved();
     }
     physics_.Step(time.fixedDeltaTime);
-    for (BoxCollider* c : colliders_) {
-        if (!c->InSimulation() || physics_.Kind(c->Body()) != BodyKind::Dynamic) continue;
+    // Objects follow the bodies the step moved; every collider made one body, so id order is
+    // the colliders' order. A sleeping body's object already stands where the body is.
+    for (const BodyPose& moved : physics_.MovedBodies()) {
+        auto* c = static_cast<BoxCollider*>(moved.user);
         Transform& t = c->transform();
-        const glm::quat rot = physics_.Rotation(c->Body());
-        const glm::vec3 pos = physics_.Position(c->Body()) - rot * (c->center * t.LossyScale());
-        t.SetWorldPoseFromPhysics(pos, rot);
+        const glm::vec3 pos = moved.position - moved.rotation * (c->center * t.LossyScale());
+        t.SetWorldPoseFromPhysics(pos, moved.rotation);
     }
     DeliverPhysicsEvents();
 }
