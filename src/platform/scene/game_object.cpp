@@ -61,8 +61,10 @@ void GameObject::ForgetActiveInHierarchy() {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->order_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
+    scene_.AddUpdater(ref);
     if (scene_.Constructing()) {
         scene_.QueueHooks(ref);
         return;
