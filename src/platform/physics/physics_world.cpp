@@ -482,7 +482,8 @@ void PhysicsWorld::Step(float dt) {
     // A sleeping body has no velocity and no forces (giving it either wakes it): only awake
     // ones need drag, forces and the spin limit.
     for (PhysicsBody* body : impl_->simulated) {
-        if (!body->IsDynamic() || !body->Rigid().isActive()) continue;
+        body->awakeAtStep = body->Rigid().isActive();
+        if (!body->IsDynamic() || !body->awakeAtStep) continue;
         body->ApplyDrag(dt);
         ApplyStepForces(body->Rigid(), dt);
     }

@@ -72,6 +72,9 @@ class PhysicsBody {
     bool inSimulation = true;
     /// Code set the pose since the last step, so the step's moved bodies must name it.
     bool placed = false;
+    /// Awake when the current step began: Bullet looks at a pair's contact in a step only
+    /// while one of its bodies is.
+    bool awakeAtStep = false;
 
   private:
     void ApplyMass();

@@ -1,5 +1,7 @@
 #include "platform/physics/internal/physics_event_collector.h"
 
+#include <algorithm>
+
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/internal/bullet_convert.h"
@@ -42,6 +44,13 @@ bool InvolvesTrigger(const btPersistentManifold& manifold) {
     return (a && a->IsTrigger()) || (b && b->IsTrigger());
 }
 
+// A trigger has no contact response; a quick look at the flags rules most pairs out.
+bool MayInvolveTrigger(const btPersistentManifold& manifold) {
+    const int flags =
+        manifold.getBody0()->getCollisionFlags() | manifold.getBody1()->getCollisionFlags();
+    return (flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+}
+
 }  // namespace
 
 void PhysicsEventCollector::PrepareStep(btDispatcher& dispatcher) {
@@ -52,6 +61,7 @@ void PhysicsEventCollector::PrepareStep(btDispatcher& dispatcher) {
     // re-tested by Bullet, so their points are kept: a sleeping body stays inside.
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (!MayInvolveTrigger(*manifold)) continue;
         const bool retested = manifold->getBody0()->isActive() || manifold->getBody1()->isActive();
         if (retested && InvolvesTrigger(*manifold)) manifold->clearManifold();
     }
@@ -61,6 +71,15 @@ void PhysicsEventCollector::Collect(btDispatcher& dispatcher) {
     Clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (!MayInvolveTrigger(*manifold)) {
+            const PhysicsBody* a = PhysicsBody::From(manifold->getBody0());
+            const PhysicsBody* b = PhysicsBody::From(manifold->getBody1());
+            // Two resting bodies: Bullet left their contact as it was, and so is their touch.
+            if (a && b && !a->awakeAtStep && !b->awakeAtStep) {
+                KeepSolidTouch(*a, *b);
+                continue;
+            }
+        }
         if (!IsTouching(*manifold)) continue;
         const PhysicsBody* a = PhysicsBody::From(manifold->getBody0());
         const PhysicsBody* b = PhysicsBody::From(manifold->getBody1());
@@ -99,6 +118,11 @@ void PhysicsEventCollector::OnSolidTouch(const PhysicsBody& a, const PhysicsBody
     if (solidTouches_.Mark(first, second) == TouchTracker::Touch::New) {
         contactEnters_.push_back(ContactEvent{first, second, TouchCentre(manifold)});
     }
+}
+
+void PhysicsEventCollector::KeepSolidTouch(const PhysicsBody& a, const PhysicsBody& b) {
+    if (!a.IsDynamic() && !b.IsDynamic()) return;
+    solidTouches_.Keep(std::min(a.Id(), b.Id()), std::max(a.Id(), b.Id()));
 }
 
 void PhysicsEventCollector::OnTriggerTouch(const PhysicsBody& trigger, const PhysicsBody& other) {

@@ -35,6 +35,8 @@ class PhysicsEventCollector {
     void OnSolidTouch(const PhysicsBody& a, const PhysicsBody& b,
                       const btPersistentManifold& manifold);
     void OnTriggerTouch(const PhysicsBody& trigger, const PhysicsBody& other);
+    /// Two sleeping bodies whose contact Bullet did not look at in this step.
+    void KeepSolidTouch(const PhysicsBody& a, const PhysicsBody& b);
 
     TouchTracker solidTouches_;
     TouchTracker triggerTouches_;
