@@ -71,6 +71,7 @@ void PhysicsEventCollector::Collect(btDispatcher& dispatcher) {
     Clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0) continue;  // bounds that overlap, boxes that do not
         if (!MayInvolveTrigger(*manifold)) {
             const PhysicsBody* a = PhysicsBody::From(manifold->getBody0());
             const PhysicsBody* b = PhysicsBody::From(manifold->getBody1());
