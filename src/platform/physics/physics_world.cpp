@@ -79,6 +79,10 @@ struct PhysicsWorld::Impl {
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
+        // Bullet would work out every body's bounds again every step, a resting board's
+        // sleeping cubes and walls included. It does so for the awake ones anyway, and every
+        // change of pose, shape or membership made here refreshes the body's bounds at once.
+        world->setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {

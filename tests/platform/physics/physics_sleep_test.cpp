@@ -124,6 +124,64 @@ TEST_F(StackTest, StaticSupportMovedAwayDropsTheBoxOnIt) {
     EXPECT_LT(world.Position(top).y, 1.0f);
 }
 
+// Bullet only works out the bounds of awake bodies in a step; whatever code does to a body
+// must refresh them, or a box dropped onto a moved support finds nothing there.
+struct SupportMove {
+    const char* name;
+    BodyKind kind;
+    std::function<void(PhysicsWorld&, BodyId)> move;  // from x = 0 to x = 10
+};
+void PrintTo(const SupportMove& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class SupportMoveTest : public PhysicsTest, public ::testing::WithParamInterface<SupportMove> {};
+
+TEST_P(SupportMoveTest, ABoxDroppedWhereCodePutTheSupportLandsOnIt) {
+    PhysicsWorld world;
+    BodyDesc slab;
+    slab.kind = GetParam().kind;
+    slab.position = {0, 1, 0};
+    slab.halfExtents = {1, 0.1f, 1};
+    const BodyId support = world.AddBody(slab);
+    const BodyId resting = world.AddBody(Box({-10, 0.5f, 0}));  // the world's rest, asleep
+    world.AddBody(Ground());
+    StepFor(world, 150);
+    ASSERT_TRUE(world.IsSleeping(resting));
+
+    GetParam().move(world, support);
+    StepFor(world, 2);
+    const BodyId dropped = world.AddBody(Box({10, 3, 0}, glm::vec3(0.25f)));
+    StepFor(world, 100);
+    EXPECT_NEAR(world.Position(dropped).y, 1.35f, 0.05f) << "on the support, not the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SupportMoveTest,
+                         ::testing::Values(SupportMove{"StaticPlaced", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                       }},
+                                           SupportMove{"KinematicPlaced", BodyKind::Kinematic,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                       }},
+                                           SupportMove{
+                                               "KinematicMoved", BodyKind::Kinematic,
+                                               [](auto& w, BodyId b) {
+                                                   w.MoveKinematic(b, {10, 1, 0}, kIdentity);
+                                               }},
+                                           SupportMove{"PlacedWhileOutOfTheWorld", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetInSimulation(b, false);
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                           w.SetInSimulation(b, true);
+                                                       }},
+                                           SupportMove{"Widened", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetHalfExtents(b, {11, 0.1f, 1});
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 std::vector<BodyId> MovedIds(const PhysicsWorld& world) {
     std::vector<BodyId> ids;
     for (const BodyPose& p : world.MovedBodies()) ids.push_back(p.id);
