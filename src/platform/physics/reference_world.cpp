@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -17,17 +16,14 @@ constexpr btScalar kStep = 0.02f;
 constexpr int kMaxStepsPerFrame = 8;
 
 struct Copy {
-    BodyId source = 0;
-    BodyKind kind = BodyKind::Static;
-    PhysicsMaterial material;
-    glm::vec3 halfExtents{0.0f};
+    ReferenceBody settings;  // as last applied
     // The shape outlives the body that points at it.
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btRigidBody> rigid;
 };
 
 const PhysicsMaterial& MaterialOf(const btCollisionObject* object) {
-    return static_cast<const Copy*>(object->getUserPointer())->material;
+    return static_cast<const Copy*>(object->getUserPointer())->settings.material;
 }
 
 btScalar Friction(const btCollisionObject* a, const btCollisionObject* b) {
@@ -44,59 +40,75 @@ btScalar DampingFor(float drag) {
     return 1.0f - std::pow(1.0f / (1.0f + drag * kStep), 1.0f / kStep);
 }
 
-void SetShape(Copy& c, glm::vec3 halfExtents) {
-    c.halfExtents = halfExtents;
-    auto shape = std::make_unique<btBoxShape>(ToBt(halfExtents));
-    const btScalar mass = c.kind == BodyKind::Dynamic ? c.rigid->getMass() : 0.0f;
+// What Bullet only takes while the body is out of the world: shape, mass and flags.
+void ApplyShapeAndKind(Copy& c) {
+    const ReferenceBody& s = c.settings;
+    auto shape = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+    const bool dynamic = s.kind == BodyKind::Dynamic;
+    const btScalar mass = dynamic ? s.mass : 0.0f;
     btVector3 inertia(0, 0, 0);
-    if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
-    c.rigid->setCollisionShape(shape.get());
-    c.rigid->setMassProps(mass, inertia);
-    c.rigid->updateInertiaTensor();
+    if (dynamic) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody& rigid = *c.rigid;
+    rigid.setCollisionShape(shape.get());
     c.shape = std::move(shape);
+    rigid.setMassProps(mass, inertia);
+    rigid.updateInertiaTensor();
+    int flags = rigid.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (s.kind == BodyKind::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (s.kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rigid.setCollisionFlags(flags);
+    rigid.forceActivationState(s.kind == BodyKind::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
 }
 
-std::unique_ptr<Copy> CopyOf(const PhysicsWorld& w, BodyId id) {
-    auto c = std::make_unique<Copy>();
-    c->source = id;
-    c->kind = w.Kind(id);
-    c->material = w.Material(id);
-    c->halfExtents = w.HalfExtents(id);
-    c->shape = std::make_unique<btBoxShape>(ToBt(c->halfExtents));
-    const bool dynamic = c->kind == BodyKind::Dynamic;
-    const btScalar mass = dynamic ? w.Mass(id) : 0.0f;
-    btVector3 inertia(0, 0, 0);
-    if (dynamic) c->shape->calculateLocalInertia(mass, inertia);
+// What Bullet takes at any time.
+void ApplyMotionSettings(Copy& c) {
+    const ReferenceBody& s = c.settings;
+    btRigidBody& rigid = *c.rigid;
+    rigid.setDamping(DampingFor(s.drag), 0.0f);
+    rigid.setAngularFactor(s.freezeRotation ? 0.0f : 1.0f);
+    if (s.freezeRotation) rigid.setAngularVelocity(btVector3(0, 0, 0));
+    // as the engine sweeps: the box's inscribed sphere, once a step moves further than it
+    const glm::vec3 h = s.halfExtents;
+    const float radius =
+        s.detection == CollisionDetection::Continuous ? std::min({h.x, h.y, h.z}) : 0.0f;
+    rigid.setCcdMotionThreshold(radius);
+    rigid.setCcdSweptSphereRadius(radius);
+    rigid.setFriction(s.material.friction);
+    rigid.setRestitution(s.material.bounciness);
+}
 
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, c->shape.get(), inertia);
-    info.m_startWorldTransform = ToBt(w.Position(id), w.Rotation(id));
-    info.m_friction = c->material.friction;
-    info.m_restitution = c->material.bounciness;
-    info.m_linearDamping = DampingFor(w.Drag(id));
+std::unique_ptr<Copy> CopyOf(const ReferenceBody& s) {
+    auto c = std::make_unique<Copy>();
+    c->settings = s;
+    c->shape = std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, c->shape.get());
+    info.m_startWorldTransform = ToBt(s.position, s.rotation);
     info.m_linearSleepingThreshold = kSleepLinearSpeed;
     info.m_angularSleepingThreshold = kSleepAngularSpeed;
     c->rigid = std::make_unique<btRigidBody>(info);
-    btRigidBody& rigid = *c->rigid;
-    rigid.setUserPointer(c.get());
-
-    int flags = rigid.getCollisionFlags();
-    if (c->kind == BodyKind::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (w.IsTrigger(id)) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    rigid.setCollisionFlags(flags);
-    if (c->kind == BodyKind::Kinematic) rigid.setActivationState(DISABLE_DEACTIVATION);
-    if (w.FreezeRotation(id)) rigid.setAngularFactor(0.0f);
-    if (dynamic) {
-        rigid.setLinearVelocity(ToBt(w.Velocity(id)));
-        rigid.setAngularVelocity(ToBt(w.AngularVelocity(id)));
-    }
-    if (w.Detection(id) == CollisionDetection::Continuous) {
-        // as the engine sweeps: the box's inscribed sphere, once a step moves further than it
-        const glm::vec3 h = c->halfExtents;
-        const float radius = std::min({h.x, h.y, h.z});
-        rigid.setCcdMotionThreshold(radius);
-        rigid.setCcdSweptSphereRadius(radius);
+    c->rigid->setUserPointer(c.get());
+    ApplyShapeAndKind(*c);
+    ApplyMotionSettings(*c);
+    if (s.kind == BodyKind::Dynamic) {
+        c->rigid->setLinearVelocity(ToBt(s.velocity));
+        c->rigid->setAngularVelocity(ToBt(s.freezeRotation ? glm::vec3(0.0f) : s.angularVelocity));
     }
     return c;
+}
+
+bool SameShapeAndKind(const ReferenceBody& a, const ReferenceBody& b) {
+    return a.kind == b.kind && a.trigger == b.trigger && a.halfExtents == b.halfExtents &&
+           a.mass == b.mass;
+}
+
+bool SameMotionSettings(const ReferenceBody& a, const ReferenceBody& b) {
+    const PhysicsMaterial &ma = a.material, &mb = b.material;
+    return a.drag == b.drag && a.freezeRotation == b.freezeRotation && a.detection == b.detection &&
+           ma.friction == mb.friction && ma.bounciness == mb.bounciness &&
+           ma.frictionCombine == mb.frictionCombine && ma.bounceCombine == mb.bounceCombine;
 }
 
 }  // namespace
@@ -119,18 +131,39 @@ struct ReferenceWorld::Impl {
 
     Copy* Find(BodyId source) const {
         auto it = std::lower_bound(copies.begin(), copies.end(), source,
-                                   [](const auto& c, BodyId id) { return c->source < id; });
-        return it != copies.end() && (*it)->source == source ? it->get() : nullptr;
+                                   [](const auto& c, BodyId id) { return c->settings.id < id; });
+        return it != copies.end() && (*it)->settings.id == source ? it->get() : nullptr;
+    }
+
+    void AddToWorld(Copy& c) {
+        const ReferenceBody& s = c.settings;
+        world->addRigidBody(c.rigid.get(), CollisionGroup(s.kind, s.trigger),
+                            CollisionMask(s.kind, s.trigger));
     }
 
     void Add(std::unique_ptr<Copy> c) {
-        const bool trigger =
-            c->rigid->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        world->addRigidBody(c->rigid.get(), CollisionGroup(c->kind, trigger),
-                            CollisionMask(c->kind, trigger));
-        auto at = std::lower_bound(copies.begin(), copies.end(), c->source,
-                                   [](const auto& k, BodyId id) { return k->source < id; });
+        AddToWorld(*c);
+        auto at = std::lower_bound(copies.begin(), copies.end(), c->settings.id,
+                                   [](const auto& k, BodyId id) { return k->settings.id < id; });
         copies.insert(at, std::move(c));
+    }
+
+    void Change(Copy& c, const ReferenceBody& wanted) {
+        const bool reshape = !SameShapeAndKind(c.settings, wanted);
+        const bool retune = !SameMotionSettings(c.settings, wanted);
+        if (!reshape && !retune) return;
+        const ReferenceBody was = c.settings;
+        c.settings = wanted;
+        // the pose is the copy's own
+        c.settings.position = was.position;
+        c.settings.rotation = was.rotation;
+        if (reshape) {
+            world->removeRigidBody(c.rigid.get());
+            ApplyShapeAndKind(c);
+            AddToWorld(c);
+        }
+        ApplyMotionSettings(c);
+        c.rigid->activate(true);
     }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -146,26 +179,45 @@ ReferenceWorld::ReferenceWorld(bool forceBoundsUpdate)
 
 ReferenceWorld::~ReferenceWorld() = default;
 
-void ReferenceWorld::Sync(const PhysicsWorld& source) {
-    const std::vector<BodyId> ids = source.BodiesInSimulation();
+std::vector<ReferenceBody> ReferenceWorld::Record(const PhysicsWorld& w) {
+    std::vector<ReferenceBody> bodies;
+    for (BodyId id : w.BodiesInSimulation()) {
+        ReferenceBody b;
+        b.id = id;
+        b.kind = w.Kind(id);
+        b.trigger = w.IsTrigger(id);
+        b.halfExtents = w.HalfExtents(id);
+        b.mass = w.Mass(id);
+        b.drag = w.Drag(id);
+        b.freezeRotation = w.FreezeRotation(id);
+        b.detection = w.Detection(id);
+        b.material = w.Material(id);
+        b.position = w.Position(id);
+        b.rotation = w.Rotation(id);
+        b.velocity = w.Velocity(id);
+        b.angularVelocity = w.AngularVelocity(id);
+        bodies.push_back(b);
+    }
+    return bodies;
+}
+
+void ReferenceWorld::Sync(const std::vector<ReferenceBody>& bodies) {
+    auto recorded = [&](BodyId id) {
+        const auto at =
+            std::lower_bound(bodies.begin(), bodies.end(), id,
+                             [](const ReferenceBody& b, BodyId wanted) { return b.id < wanted; });
+        return at != bodies.end() && at->id == id;
+    };
     std::erase_if(impl_->copies, [&](const std::unique_ptr<Copy>& c) {
-        if (std::binary_search(ids.begin(), ids.end(), c->source)) return false;
+        if (recorded(c->settings.id)) return false;
         impl_->world->removeRigidBody(c->rigid.get());
         return true;
     });
-    for (BodyId id : ids) {
-        Copy* c = impl_->Find(id);
-        if (!c) {
-            impl_->Add(CopyOf(source, id));
-        } else if (c->halfExtents != source.HalfExtents(id)) {
-            // Bullet takes a new shape only while the body is out of the world.
-            impl_->world->removeRigidBody(c->rigid.get());
-            SetShape(*c, source.HalfExtents(id));
-            const bool trigger = source.IsTrigger(id);
-            impl_->world->addRigidBody(c->rigid.get(), CollisionGroup(c->kind, trigger),
-                                       CollisionMask(c->kind, trigger));
-            c->rigid->activate(true);
-        }
+    for (const ReferenceBody& b : bodies) {
+        if (Copy* c = impl_->Find(b.id))
+            impl_->Change(*c, b);
+        else
+            impl_->Add(CopyOf(b));
     }
 }
 
@@ -185,7 +237,7 @@ void ReferenceWorld::SetPose(BodyId source, glm::vec3 position, glm::quat rotati
     Copy* c = impl_->Find(source);
     if (!c) return;
     const btTransform pose = ToBt(position, rotation);
-    if (c->kind == BodyKind::Dynamic) {
+    if (c->settings.kind == BodyKind::Dynamic) {
         c->rigid->setCenterOfMassTransform(pose);
     } else {
         c->rigid->setWorldTransform(pose);
@@ -197,7 +249,7 @@ void ReferenceWorld::SetPose(BodyId source, glm::vec3 position, glm::quat rotati
 
 void ReferenceWorld::SetVelocity(BodyId source, glm::vec3 velocity) {
     Copy* c = impl_->Find(source);
-    if (!c || c->kind != BodyKind::Dynamic) return;
+    if (!c || c->settings.kind != BodyKind::Dynamic) return;
     c->rigid->setLinearVelocity(ToBt(velocity));
     c->rigid->activate(true);
 }
@@ -213,7 +265,8 @@ size_t ReferenceWorld::BodyCount() const {
 
 size_t ReferenceWorld::SleepingCount() const {
     return size_t(std::count_if(impl_->copies.begin(), impl_->copies.end(), [](const auto& c) {
-        return c->kind == BodyKind::Dynamic && c->rigid->getActivationState() == ISLAND_SLEEPING;
+        return c->settings.kind == BodyKind::Dynamic &&
+               c->rigid->getActivationState() == ISLAND_SLEEPING;
     }));
 }
 

@@ -2,15 +2,32 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/physics/body_desc.h"
+#include "platform/physics/physics_material.h"
 
 namespace platform {
 
 class PhysicsWorld;
+
+/// One body of a world as code set it up, and where it is.
+struct ReferenceBody {
+    BodyId id = 0;
+    BodyKind kind = BodyKind::Static;
+    bool trigger = false;
+    glm::vec3 halfExtents{0.5f};
+    float mass = 1.0f;
+    float drag = 0.0f;
+    bool freezeRotation = false;
+    CollisionDetection detection = CollisionDetection::Discrete;
+    PhysicsMaterial material;
+    glm::vec3 position{0.0f}, velocity{0.0f}, angularVelocity{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
 
 /// The bodies of a PhysicsWorld built again straight on Bullet, as a program without this
 /// engine layer would write them: the same boxes, masses, materials (combined per contact as
@@ -27,10 +44,14 @@ class ReferenceWorld {
     ReferenceWorld(const ReferenceWorld&) = delete;
     ReferenceWorld& operator=(const ReferenceWorld&) = delete;
 
-    /// Matches the bodies `source` has in its simulation: a body that joined is copied with its
-    /// whole state (pose, velocities; awake), one that left is dropped, one whose size changed
-    /// takes the new size. The others go on with their own state.
-    void Sync(const PhysicsWorld& source);
+    /// The bodies `world` has in its simulation, by id.
+    static std::vector<ReferenceBody> Record(const PhysicsWorld& world);
+    /// Matches recorded bodies: a body that joined is copied whole (pose and velocities too;
+    /// awake), one that left is dropped, one whose settings changed (kind, trigger, size, mass,
+    /// drag, rotation freeze, detection, material) takes the new ones. Poses and velocities of
+    /// the others are their own.
+    void Sync(const std::vector<ReferenceBody>& bodies);
+    void Sync(const PhysicsWorld& source) { Sync(Record(source)); }
     /// A frame of `realDelta` seconds: Bullet's stepSimulation in the scene's 0.02 s steps, at
     /// most 8 in a frame.
     void Frame(float realDelta);

@@ -93,6 +93,22 @@ TEST_F(ReferenceWorldTest, SyncFollowsBodiesThatLeaveJoinOrResize) {
     EXPECT_NEAR(reference.Position(c).y, 0.5f, 0.02f);
 }
 
+TEST_F(ReferenceWorldTest, SyncTakesTheSettingsCodeChanged) {
+    const BodyId box = world.AddBody(Box({0, 5, 0}));
+    reference.Sync(world);
+    world.SetKind(box, BodyKind::Kinematic);
+    reference.Sync(world);
+    for (int i = 0; i < 30; ++i) reference.Frame(kDt);
+    EXPECT_NEAR(reference.Position(box).y, 5.0f, 1e-4f) << "kinematic: hangs where it is";
+
+    world.SetKind(box, BodyKind::Dynamic);
+    world.SetDrag(box, 50.0f);  // halves the speed every step
+    reference.Sync(world);
+    for (int i = 0; i < 30; ++i) reference.Frame(kDt);
+    EXPECT_LT(reference.Position(box).y, 5.0f) << "falls again";
+    EXPECT_GT(reference.Position(box).y, 4.8f) << "held back as the engine's drag would";
+}
+
 TEST_F(ReferenceWorldTest, ReplayedMovesReachTheCopy) {
     const BodyId box = world.AddBody(Box({0, 0.5f, 0}));
     reference.Sync(world);
