@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -36,7 +38,7 @@ double Seconds(F&& run) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The game and its two Bullet-only copies, and the rounds' times.
+// The game on a resting board and its two Bullet-only copies, resting too.
 struct SideBySide {
     explicit SideBySide(int restingCubes) : game(restingCubes) {
         for (platform::ReferenceWorld* r : {&bullet, &bulletNoForcedBounds}) {
@@ -54,43 +56,48 @@ struct SideBySide {
         return n;
     }
 
-    void Report(benchmark::State& state, int framesPerRound) {
-        const double perFrame = 1e6 / framesPerRound;
-        std::vector<double> ratios, ratiosNoForced;
-        for (size_t i = 0; i < gameTimes.size(); ++i) {
-            ratios.push_back(gameTimes[i] / bulletTimes[i]);
-            ratiosNoForced.push_back(gameTimes[i] / bulletNoForcedTimes[i]);
-        }
-        state.counters["game_us"] = Median(gameTimes) * perFrame;
-        state.counters["bullet_us"] = Median(bulletTimes) * perFrame;
-        state.counters["bullet_nofb_us"] = Median(bulletNoForcedTimes) * perFrame;
-        state.counters["ratio"] = Median(ratios);
-        state.counters["ratio_nofb"] = Median(ratiosNoForced);
-        state.SetLabel(game.Label());
-    }
-
     bench::GameBench game;
     platform::ReferenceWorld bullet{true};
     platform::ReferenceWorld bulletNoForcedBounds{false};
-    std::vector<double> gameTimes, bulletTimes, bulletNoForcedTimes;
+};
+
+// The rounds' times, in seconds, and what they come to per frame.
+struct Rounds {
+    void Report(benchmark::State& state, int framesPerRound, const std::string& label) const {
+        const double perFrame = 1e6 / framesPerRound;
+        std::vector<double> ratios, ratiosNoForced;
+        for (size_t i = 0; i < game.size(); ++i) {
+            ratios.push_back(game[i] / bullet[i]);
+            ratiosNoForced.push_back(game[i] / bulletNoForced[i]);
+        }
+        state.counters["game_us"] = Median(game) * perFrame;
+        state.counters["bullet_us"] = Median(bullet) * perFrame;
+        state.counters["bullet_nofb_us"] = Median(bulletNoForced) * perFrame;
+        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio_nofb"] = Median(ratiosNoForced);
+        state.SetLabel(label);
+    }
+
+    std::vector<double> game, bullet, bulletNoForced;
 };
 
 constexpr int kRestingRound = 60;
 
 void BM_FrameWithRestingCubes(benchmark::State& state) {
     SideBySide s(int(state.range(0)));
+    Rounds rounds;
     for (auto _ : state) {
         const double game = Seconds([&] { s.game.Frames(kRestingRound); });
-        s.gameTimes.push_back(game);
-        s.bulletTimes.push_back(Seconds([&] {
+        rounds.game.push_back(game);
+        rounds.bullet.push_back(Seconds([&] {
             for (int i = 0; i < kRestingRound; ++i) s.bullet.Frame(bench::kFrame);
         }));
-        s.bulletNoForcedTimes.push_back(Seconds([&] {
+        rounds.bulletNoForced.push_back(Seconds([&] {
             for (int i = 0; i < kRestingRound; ++i) s.bulletNoForcedBounds.Frame(bench::kFrame);
         }));
         state.SetIterationTime(game);
     }
-    s.Report(state, kRestingRound);
+    rounds.Report(state, kRestingRound, s.game.Label());
 }
 BENCHMARK(BM_FrameWithRestingCubes)
     ->Arg(40)
@@ -98,70 +105,87 @@ BENCHMARK(BM_FrameWithRestingCubes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A throw as the player makes it: press, drag, release after 12 frames, then the flight into
-// the resting cubes. The Bullet-only copies are put in step with the board first (the cube
-// thrown last round leaves, the new throwing cube joins) and replay what code did to the
-// throwing cube up to the release: its moves while dragged and its launch speed.
+// A throw as the player makes it on a board of resting cubes: press, drag, release after 12
+// frames, then the flight into them. Every round starts afresh from the same settled board,
+// so that the game and Bullet alone meet the same cubes. The copies then replay, frame by
+// frame, what code did to the bodies: the thrown cube follows the game's until it reaches the
+// first cube (dragged, launched, pushed on through the band before the lose line), and the
+// settings the game changed (the rotation freeze lifted, the drag dropped) and the next
+// throwing cube, which joins and grows, are taken over. Only the frames are timed, not the
+// replaying.
 constexpr int kFramesPerThrow = 75;
 constexpr int kReleaseFrame = 12;
 
-struct Pose {
-    glm::vec3 position, velocity;
-    glm::quat rotation;
+// The thrown cube flies at 20 m/s until it meets the board's cubes.
+constexpr float kFlyingSpeed = 10.0f;
+
+struct ThrowFrame {
+    std::vector<platform::ReferenceBody> bodies;  // after the frame
+    bool followCube = false;                      // moved by code, or flying on as code sent it
+    glm::vec3 cubePosition{0.0f}, cubeVelocity{0.0f};
+    glm::quat cubeRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-void ReplayThrow(platform::ReferenceWorld& r, platform::BodyId cube,
-                 const std::vector<Pose>& poses) {
-    for (int i = 0; i < kFramesPerThrow; ++i) {
-        r.Frame(bench::kFrame);
-        if (size_t(i) >= poses.size()) continue;
-        r.SetPose(cube, poses[size_t(i)].position, poses[size_t(i)].rotation);
-        if (i == kReleaseFrame) r.SetVelocity(cube, poses[size_t(i)].velocity);
+double ReplayThrow(platform::ReferenceWorld& r, platform::BodyId cube,
+                   const std::vector<ThrowFrame>& frames) {
+    double seconds = 0.0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        seconds += Seconds([&] { r.Frame(bench::kFrame); });
+        const ThrowFrame& f = frames[i];
+        r.Sync(f.bodies);
+        if (!f.followCube) continue;
+        r.SetPose(cube, f.cubePosition, f.cubeRotation);
+        r.SetVelocity(cube, f.cubeVelocity);
     }
+    return seconds;
 }
 
 void BM_FrameDuringThrow(benchmark::State& state) {
     using Type = platform::Input::EventType;
-    const size_t resting = size_t(state.range(0));
-    SideBySide s{int(resting)};
-    std::vector<Pose> poses;
-    poses.reserve(kReleaseFrame + 1);
+    Rounds rounds;
+    std::string label;
+    std::vector<ThrowFrame> frames(kFramesPerThrow);
     for (auto _ : state) {
         state.PauseTiming();
-        s.bullet.Sync(s.game.scene->Physics());
-        s.bulletNoForcedBounds.Sync(s.game.scene->Physics());
+        auto s = std::make_unique<SideBySide>(int(state.range(0)));
         const platform::BodyId cube = bench::GameBench::ThrowingBody();
-        platform::PhysicsWorld& w = s.game.scene->Physics();
-        poses.clear();
+        platform::PhysicsWorld& w = s->game.scene->Physics();
         state.ResumeTiming();
 
         double game = 0.0;
+        bool following = cube != 0;
         for (int i = 0; i < kFramesPerThrow; ++i) {
-            if (i == 0) s.game.Pointer(Type::Press, 0.0f, 3.0f);
-            if (i == 2) s.game.Pointer(Type::Move, 0.6f, 3.0f);
-            if (i == kReleaseFrame) s.game.Pointer(Type::Release, 0.6f, 3.0f);
-            game += Seconds([&] { s.game.Frames(1); });
-            if (i <= kReleaseFrame && cube)
-                poses.push_back({w.Position(cube), w.Velocity(cube), w.Rotation(cube)});
+            if (i == 0) s->game.Pointer(Type::Press, 0.0f, 3.0f);
+            if (i == 2) s->game.Pointer(Type::Move, 0.6f, 3.0f);
+            if (i == kReleaseFrame) s->game.Pointer(Type::Release, 0.6f, 3.0f);
+            game += Seconds([&] { s->game.Frames(1); });
+            ThrowFrame& f = frames[size_t(i)];
+            f.bodies = platform::ReferenceWorld::Record(w);
+            if (following) {
+                f.cubePosition = w.Position(cube);
+                f.cubeRotation = w.Rotation(cube);
+                f.cubeVelocity = w.Velocity(cube);
+                following = i <= kReleaseFrame || f.cubeVelocity.z > kFlyingSpeed;
+            }
+            f.followCube = following;
         }
-        s.gameTimes.push_back(game);
-        s.bulletTimes.push_back(Seconds([&] { ReplayThrow(s.bullet, cube, poses); }));
-        s.bulletNoForcedTimes.push_back(
-            Seconds([&] { ReplayThrow(s.bulletNoForcedBounds, cube, poses); }));
+        rounds.game.push_back(game);
+        rounds.bullet.push_back(ReplayThrow(s->bullet, cube, frames));
+        rounds.bulletNoForced.push_back(ReplayThrow(s->bulletNoForcedBounds, cube, frames));
         state.SetIterationTime(game);
 
         state.PauseTiming();
-        GameController& gc = *GameController::Instance;
-        while (gc.activeCubesList.size() > resting) {
-            CubeController* thrown = gc.activeCubesList.back();
-            gc.activeCubesList.pop_back();
-            ObjectPoolManager::ReturnObjectToPool(thrown->gameObject());
-        }
+        label = s->game.Label();
+        s.reset();
         state.ResumeTiming();
     }
-    s.Report(state, kFramesPerThrow);
+    rounds.Report(state, kFramesPerThrow, label);
 }
-BENCHMARK(BM_FrameDuringThrow)->Arg(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameDuringThrow)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 // What `advance` does in the headless runner, on a resting board: x_real_time is how many
 // seconds of play pass per second.
