@@ -99,6 +99,12 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
+    /// Find, for operations that change a body (and may wake it or others).
+    PhysicsBody* Change(BodyId id, const char* operation) {
+        codeChangedBodies = true;
+        return Find(id, operation);
+    }
+
     // Where the body is, or belongs, in `simulated`.
     std::vector<PhysicsBody*>::iterator SimulatedSlot(const PhysicsBody& body) {
         return std::lower_bound(simulated.begin(), simulated.end(), body.Id(),
@@ -166,6 +172,7 @@ struct PhysicsWorld::Impl {
     std::vector<PhysicsBody*> simulated;  // the bodies in the simulation, by id
     std::vector<BodyPose> moved;
     PhysicsEventCollector events;
+    bool codeChangedBodies = false;  // since the last step
 };
 
 // Bullet's allocator is chosen before Bullet allocates anything.
@@ -178,6 +185,7 @@ PhysicsWorld::PhysicsWorld(glm::vec3 gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
+    impl_->codeChangedBodies = true;
     const auto id = static_cast<BodyId>(impl_->bodies.size());
     auto body = std::make_unique<PhysicsBody>(id, CheckedDesc(desc));
     impl_->AddToWorld(*body);
@@ -188,7 +196,7 @@ BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::RemoveBody(BodyId id) {
-    PhysicsBody* body = impl_->Find(id, "RemoveBody");
+    PhysicsBody* body = impl_->Change(id, "RemoveBody");
     if (!body) return;
     if (body->inSimulation) impl_->Leave(*body);
     std::erase_if(impl_->moved, [id](const BodyPose& p) { return p.id == id; });
@@ -197,7 +205,7 @@ void PhysicsWorld::RemoveBody(BodyId id) {
 }
 
 void PhysicsWorld::SetInSimulation(BodyId id, bool inSimulation) {
-    PhysicsBody* body = impl_->Find(id, "SetInSimulation");
+    PhysicsBody* body = impl_->Change(id, "SetInSimulation");
     if (!body || body->inSimulation == inSimulation) return;
     if (!inSimulation) {
         impl_->Leave(*body);
@@ -240,7 +248,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Find(id, "SetPose");
+    PhysicsBody* body = impl_->Change(id, "SetPose");
     if (!body) return;
     auto p = CheckedVector(position, "SetPose position");
     auto q = CheckedRotation(rotation, "SetPose rotation");
@@ -261,7 +269,7 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Find(id, "MoveKinematic");
+    PhysicsBody* body = impl_->Change(id, "MoveKinematic");
     if (!body) return;
     if (body->Kind() != BodyKind::Kinematic) {
         Log::Warning("Physics: MoveKinematic on non-kinematic body " + std::to_string(id) +
@@ -283,7 +291,7 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
-    PhysicsBody* body = impl_->Find(id, "SetVelocity");
+    PhysicsBody* body = impl_->Change(id, "SetVelocity");
     auto v = CheckedVector(velocity, "velocity");
     if (!body || !v || !body->IsDynamic()) return;
     body->Rigid().setLinearVelocity(ToBt(*v));
@@ -296,7 +304,7 @@ glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-    PhysicsBody* body = impl_->Find(id, "SetAngularVelocity");
+    PhysicsBody* body = impl_->Change(id, "SetAngularVelocity");
     auto w = CheckedVector(angularVelocity, "angular velocity");
     if (!body || !w || !body->IsDynamic()) return;
     if (!body->FreezeRotation()) body->Rigid().setAngularVelocity(ToBt(*w));
@@ -309,7 +317,7 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 }
 
 void PhysicsWorld::SetKind(BodyId id, BodyKind kind) {
-    PhysicsBody* body = impl_->Find(id, "SetKind");
+    PhysicsBody* body = impl_->Change(id, "SetKind");
     if (!body) return;
     if (!IsKnown(kind)) {
         Log::Warning("Physics: SetKind with an unknown kind; ignored");
@@ -325,7 +333,7 @@ BodyKind PhysicsWorld::Kind(BodyId id) const {
 }
 
 void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
-    PhysicsBody* body = impl_->Find(id, "SetTrigger");
+    PhysicsBody* body = impl_->Change(id, "SetTrigger");
     if (!body || body->IsTrigger() == isTrigger) return;
     impl_->Readd(*body, [&] { body->SetTrigger(isTrigger); });
 }
@@ -336,7 +344,7 @@ bool PhysicsWorld::IsTrigger(BodyId id) const {
 }
 
 void PhysicsWorld::SetFreezeRotation(BodyId id, bool freeze) {
-    PhysicsBody* body = impl_->Find(id, "SetFreezeRotation");
+    PhysicsBody* body = impl_->Change(id, "SetFreezeRotation");
     if (!body) return;
     body->SetFreezeRotation(freeze);
     body->Wake();
@@ -348,7 +356,7 @@ bool PhysicsWorld::FreezeRotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetDrag(BodyId id, float drag) {
-    PhysicsBody* body = impl_->Find(id, "SetDrag");
+    PhysicsBody* body = impl_->Change(id, "SetDrag");
     if (!body) return;
     body->SetDrag(SanitizedDrag(drag));
     body->Wake();
@@ -360,7 +368,7 @@ float PhysicsWorld::Drag(BodyId id) const {
 }
 
 void PhysicsWorld::SetMaterial(BodyId id, const PhysicsMaterial& material) {
-    PhysicsBody* body = impl_->Find(id, "SetMaterial");
+    PhysicsBody* body = impl_->Change(id, "SetMaterial");
     if (!body) return;
     body->SetMaterial(SanitizedMaterial(material));
     body->Wake();
@@ -372,7 +380,7 @@ PhysicsMaterial PhysicsWorld::Material(BodyId id) const {
 }
 
 void PhysicsWorld::SetHalfExtents(BodyId id, glm::vec3 halfExtents) {
-    PhysicsBody* body = impl_->Find(id, "SetHalfExtents");
+    PhysicsBody* body = impl_->Change(id, "SetHalfExtents");
     if (!body) return;
     const glm::vec3 h = SanitizedHalfExtents(halfExtents);
     impl_->Readd(*body, [&] { body->SetHalfExtents(h); });
@@ -384,7 +392,7 @@ glm::vec3 PhysicsWorld::HalfExtents(BodyId id) const {
 }
 
 void PhysicsWorld::SetCollisionDetection(BodyId id, CollisionDetection detection) {
-    PhysicsBody* body = impl_->Find(id, "SetCollisionDetection");
+    PhysicsBody* body = impl_->Change(id, "SetCollisionDetection");
     if (!body) return;
     if (!IsKnown(detection)) {
         Log::Warning("Physics: unknown collision detection mode; ignored");
@@ -400,7 +408,7 @@ CollisionDetection PhysicsWorld::Detection(BodyId id) const {
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-    PhysicsBody* body = impl_->Find(id, "SetMass");
+    PhysicsBody* body = impl_->Change(id, "SetMass");
     auto m = CheckedMass(mass);
     if (!body || !m) return;
     body->SetMass(*m);
@@ -413,7 +421,7 @@ float PhysicsWorld::Mass(BodyId id) const {
 }
 
 void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
-    PhysicsBody* body = impl_->Find(id, "AddImpulse");
+    PhysicsBody* body = impl_->Change(id, "AddImpulse");
     auto j = CheckedVector(impulse, "impulse");
     if (!body || !j || !body->IsDynamic() || !body->inSimulation) return;
     body->Rigid().applyCentralImpulse(ToBt(*j));
@@ -421,7 +429,7 @@ void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
-    PhysicsBody* body = impl_->Find(id, "AddForce");
+    PhysicsBody* body = impl_->Change(id, "AddForce");
     auto f = CheckedVector(force, "force");
     if (!body || !f || !body->IsDynamic() || !body->inSimulation) return;
     // Bullet clears accumulated forces at the end of every step, so this lasts one step.
@@ -430,7 +438,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 worldPoint) {
-    PhysicsBody* body = impl_->Find(id, "AddForceAtPosition");
+    PhysicsBody* body = impl_->Change(id, "AddForceAtPosition");
     auto f = CheckedVector(force, "force");
     auto p = CheckedVector(worldPoint, "force position");
     if (!body || !f || !p || !body->IsDynamic() || !body->inSimulation) return;
@@ -442,6 +450,7 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 worl
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     auto g = CheckedVector(gravity, "gravity");
     impl_->world->setGravity(ToBt(g.value_or(glm::vec3(0.0f, -9.81f, 0.0f))));
+    impl_->codeChangedBodies = true;
     // Sleeping bodies would not notice the new pull.
     for (auto& body : impl_->bodies)
         if (body) body->Wake();
@@ -486,12 +495,13 @@ void PhysicsWorld::Step(float dt) {
     // A sleeping body has no velocity and no forces (giving it either wakes it): only awake
     // ones need drag, forces and the spin limit.
     for (PhysicsBody* body : impl_->simulated) {
-        body->awakeAtStep = body->Rigid().isActive();
-        if (!body->IsDynamic() || !body->awakeAtStep) continue;
+        body->NoteStepStart();
+        if (!body->IsDynamic() || !body->Rigid().isActive()) continue;
         body->ApplyDrag(dt);
         ApplyStepForces(body->Rigid(), dt);
     }
-    impl_->events.PrepareStep(*impl_->dispatcher);
+    impl_->events.PrepareStep(*impl_->dispatcher, impl_->codeChangedBodies);
+    impl_->codeChangedBodies = false;
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
     // Bullet moves awake bodies only; a body placed by code may have been put to sleep since.

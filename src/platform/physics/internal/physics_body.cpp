@@ -7,9 +7,6 @@
 namespace platform {
 namespace {
 
-// Marks Bullet objects made here, so that a stray object's user pointer is never misread.
-constexpr int kBodyTag = 0x43554245;
-
 // Who meets whom. Static and kinematic bodies only meet dynamic bodies (and kinematic ones
 // triggers); triggers meet dynamic and kinematic bodies but never static ones or each other.
 constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
@@ -40,7 +37,8 @@ PhysicsBody::PhysicsBody(BodyId id, const BodyDesc& desc)
     rigid_.reset(new btRigidBody(info));
     rigid_->setUserPointer(this);
     rigid_->setUserIndex(static_cast<int>(id));
-    rigid_->setUserIndex2(kBodyTag);
+    rigid_->setUserIndex2(kTag);
+    rigid_->setUserIndex3(1);  // a new body is awake
     // Bullet's defaults (0.8 m/s, 1 rad/s) put a slowly sliding cube to sleep mid-slide; ours
     // let it come to a visible stop first.
     rigid_->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
@@ -54,7 +52,7 @@ PhysicsBody::PhysicsBody(BodyId id, const BodyDesc& desc)
 PhysicsBody::~PhysicsBody() = default;
 
 const PhysicsBody* PhysicsBody::From(const btCollisionObject* object) {
-    if (!object || object->getUserIndex2() != kBodyTag) return nullptr;
+    if (!object || !IsOurs(*object)) return nullptr;
     return static_cast<const PhysicsBody*>(object->getUserPointer());
 }
 

@@ -32,6 +32,18 @@ class PhysicsBody {
 
     /// The body behind a Bullet object, or nullptr for objects this facility did not create.
     static const PhysicsBody* From(const btCollisionObject* object);
+    /// Made by this facility; then its user index is the body's id.
+    static bool IsOurs(const btCollisionObject& object) { return object.getUserIndex2() == kTag; }
+    static BodyId IdOf(const btCollisionObject& object) {
+        return static_cast<BodyId>(object.getUserIndex());
+    }
+    /// Notes on the Bullet object, where the event collector finds it next to the id, whether
+    /// the body is awake as a step begins: Bullet looks at a pair's contact in a step only
+    /// while one of its bodies is.
+    void NoteStepStart() { rigid_->setUserIndex3(rigid_->isActive() ? 1 : 0); }
+    static bool AwakeAtStepStart(const btCollisionObject& object) {
+        return object.getUserIndex3() != 0;
+    }
 
     BodyId Id() const { return id_; }
     btRigidBody& Rigid() { return *rigid_; }
@@ -72,11 +84,11 @@ class PhysicsBody {
     bool inSimulation = true;
     /// Code set the pose since the last step, so the step's moved bodies must name it.
     bool placed = false;
-    /// Awake when the current step began: Bullet looks at a pair's contact in a step only
-    /// while one of its bodies is.
-    bool awakeAtStep = false;
 
   private:
+    // Marks Bullet objects made here, so that a stray object's user pointer is never misread.
+    static constexpr int kTag = 0x43554245;
+
     void ApplyMass();
     void ApplyFlags();
     void ApplyActivation();
