@@ -494,14 +494,18 @@ void PhysicsWorld::Step(float dt) {
     }
     // A sleeping body has no velocity and no forces (giving it either wakes it): only awake
     // ones need drag, forces and the spin limit.
+    bool anyAwake = false;
     for (PhysicsBody* body : impl_->simulated) {
         body->NoteStepStart();
-        if (!body->IsDynamic() || !body->Rigid().isActive()) continue;
+        if (!body->Rigid().isActive()) continue;
+        anyAwake = true;
+        if (!body->IsDynamic()) continue;
         body->ApplyDrag(dt);
         ApplyStepForces(body->Rigid(), dt);
     }
-    impl_->events.PrepareStep(*impl_->dispatcher, impl_->codeChangedBodies);
+    const bool codeChanged = impl_->codeChangedBodies;
     impl_->codeChangedBodies = false;
+    impl_->events.PrepareStep(*impl_->dispatcher, codeChanged);
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
     // Bullet moves awake bodies only; a body placed by code may have been put to sleep since.
@@ -517,7 +521,7 @@ void PhysicsWorld::Step(float dt) {
         impl_->moved.push_back(
             {body->Id(), body->user, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation())});
     }
-    impl_->events.Collect(*impl_->dispatcher);
+    impl_->events.Collect(*impl_->dispatcher, !anyAwake && !codeChanged);
 }
 
 const std::vector<BodyPose>& PhysicsWorld::MovedBodies() const {

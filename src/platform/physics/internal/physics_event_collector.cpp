@@ -73,7 +73,15 @@ void PhysicsEventCollector::PrepareStep(btDispatcher& dispatcher, bool codeChang
     }
 }
 
-void PhysicsEventCollector::Collect(btDispatcher& dispatcher) {
+void PhysicsEventCollector::Collect(btDispatcher& dispatcher, bool quiet) {
+    // A quiet step looks at no contact, and the step before it ended with every body asleep,
+    // so its trigger pairs kept their points: the same pairs touch and the same stay. Only a
+    // pair dropped by the broadphase would change that, and it takes its manifold along.
+    if (quiet && dispatcher.getNumManifolds() == manifoldsAtLastCollect_) {
+        contactEnters_.clear();
+        triggerEnters_.clear();
+        return;
+    }
     Clear();
     sleepingTriggerPairs_ = 0;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
@@ -97,6 +105,7 @@ void PhysicsEventCollector::Collect(btDispatcher& dispatcher) {
     }
     solidTouches_.FinishStep();
     triggerTouches_.FinishStep();
+    manifoldsAtLastCollect_ = dispatcher.getNumManifolds();
 }
 
 void PhysicsEventCollector::OnTouch(const btPersistentManifold& manifold) {
@@ -117,6 +126,7 @@ void PhysicsEventCollector::Clear() {
     contactEnters_.clear();
     triggerEnters_.clear();
     triggerStays_.clear();
+    manifoldsAtLastCollect_ = -1;
 }
 
 void PhysicsEventCollector::Forget(BodyId id) {

@@ -22,8 +22,9 @@ class PhysicsEventCollector {
     /// Call right before each step: drops the stale points of trigger pairs (see the .cpp).
     /// `codeChangedBodies`: code changed a body since the last step (it may have woken one).
     void PrepareStep(btDispatcher& dispatcher, bool codeChangedBodies);
-    /// Replaces the events with those of the step that just ran.
-    void Collect(btDispatcher& dispatcher);
+    /// Replaces the events with those of the step that just ran. `quiet`: every body slept as
+    /// the step began and code changed none since the step before.
+    void Collect(btDispatcher& dispatcher, bool quiet);
     /// Empties the event lists (a skipped step found nothing).
     void Clear();
     /// The body left the world: its touches are forgotten.
@@ -46,7 +47,8 @@ class PhysicsEventCollector {
     std::vector<ContactEvent> contactEnters_;
     std::vector<TriggerEvent> triggerEnters_;
     std::vector<TriggerEvent> triggerStays_;
-    int sleepingTriggerPairs_ = 0;  // trigger pairs with points left at the last step's end
+    int sleepingTriggerPairs_ = 0;     // trigger pairs with points left at the last step's end
+    int manifoldsAtLastCollect_ = -1;  // -1: the lists are not those of the last step
 };
 
 }  // namespace platform
