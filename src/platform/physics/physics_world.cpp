@@ -100,7 +100,7 @@ struct PhysicsWorld::Impl {
     }
 
     /// Find, for operations that change a body (and may wake it or others).
-    PhysicsBody* Change(BodyId id, const char* operation) {
+    PhysicsBody* Modify(BodyId id, const char* operation) {
         codeChangedBodies = true;
         return Find(id, operation);
     }
@@ -166,8 +166,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     // Indexed by id. Ids are never reused, so a removed body leaves an empty slot: a pointer per
-    // body ever made, for lookups that hash nothing.
-    std::vector<std::unique_ptr<PhysicsBody>> bodies{1};
+    // body ever made, for lookups that hash nothing. Slot 0 stays empty: id 0 is "no body".
+    std::vector<std::unique_ptr<PhysicsBody>> bodies = std::vector<std::unique_ptr<PhysicsBody>>(1);
     size_t liveBodies = 0;
     std::vector<PhysicsBody*> simulated;  // the bodies in the simulation, by id
     std::vector<BodyPose> moved;
@@ -196,7 +196,7 @@ BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::RemoveBody(BodyId id) {
-    PhysicsBody* body = impl_->Change(id, "RemoveBody");
+    PhysicsBody* body = impl_->Modify(id, "RemoveBody");
     if (!body) return;
     if (body->inSimulation) impl_->Leave(*body);
     std::erase_if(impl_->moved, [id](const BodyPose& p) { return p.id == id; });
@@ -205,7 +205,7 @@ void PhysicsWorld::RemoveBody(BodyId id) {
 }
 
 void PhysicsWorld::SetInSimulation(BodyId id, bool inSimulation) {
-    PhysicsBody* body = impl_->Change(id, "SetInSimulation");
+    PhysicsBody* body = impl_->Modify(id, "SetInSimulation");
     if (!body || body->inSimulation == inSimulation) return;
     if (!inSimulation) {
         impl_->Leave(*body);
@@ -248,7 +248,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Change(id, "SetPose");
+    PhysicsBody* body = impl_->Modify(id, "SetPose");
     if (!body) return;
     auto p = CheckedVector(position, "SetPose position");
     auto q = CheckedRotation(rotation, "SetPose rotation");
@@ -269,7 +269,7 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Change(id, "MoveKinematic");
+    PhysicsBody* body = impl_->Modify(id, "MoveKinematic");
     if (!body) return;
     if (body->Kind() != BodyKind::Kinematic) {
         Log::Warning("Physics: MoveKinematic on non-kinematic body " + std::to_string(id) +
@@ -291,7 +291,7 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
-    PhysicsBody* body = impl_->Change(id, "SetVelocity");
+    PhysicsBody* body = impl_->Modify(id, "SetVelocity");
     auto v = CheckedVector(velocity, "velocity");
     if (!body || !v || !body->IsDynamic()) return;
     body->Rigid().setLinearVelocity(ToBt(*v));
@@ -304,7 +304,7 @@ glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-    PhysicsBody* body = impl_->Change(id, "SetAngularVelocity");
+    PhysicsBody* body = impl_->Modify(id, "SetAngularVelocity");
     auto w = CheckedVector(angularVelocity, "angular velocity");
     if (!body || !w || !body->IsDynamic()) return;
     if (!body->FreezeRotation()) body->Rigid().setAngularVelocity(ToBt(*w));
@@ -317,7 +317,7 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 }
 
 void PhysicsWorld::SetKind(BodyId id, BodyKind kind) {
-    PhysicsBody* body = impl_->Change(id, "SetKind");
+    PhysicsBody* body = impl_->Modify(id, "SetKind");
     if (!body) return;
     if (!IsKnown(kind)) {
         Log::Warning("Physics: SetKind with an unknown kind; ignored");
@@ -333,7 +333,7 @@ BodyKind PhysicsWorld::Kind(BodyId id) const {
 }
 
 void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
-    PhysicsBody* body = impl_->Change(id, "SetTrigger");
+    PhysicsBody* body = impl_->Modify(id, "SetTrigger");
     if (!body || body->IsTrigger() == isTrigger) return;
     impl_->Readd(*body, [&] { body->SetTrigger(isTrigger); });
 }
@@ -344,7 +344,7 @@ bool PhysicsWorld::IsTrigger(BodyId id) const {
 }
 
 void PhysicsWorld::SetFreezeRotation(BodyId id, bool freeze) {
-    PhysicsBody* body = impl_->Change(id, "SetFreezeRotation");
+    PhysicsBody* body = impl_->Modify(id, "SetFreezeRotation");
     if (!body) return;
     body->SetFreezeRotation(freeze);
     body->Wake();
@@ -356,7 +356,7 @@ bool PhysicsWorld::FreezeRotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetDrag(BodyId id, float drag) {
-    PhysicsBody* body = impl_->Change(id, "SetDrag");
+    PhysicsBody* body = impl_->Modify(id, "SetDrag");
     if (!body) return;
     body->SetDrag(SanitizedDrag(drag));
     body->Wake();
@@ -368,7 +368,7 @@ float PhysicsWorld::Drag(BodyId id) const {
 }
 
 void PhysicsWorld::SetMaterial(BodyId id, const PhysicsMaterial& material) {
-    PhysicsBody* body = impl_->Change(id, "SetMaterial");
+    PhysicsBody* body = impl_->Modify(id, "SetMaterial");
     if (!body) return;
     body->SetMaterial(SanitizedMaterial(material));
     body->Wake();
@@ -380,7 +380,7 @@ PhysicsMaterial PhysicsWorld::Material(BodyId id) const {
 }
 
 void PhysicsWorld::SetHalfExtents(BodyId id, glm::vec3 halfExtents) {
-    PhysicsBody* body = impl_->Change(id, "SetHalfExtents");
+    PhysicsBody* body = impl_->Modify(id, "SetHalfExtents");
     if (!body) return;
     const glm::vec3 h = SanitizedHalfExtents(halfExtents);
     impl_->Readd(*body, [&] { body->SetHalfExtents(h); });
@@ -392,7 +392,7 @@ glm::vec3 PhysicsWorld::HalfExtents(BodyId id) const {
 }
 
 void PhysicsWorld::SetCollisionDetection(BodyId id, CollisionDetection detection) {
-    PhysicsBody* body = impl_->Change(id, "SetCollisionDetection");
+    PhysicsBody* body = impl_->Modify(id, "SetCollisionDetection");
     if (!body) return;
     if (!IsKnown(detection)) {
         Log::Warning("Physics: unknown collision detection mode; ignored");
@@ -408,7 +408,7 @@ CollisionDetection PhysicsWorld::Detection(BodyId id) const {
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-    PhysicsBody* body = impl_->Change(id, "SetMass");
+    PhysicsBody* body = impl_->Modify(id, "SetMass");
     auto m = CheckedMass(mass);
     if (!body || !m) return;
     body->SetMass(*m);
@@ -421,7 +421,7 @@ float PhysicsWorld::Mass(BodyId id) const {
 }
 
 void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
-    PhysicsBody* body = impl_->Change(id, "AddImpulse");
+    PhysicsBody* body = impl_->Modify(id, "AddImpulse");
     auto j = CheckedVector(impulse, "impulse");
     if (!body || !j || !body->IsDynamic() || !body->inSimulation) return;
     body->Rigid().applyCentralImpulse(ToBt(*j));
@@ -429,7 +429,7 @@ void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
-    PhysicsBody* body = impl_->Change(id, "AddForce");
+    PhysicsBody* body = impl_->Modify(id, "AddForce");
     auto f = CheckedVector(force, "force");
     if (!body || !f || !body->IsDynamic() || !body->inSimulation) return;
     // Bullet clears accumulated forces at the end of every step, so this lasts one step.
@@ -438,7 +438,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 worldPoint) {
-    PhysicsBody* body = impl_->Change(id, "AddForceAtPosition");
+    PhysicsBody* body = impl_->Modify(id, "AddForceAtPosition");
     auto f = CheckedVector(force, "force");
     auto p = CheckedVector(worldPoint, "force position");
     if (!body || !f || !p || !body->IsDynamic() || !body->inSimulation) return;
@@ -508,7 +508,7 @@ void PhysicsWorld::Step(float dt) {
     impl_->events.PrepareStep(*impl_->dispatcher, codeChanged);
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
-    // Bullet moves awake bodies only; a body placed by code may have been put to sleep since.
+    // Bullet moves awake bodies only; a body code placed is named whatever its state.
     impl_->moved.clear();
     for (PhysicsBody* body : impl_->simulated) {
         if (!body->IsDynamic()) continue;
