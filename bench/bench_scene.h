@@ -40,7 +40,9 @@ struct GameBench {
         scene = std::make_unique<platform::Scene>(std::move(prefs));
         scene->screen.width = 1080;
         scene->screen.height = 1920;
-        BuildGameScene(*scene);
+        GameSceneOptions options;
+        options.start = GameSceneOptions::Start::AtOnce;
+        BuildGameScene(*scene, options);
         Frames(5);
         PlaceRestingCubes(restingCubes);
         Settle();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the two buff-cube pictures (the prizes of the milestone screens) from our own shapes:
-# a color cube of four coloured quarters, and a bomb with its fuse. Needs ImageMagick.
+# Draws the game's pictures from our own shapes: the two buff cubes (the buttons and the
+# milestone prizes) -- a color cube of four coloured quarters and a bomb with its fuse -- and the
+# white ring of the rescue countdown (tinted and filled by the game). Needs ImageMagick.
 #   tools/make_buff_icons.sh [OUT_DIR]   (default assets/sprites)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,4 +28,7 @@ convert -size ${size}x${size} xc:none \
   -stroke none -fill '#FFD54A' -draw 'circle 186,36 186,16' \
   -fill '#FF7A2F' -draw 'circle 186,36 186,26' \
   "$out/prize_bomb.png"
-echo "wrote $out/prize_color.png $out/prize_bomb.png"
+# Ring: white, 40 px thick, smooth edges; the countdown tints it and empties it clockwise.
+convert -size ${size}x${size} xc:none -fill none -stroke '#FFFFFF' -strokewidth 36 \
+  -draw 'circle 128,128 128,26' "$out/ring.png"
+echo "wrote $out/prize_color.png $out/prize_bomb.png $out/ring.png"

@@ -9,6 +9,7 @@
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
@@ -48,17 +49,32 @@ bool AutoplayBot::CloseMilestoneScreen() {
     return false;
 }
 
+// Closes a full-screen ad as a player would: its close button, once it shows.
+bool AutoplayBot::CloseAd() {
+    platform::ads::TestAdNetwork* ads = platform::ads::TestAdNetwork::Instance;
+    if (!ads || !ads->Closable()) return false;
+    ads->Overlay().Layout(scene_.screen.width, scene_.screen.height);
+    const platform::UiRect r = ads->Overlay().closeButton->ScreenRect();
+    const glm::vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    RoutePointer(scene_, platform::Input::EventType::Press, centre);
+    RoutePointer(scene_, platform::Input::EventType::Release, centre);
+    return true;
+}
+
 // Waits until a cube waits to be thrown and nothing keeps the throw locked.
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
     for (double t = 0; t < maxSeconds; t += kFrame) {
         CloseMilestoneScreen();
+        CloseAd();
         const Gameplay* gp = Gameplay::Instance;
         const GameController* gc = GameController::Instance;
         const CubeController* cube =
             gp ? (gp->isAlternateMode ? gp->altModeCurrentCube : gp->currentCube) : nullptr;
         const bool locked = !gp || !gc || gp->isGameOver || gp->isModChanging ||
                             gc->isPlacingStartScenario || gc->isNewCubePanelOn ||
-                            gc->isSettingsPanelOn;
+                            gc->isSettingsPanelOn ||
+                            (platform::ads::TestAdNetwork::Instance &&
+                             platform::ads::TestAdNetwork::Instance->FullScreenAdShowing());
         if (cube && !locked) return true;
         Frames(1);
     }

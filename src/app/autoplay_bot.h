@@ -20,6 +20,7 @@ class AutoplayBot {
     void PointerAt(platform::Input::EventType type, float worldX, float worldY);
     bool WaitForThrowingCube(double maxSeconds);
     bool CloseMilestoneScreen();
+    bool CloseAd();
     void MaybeTakeBuff();
     int CubesOffTheBoard() const;
 

@@ -12,9 +12,10 @@
 #include "app/pointer_routing.h"
 #include "app/run_limits.h"
 #include "app/state_dump.h"
-#include "core/start_scenarios.h"
 #include "app/termination.h"
+#include "core/start_scenarios.h"
 #include "cubes/pointer_point.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -66,6 +67,7 @@ std::string PointText(glm::vec2 p) {
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
     settings.dataDir = o.dataDir;
+    settings.headless = true;
     settings.screenWidth = o.width;
     settings.screenHeight = o.height;
 }
@@ -87,7 +89,7 @@ json CommandSession::HandleLine(const std::string& line) {
 }
 
 json CommandSession::Handle(const json& cmd) {
-    static const char* kCommands = "advance, pointer, click, key, app, state or set";
+    static const char* kCommands = "advance, pointer, click, key, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -98,6 +100,7 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "pointer") return Pointer(cmd);
     if (name == "key") return Key(cmd);
     if (name == "app") return App(cmd);
+    if (name == "ads") return Ads(cmd);
     if (name == "state") return DumpState(*scene_);
     if (name == "click") return Click(cmd);
     return Error("unknown command \"" + name + "\": use " + kCommands);
@@ -214,7 +217,9 @@ json CommandSession::Click(const json& cmd) {
     if (!w || !InterfaceCanvas::Instance) return Error("no widget \"" + widget + "\"");
     platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
     canvas.Layout(scene_->screen.width, scene_->screen.height);
-    const bool landed = canvas.Click(*w);
+    // a full-screen ad covers the whole interface: a player cannot reach it
+    const auto* ads = platform::ads::TestAdNetwork::Instance;
+    const bool landed = !(ads && ads->FullScreenAdShowing()) && canvas.Click(*w);
     RunFrames(1);
     return {{"ok", true}, {"landed", landed}};
 }
@@ -222,7 +227,7 @@ json CommandSession::Click(const json& cmd) {
 json CommandSession::Key(const json& cmd) {
     const json* key = Field(cmd, "key");
     if (!key || *key != "back") return Error("key needs \"key\": \"back\", the only key");
-    scene_->input.Queue(platform::Input::EventType::Back);
+    RoutePointer(*scene_, platform::Input::EventType::Back, {});
     RunFrames(1);
     return {{"ok", true}};
 }
@@ -244,4 +249,51 @@ json CommandSession::App(const json& cmd) {
         return Error("unknown app event " + (event ? JsonLine(*event) : std::string("(none)")) +
                      ": use focusLost, focusGained, pause, resume or quit");
     return {{"ok", true}};
+}
+
+// The desktop's test ads, as a test drives them: the next loads or shows fail, the next SDK
+// calls throw, or the player closes or taps the full-screen ad.
+json CommandSession::Ads(const json& cmd) {
+    using platform::ads::AdFormat;
+    platform::ads::TestAdNetwork* ads = platform::ads::TestAdNetwork::Instance;
+    if (!ads) return Error("ads: no ad SDK runs in this scene");
+    const json* next = Field(cmd, "next");
+    const json* action = Field(cmd, "action");
+    if (!next == !action)
+        return Error(
+            "ads needs one of \"next\" (loadFail, displayFail or throw) or \"action\" "
+            "(close or click)");
+    if (action) {
+        const std::string a = action->is_string() ? action->get<std::string>() : "";
+        if (a != "close" && a != "click")
+            return Error("unknown ads action " + JsonLine(*action) + ": use close or click");
+        const bool done = a == "close" ? ads->CloseAd() : ads->ClickAd();
+        RunFrames(1);  // the ad's events arrive
+        return {{"ok", true}, {a == "close" ? "closed" : "clicked", done}};
+    }
+    std::optional<AdFormat> format;
+    if (const json* f = Field(cmd, "format")) {
+        format = f->is_string() ? platform::ads::FormatNamed(f->get<std::string>()) : std::nullopt;
+        if (!format) return Error("ads: \"format\" is banner, interstitial or rewarded");
+    }
+    int count = 1;
+    if (const json* c = Field(cmd, "count")) {
+        const std::optional<int> n = Int32(*c);
+        if (!n || *n < 1 || *n > 1000)
+            return Error("ads: \"count\" is a whole number from 1 to 1000");
+        count = *n;
+    }
+    const std::string n = next->is_string() ? next->get<std::string>() : "";
+    if (n == "loadFail")
+        ads->FailNextLoads(format, count);
+    else if (n == "displayFail")
+        ads->FailNextDisplays(format, count);
+    else if (n == "throw" && !format)
+        ads->ThrowOnNextCalls(count);
+    else if (n == "throw")
+        return Error("ads: \"throw\" takes the next SDK calls of any format; leave out \"format\"");
+    else
+        return Error("unknown ads next " + JsonLine(*next) +
+                     ": use loadFail, displayFail or throw");
+    return {{"ok", true}, {"pending", ads->Describe()["pending"]}};
 }

@@ -8,6 +8,7 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "platform/device/device.h"
 
 /// Answers the JSON-lines commands of the headless protocol on a game scene: time, pointer,
 /// clicks, keys, app events, state dumps and store preparation. The windowed runner uses it
@@ -19,7 +20,8 @@ class CommandSession {
     /// {"ok":false,"error":...} and the session goes on.
     nlohmann::json HandleLine(const std::string& line);
     nlohmann::json Handle(const nlohmann::json& cmd);
-    bool QuitRequested() const { return quit_; }
+    /// A quit command, or the game itself asking to quit (the update button).
+    bool QuitRequested() const { return quit_ || platform::Device::QuitRequested(); }
     /// Leaves the game as the app's quit does (the game saves), once: later calls do nothing.
     void Quit();
     platform::Scene& Scene();
@@ -42,6 +44,7 @@ class CommandSession {
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
+    nlohmann::json Ads(const nlohmann::json& cmd);
 
     std::unique_ptr<platform::PreferenceStore> store_;
     std::unique_ptr<platform::Scene> scene_;

@@ -4,6 +4,7 @@
 
 #include "platform/log/log.h"
 #include "platform/services/analytics.h"
+#include "platform/services/crash_log.h"
 #include "scene/game_scene.h"
 
 std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir) {
@@ -22,7 +23,16 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
     scene->screen.dpi = settings.dpi;
     scene->screen.refreshNumerator = settings.refreshNumerator;
     scene->screen.refreshDenominator = settings.refreshDenominator;
-    if (!settings.dataDir.empty()) platform::Analytics::SetDataDirectory(settings.dataDir);
-    BuildGameScene(*scene);
+    if (!settings.dataDir.empty()) {
+        platform::Analytics::SetDataDirectory(settings.dataDir);
+        platform::CrashLog::SetDataDirectory(settings.dataDir);
+    }
+    GameSceneOptions options;
+    options.saveDir = settings.dataDir;
+    // A headless run replays the same for the same seed, so it meets the network only when
+    // its data directory names a service; the window always goes online.
+    options.onlineService =
+        !settings.headless || std::filesystem::exists(settings.dataDir + "/services.json");
+    BuildGameScene(*scene, options);
     return scene;
 }

@@ -12,6 +12,7 @@ struct SessionSettings {
     int screenWidth = 540, screenHeight = 960;
     float dpi = 210.0f;
     int refreshNumerator = 60, refreshDenominator = 1;
+    bool headless = false;  ///< a scripted run: online only when its data directory names a service
 };
 
 /// The preference store of a data directory (created with the directory if missing).

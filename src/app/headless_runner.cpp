@@ -10,6 +10,7 @@
 #include "app/json_line.h"
 #include "app/script_file.h"
 #include "app/termination.h"
+#include "audio/audio_random.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 
@@ -18,7 +19,10 @@ using nlohmann::json;
 namespace {
 
 void Prepare(const Options& options) {
-    if (options.seed) platform::Random::Seed(*options.seed);
+    if (options.seed) {
+        platform::Random::Seed(*options.seed);
+        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
+    }
     // a signal wakes the wait for the next command, so the session ends at once
     CatchTermination(true);
 }

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return 0;
     }
+    if (options.version) {
+        std::cout << "cube-toss " << CUBE_VERSION << "\n";
+        return 0;
+    }
     if (!options.error.empty()) {
         std::cerr << "cube-toss: " << options.error << "\n" << UsageText();
         return 2;

@@ -53,12 +53,14 @@ class Parser {
             o_.screenshot = Value(a);
         else if (a == "--after")
             After(a);
-        else if (a == "--width")
-            o_.width = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
-        else if (a == "--height")
-            o_.height = Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
-        else if (a == "--help" || a == "-h")
+        else if (a == "--width" || a == "--height") {
+            (a == "--width" ? o_.width : o_.height) =
+                Int(a, kMinScreenSide, kMaxScreenSide, SideRange());
+            o_.sizeGiven = true;
+        } else if (a == "--help" || a == "-h")
             o_.help = true;
+        else if (a == "--version")
+            o_.version = true;
         else
             o_.error = "unknown option " + a;
     }
@@ -140,7 +142,8 @@ std::string UsageText() {
            "  --after S            seconds before the screenshot, 0 to 86400 (default 2)\n"
            "  --headless           no window: JSON-lines commands on stdin or --script FILE\n"
            "  --script FILE        commands from FILE (with --headless or --screenshot)\n"
-           "  --autoplay N         a bot plays N throws headless and prints a summary\n";
+           "  --autoplay N         a bot plays N throws headless and prints a summary\n"
+           "  --version            print the version and exit\n";
 }
 
 std::string DefaultDataDir() {

@@ -13,7 +13,9 @@ struct Options {
     std::string screenshot;  ///< windowed: write a PNG and exit
     double screenshotAfter = 2.0;
     int width = 540, height = 960;  ///< the window's size, and the headless screen's
+    bool sizeGiven = false;         ///< --width or --height given: the window is not remembered
     bool help = false;
+    bool version = false;
     std::string error;  ///< set when the command line is not understood or not sensible
 };
 

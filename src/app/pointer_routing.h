@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/ads/test_ad_network.h"
 #include "platform/scene/scene.h"
 #include "ui/interface_canvas.h"
 
@@ -13,11 +14,17 @@
 /// reaches both, so a drag let go over the throw-cancel button (shown only during drags) still
 /// reaches the game.
 ///
-/// Every runner sends its pointer through here, so a window, a script and the bot are seen
-/// alike; it lives in the header so that tests drive this very route.
+/// The ads lie over everything and come first: a shown banner takes the presses on itself, a
+/// full-screen ad every press and the back key.
+///
+/// Every runner sends its pointer and the back key through here, so a window, a script and the
+/// bot are seen alike; it lives in the header so that tests drive this very route.
 inline void RoutePointer(platform::Scene& scene, platform::Input::EventType type,
                          glm::vec2 screen) {
     using Type = platform::Input::EventType;
+    if (auto* ads = platform::ads::TestAdNetwork::Instance;
+        ads && ads->TakeInput(type, screen, scene.screen.width, scene.screen.height))
+        return;
     InterfaceCanvas* ui = InterfaceCanvas::Instance;
     if (!ui || type == Type::Back) {
         scene.input.Queue(type, screen);

@@ -3,15 +3,20 @@
 #include <cmath>
 
 #include "app/json_line.h"
+#include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/lose_trigger.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/log/log.h"
+#include "platform/review/review_service.h"
 #include "platform/scene/camera.h"
 #include "platform/services/analytics.h"
+#include "platform/services/crash_log.h"
 #include "services/ad_controller.h"
+#include "services/review_prompt_controller.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
 
@@ -111,12 +116,30 @@ json DumpBoards(const platform::Scene& scene) {
 
 json DumpEvents() {
     json out = json::array();
-    for (const platform::ServiceEvent& e : platform::Analytics::TakeRecent())
-        out.push_back({{"service", e.service == platform::EventService::Analytics ? "analytics"
-                                                                                  : "attribution"},
-                       {"name", e.name},
-                       {"parameters", e.parameters}});
+    for (const platform::ServiceEvent& e : platform::Analytics::TakeRecent()) {
+        json event = {{"service", e.service == platform::EventService::Analytics ? "analytics"
+                                                                                 : "attribution"},
+                      {"name", e.name},
+                      {"parameters", e.parameters}};
+        // the object lists its members alphabetically; this is the order they were sent in
+        if (!e.parameterOrder.empty()) event["parameterOrder"] = e.parameterOrder;
+        out.push_back(event);
+    }
     return out;
+}
+
+// The controller's fields, and when the reload that waits after a failed load comes (game
+// seconds from now; null when none waits). The ad unit ids and the key are left out.
+json DumpAdController(const AdController& ads) {
+    auto reloadIn = [](double s) { return s < 0 ? json(nullptr) : json(Round(s)); };
+    return {{"interRetryAttempt", ads.interRetryAttempt},
+            {"rewardedRetryAttempt", ads.rewardedRetryAttempt},
+            {"timeRemaining2", Round(ads.timeRemaining2)},
+            {"isInterTimeOver", ads.isInterTimeOver},
+            {"startInterCooldown", ads.startInterCooldown},
+            {"NoAds", ads.NoAds},
+            {"interReloadIn", reloadIn(ads.InterstitialReloadIn())},
+            {"rewardedReloadIn", reloadIn(ads.RewardedReloadIn())}};
 }
 
 json DumpCube(const CubeController& c) {
@@ -225,11 +248,24 @@ json DumpState(platform::Scene& scene) {
     state["boards"] = DumpBoards(scene);
     if (scene.mainCamera)
         state["camera"] = {{"position", Vec(scene.mainCamera->transform().Position())}};
-    if (AdController::Instance) state["AdController"] = {{"NoAds", AdController::Instance->NoAds}};
+    if (AdController::Instance) state["AdController"] = DumpAdController(*AdController::Instance);
+    if (platform::ads::TestAdNetwork::Instance)
+        state["ads"] = platform::ads::TestAdNetwork::Instance->Describe();
+    json review = json::object();
+    if (const ReviewPromptController* rp = ReviewPromptController::Instance) {
+        review["phase"] = ReviewPromptController::PhaseName(rp->phase());
+        review["lastError"] = rp->lastError();
+    }
+    if (const platform::review::ReviewService* service =
+            platform::review::ReviewService::Installed())
+        review["service"] = service->Describe();
+    state["review"] = review;
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
     state["events"] = DumpEvents();
+    state.update(DumpAudio(scene));
     state["prefs"] = DumpPrefs(scene.Prefs());
+    state["crashLog"] = platform::CrashLog::TakeRecent();
     state["log"] = platform::Log::TakeRecent();
     return state;
 }

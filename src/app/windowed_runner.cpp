@@ -13,6 +13,9 @@
 #include "app/pointer_routing.h"
 #include "app/script_file.h"
 #include "app/termination.h"
+#include "app/window_placement.h"
+#include "audio/audio_random.h"
+#include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/render/renderer.h"
@@ -77,6 +80,13 @@ class WindowedGame {
         while (!quit_) {
             HandleEvents();
             if (quit_) break;
+            if (minimized_) {
+                // timed play stands still while nobody can see it; the board was saved when
+                // the window lost focus
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                last = std::chrono::steady_clock::now();
+                continue;
+            }
             const auto now = std::chrono::steady_clock::now();
             // a long stall (a dragged window) counts as one slow frame, not a jump in time
             const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -84,13 +94,16 @@ class WindowedGame {
             scene_->Frame(dt);
             Draw();
             Pace(now);
+            if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
         }
         scene_->NotifyQuit();
+        StorePlacement();
         return 0;
     }
 
   private:
     void StartScene() {
+        platform::Device::SetUrlOpener(platform::Window::OpenUrl);
         owned_ = StartGameScene(Settings(), OpenStore(options_.dataDir));
         scene_ = owned_.get();
         window_.SetKeepAwake(scene_->screen.neverSleep);
@@ -185,19 +198,26 @@ class WindowedGame {
                     RoutePointer(*scene_, Input::EventType::Release, ToScreen(e));
                     break;
                 case WindowEvent::Type::BackKey:
-                    scene_->input.Queue(Input::EventType::Back);
+                    RoutePointer(*scene_, Input::EventType::Back, {});
                     break;
                 case WindowEvent::Type::FocusLost:
                     scene_->NotifyFocus(false);
+                    StorePlacement();  // a window closed by its desktop may not get to quit
                     break;
                 case WindowEvent::Type::FocusGained:
                     scene_->NotifyFocus(true);
                     break;
+                case WindowEvent::Type::FullscreenKey:
+                    window_.SetFullscreen(!window_.Fullscreen());
+                    StorePlacement();
+                    break;
                 case WindowEvent::Type::Minimized:
+                    minimized_ = true;
                     scene_->NotifyPause(true);
                     break;
                 case WindowEvent::Type::Restored:
-                    scene_->NotifyPause(false);
+                    if (minimized_) scene_->NotifyPause(false);
+                    minimized_ = false;
                     break;
                 case WindowEvent::Type::Resized:
                     Resize({int(e.x), int(e.y)});
@@ -207,6 +227,11 @@ class WindowedGame {
                     break;
             }
         }
+    }
+
+    void StorePlacement() {
+        if (options_.screenshot.empty() && !options_.dataDir.empty())
+            SaveWindowPlacement(options_.dataDir, window_.Placement());
     }
 
     static platform::Canvas* Canvas() {
@@ -223,6 +248,8 @@ class WindowedGame {
             canvas->Layout(scene_->screen.width, scene_->screen.height);
             canvas->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         }
+        if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
+            ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);
         window_.SwapBuffers();
     }
@@ -242,6 +269,7 @@ class WindowedGame {
     platform::RenderFrame frame_;
     std::vector<WindowEvent> events_;
     bool quit_ = false;
+    bool minimized_ = false;
 };
 
 }  // namespace
@@ -255,9 +283,18 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
-    if (options.seed) platform::Random::Seed(*options.seed);
+    if (options.seed) {
+        platform::Random::Seed(*options.seed);
+        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
+    }
     CatchTermination(false);
-    auto window = platform::Window::Open("Cube Toss", options.width, options.height);
+    // The played window opens where the player left it, unless the command line sizes it; a
+    // screenshot is always taken at the size asked for.
+    const platform::WindowPlacement asked{0, 0, options.width, options.height, false};
+    const bool remembered = !screenshot && !options.sizeGiven && !options.dataDir.empty();
+    auto window = remembered ? platform::Window::Open("Cube Toss",
+                                                      LoadWindowPlacement(options.dataDir, asked))
+                             : platform::Window::Open("Cube Toss", options.width, options.height);
     if (!window) {
         std::cerr << "cube-toss: no window could be opened: " << platform::Window::OpenProblem()
                   << "\n"

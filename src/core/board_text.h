@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,21 @@ std::string VectorToString(glm::vec3 v);
 /// Throws std::invalid_argument on anything else.
 glm::vec3 StringToVector(const std::string& input);
 
+/// The most cubes a stored board may hold. The board's floor takes about 4 x 13 cubes side by
+/// side (5.4 m by 15.3 m, cubes of 1.15 m), and a board in play is lost long before its cubes
+/// stack half again as high; a stored board beyond this is damaged.
+constexpr size_t kMaxBoardCubes = 80;
+
+/// Whether a stored position (z relative to the board's offset) lies on the board: between its
+/// walls (|x| < 2.7), from the lose line's side to the far end (z from -0.3 to 15) and from
+/// its surface up to well above the highest launch of a merged cube (y from 0.4 to 25).
+bool OnTheBoard(glm::vec3 position);
+
 /// Entries joined by "!", no "!" after the last.
 std::string WriteBoardText(const std::vector<BoardEntry>& entries);
-/// Every entry that parses, in order; an entry that does not is logged and skipped, so a
-/// damaged save loses only that cube.
+/// The same text written into `out`, reusing its storage.
+void WriteBoardText(const std::vector<BoardEntry>& entries, std::string& out);
+/// Every entry that parses and lies on the board, in order, at most kMaxBoardCubes of them;
+/// the others are skipped with one log line for the whole text, so a damaged save loses only
+/// those cubes.
 std::vector<BoardEntry> ReadBoardText(const std::string& text);

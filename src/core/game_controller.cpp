@@ -14,6 +14,7 @@
 #include "cubes/object_pool_manager.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
+#include "services/review_prompt_controller.h"
 
 using platform::Log;
 
@@ -97,6 +98,8 @@ void GameController::LoadGame() {
         scene().Prefs().SetInt("InfoPopupOpened", 1);
     }
     if (Hud* hud = Hud::Current()) hud->ChangeGameColors();
+    if (ReviewPromptController::Instance)
+        ReviewPromptController::Instance->RequestReviewAfterOpening();
     gameLoaded = true;
 }
 

@@ -33,6 +33,9 @@ class GameController : public platform::Component, public platform::SingleInstan
     bool isPlacingStartScenario = false;
     bool isRescueAdShowing = false;
     bool playIncreaseSoundOnce = false;
+    /// The alternate game has passed its target (its win screen is due once). A flag of its
+    /// own: a main-mode best must not keep the alternate game from being won.
+    bool isAltModeTargetReached = false;
     bool openInfoPopup = false;
     int gameOverCount = 0;
     std::vector<int> recentScenariosList;

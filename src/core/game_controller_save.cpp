@@ -9,30 +9,40 @@
 
 namespace {
 
-std::vector<BoardEntry> BoardEntries(const std::vector<CubeController*>& cubes, float offset) {
+// The entries and the text of the board last saved: a board is saved at every merge, and
+// with storage kept from save to save that costs no allocation once warm.
+struct SavedBoard {
     std::vector<BoardEntry> entries;
+    std::string text;
+};
+
+const std::string& BoardText(const std::vector<CubeController*>& cubes, float offset) {
+    static SavedBoard saved;
+    saved.entries.clear();
     for (const CubeController* cube : cubes) {
         if (!cube->gameObject().Exists()) continue;
         const platform::Transform& t = cube->gameObject().transform();
         glm::vec3 p = t.Position();
         p.z -= offset;
-        entries.push_back({cube->phase, p, t.EulerAngles()});
+        saved.entries.push_back({cube->phase, p, t.EulerAngles()});
     }
-    return entries;
+    WriteBoardText(saved.entries, saved.text);
+    return saved.text;
 }
 
 void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offset) {
     prefs.SetInt(board.keys.phase, board.currentPhase);
-    if (Gameplay::Instance->isGameOver) {
+    if (Gameplay::Instance->GameOverIsOn(board.isAltMode)) {
         // The game is lost and its board is being swapped for a fresh one: what is left of it
         // must not come back. The next start begins a new game.
         prefs.DeleteKey(board.keys.cubes);
         prefs.DeleteKey(board.keys.throwingCube);
         return;
     }
-    // an empty board keeps the list stored before
-    if (!board.cubes.empty())
-        prefs.SetString(board.keys.cubes, WriteBoardText(BoardEntries(board.cubes, offset)));
+    // An empty main board keeps the list stored before; an empty alternate board is stored, so
+    // that a board cleared by a bomb does not come back on the next visit.
+    if (!board.cubes.empty() || board.isAltMode)
+        prefs.SetString(board.keys.cubes, BoardText(board.cubes, offset));
     // a waiting buff cube is never saved: the stored throwing cube stays the last numbered one
     if (const CubeController* cube = board.throwingCube;
         cube && !cube->isBombCube && !cube->isColorCube)

@@ -1,9 +1,11 @@
 #include <limits>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
 #include "core/score_prefixes.h"
+#include "online/online_db_manager.h"
 
 namespace {
 
@@ -24,8 +26,11 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
         PlayerAltModScore = SaturatingAdd(PlayerAltModScore, scoreToAdd);
         prefs.SetString("PlayerAltModScore", std::to_string(PlayerAltModScore));
         if (hud) hud->ShowScore(true, ConvertScoresToSplitted(PlayerAltModScore));
-        if (PlayerAltModScore > PlayerAltModTargetScore && !playIncreaseSoundOnce)
-            playIncreaseSoundOnce = true;
+        if (PlayerAltModScore > PlayerAltModTargetScore && !isAltModeTargetReached) {
+            isAltModeTargetReached = true;
+            if (AudioManager* audio = AudioManager::Instance) audio->PlayBestScoreSound();
+            if (hud) hud->ShowAltModeWinScreen();
+        }
         return;
     }
     PlayerScore = SaturatingAdd(PlayerScore, scoreToAdd);
@@ -33,9 +38,13 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     if (hud) hud->ShowScore(false, ConvertScoresToSplitted(PlayerScore));
     // In a first game (no stored best) the best is set by the game over, not followed here.
     if (PlayerBestScore <= 0 || PlayerScore <= PlayerBestScore) return;
-    if (!playIncreaseSoundOnce) playIncreaseSoundOnce = true;
+    if (!playIncreaseSoundOnce) {
+        playIncreaseSoundOnce = true;
+        if (AudioManager* audio = AudioManager::Instance) audio->PlayBestScoreSound();
+    }
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));
+    if (OnlineDbManager* online = OnlineDbManager::Instance) online->SetScore(PlayerBestScore);
     if (hud)
         hud->ShowBestScore(true, BestScorePrefix(false) + ConvertScoresToSplitted(PlayerBestScore));
 }

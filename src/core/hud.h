@@ -23,6 +23,14 @@ class Hud {
     /// The drag hint alone: shown again when a release keeps the cube.
     virtual void ShowDragHint(bool shown) = 0;
     virtual void OpenInfoPanel() = 0;
+    /// Opens the rescue offer with its countdown over the frozen game.
+    virtual void StartCountdown() = 0;
+    /// Swaps the top HUD for the alternate mode's (true) or the main one's.
+    virtual void ChangeTopUI(bool openAltMode) = 0;
+    /// Paints the alternate board in the theme of this index.
+    virtual void PaintAltBoard(int themeIndex) = 0;
+    /// The alternate game passed its target: the win screen opens shortly.
+    virtual void ShowAltModeWinScreen() = 0;
     /// A buff cube has been thrown: its cancel mark goes and both buff buttons rest a moment.
     virtual void OnBuffCubeThrown(bool isBomb) = 0;
     /// The buff buttons' count labels and video marks, from the stored stocks.

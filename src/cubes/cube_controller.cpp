@@ -1,10 +1,12 @@
 #include "cubes/cube_controller.h"
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/phase_limits.h"
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
+#include "platform/haptics/haptics.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
@@ -162,6 +164,8 @@ void CubeController::Throw() {
         board.cubes.push_back(this);
         StartCoroutine(UnlockFreeze());
     }
+    platform::Haptics::Play(platform::HapticPulse::MediumImpact);
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayThrowCubeSound();
     gp.SpawnNewCubeWithDelay(isAltMode);
 }
 
@@ -197,10 +201,16 @@ void CubeController::OnCollisionEnter(const platform::Collision& collision) {
             if (gp) gp->MergeCubes(phase + 1, this, otherCube, transform().Position(), isAltMode);
             return;
         }
-        if (gameObject().CompareTag("Throwing")) StartCoroutine(ChangeTagAfterDelay());
+        if (gameObject().CompareTag("Throwing")) {
+            if (AudioManager* audio = AudioManager::Instance) audio->PlayCubeHitSound();
+            StartCoroutine(ChangeTagAfterDelay());
+        }
         return;
     }
-    if (other.CompareTag("Wall") && gameObject().CompareTag("Throwing")) SettleOnBoard();
+    if (other.CompareTag("Wall") && gameObject().CompareTag("Throwing")) {
+        if (AudioManager* audio = AudioManager::Instance) audio->PlayCubeHitSound();
+        SettleOnBoard();
+    }
 }
 
 void CubeController::RetireFromPlay() {

@@ -71,7 +71,7 @@ class CubeController : public platform::Component, public PoolResettable {
     /// One buff of this cube's kind is used: the stored stock goes down by one, not below 0.
     void UseUpBuff();
     /// The blast of a bomb where it is, with the camera's shake, or a color cube's burst.
-    void Explode();
+    void Explode(bool withSound = true);
     void StopDragTween();
 
     bool forceApliedRecently = false;

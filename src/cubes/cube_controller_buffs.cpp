@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "cubes/cube_controller.h"
@@ -28,13 +29,16 @@ void CubeController::BuffContact(GameObject& other) {
     Gameplay& gp = *Gameplay::Instance;
     CubeController* touched = onBoard ? other.GetComponent<CubeController>() : nullptr;
     if (isColorCube && touched) gp.ColorCubeStart(touched, isAltMode);
-    Explode();
+    // the color cube's raise makes no sound of its own; every other blast does
+    Explode(/*withSound=*/!(isColorCube && touched));
     if (isBombCube && touched) gp.DestroyAndCountCube(touched, true);
     ObjectPoolManager::ReturnObjectToPool(gameObject());
 }
 
-void CubeController::Explode() {
+void CubeController::Explode(bool withSound) {
     if (auto* trail = Trail()) trail->emitting = false;
+    if (withSound)
+        if (AudioManager* audio = AudioManager::Instance) audio->PlayBuffUseSound();
     UseUpBuff();
     Gameplay& gp = *Gameplay::Instance;
     const glm::vec3 at = transform().Position();

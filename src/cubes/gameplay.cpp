@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
 #include "core/phase_limits.h"
 #include "cubes/cube_controller.h"
 #include "cubes/object_pool_manager.h"
+#include "platform/haptics/haptics.h"
 #include "platform/random/random.h"
 #include "platform/scene/tweens.h"
 
@@ -187,6 +189,10 @@ CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos
 Task Gameplay::ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration) {
     const CubeHandle cube(spawnedCube);
     co_await WaitSeconds(0.3);
+    if (cube.Alive()) {  // it lands
+        if (AudioManager* audio = AudioManager::Instance) audio->PlayCubeHitSound();
+        platform::Haptics::Play(platform::HapticPulse::Success);
+    }
     co_await WaitSeconds(targetDuration - 0.3);
     if (!cube.Alive()) co_return;
     spawnedCube->gameObject().tag = "Onboard";

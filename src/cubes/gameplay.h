@@ -65,6 +65,27 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     /// Lays a new board 53 further, glides there, clears the old board and starts the next
     /// game: two phases 1.5 s apart.
     platform::Task GameOver();
+    /// The rescue is granted: play goes on, the lose line is armed again, cubes are cleared.
+    void OnRescueDone();
+    /// Clears the newest cubes off the main board: 1 of fewer than 6, 3 of fewer than 10, else
+    /// half of them less one.
+    void ExecuteRescue();
+
+    // The alternate mode (flow/alternate_mode.cpp).
+    /// Whether the player may switch boards now: not while a game over runs, a switch is under
+    /// way or a start layout drops in.
+    bool CanChangeMode() const;
+    platform::Task ChangeToAlternateMode();
+    platform::Task ChangeToNormalMode();
+    /// Leaves the won alternate game for the main board.
+    void AltModeWin();
+    /// Ends the alternate game on Gameplay (won, or lost on its lose line or by a restart),
+    /// unless a game over is already running.
+    void StartAltModeGameOver(bool isWin);
+    platform::Task AltModeGameOver(bool isWin);
+    void DeleteAltModeSaves();
+    /// The board whose game over is running (while isGameOver): its stored game is over.
+    bool GameOverIsOn(bool isAltMode) const { return isGameOver && endingBoardIsAlt == isAltMode; }
 
     // Buff cubes (gameplay_buffs.cpp).
     /// Replaces the board's throwing cube by a bomb or a color cube.
@@ -109,6 +130,8 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     // The milestone checks (flow/milestones.cpp).
     void CheckForNewCubeScreen(int phase);
     void CheckForNewCubePanel(int phase);
+    platform::Task ChangeCubesAltMode();
+    platform::Task ChangeCubesNormal();
     // The steps of SpawnMergedCube (gameplay_merge.cpp).
     CubeController& TakeMergedCube(const Board& board, int phase, glm::vec3 spawnPoint,
                                    bool isCloseToLose);
@@ -127,5 +150,6 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     // one per board: a record on one board must not open a milestone on the other
     bool highestPhaseIsChanging = false;
     bool altModeHighestPhaseIsChanging = false;
+    bool endingBoardIsAlt = false;
     bool hapticPlayedRecently = false;
 };

@@ -1,10 +1,12 @@
 #include <algorithm>
 
+#include "audio/combo_sounds_manager.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "platform/haptics/haptics.h"
 #include "platform/random/random.h"
 #include "platform/scene/tweens.h"
 
@@ -64,10 +66,13 @@ void Gameplay::MergeCubes(int phase, CubeController* cube1, CubeController* cube
         board.highestPhaseIsChanging = true;
         scene().Prefs().SetInt(board.keys.phase, phase);
     }
+    if (ComboSoundsManager* combos = ComboSoundsManager::Instance)
+        combos->PlayComboSound(ComboSoundsManager::ComboIndex(phase));
     CheckForNewCubeScreen(phase);
 
     if (!hapticPlayedRecently) {
         hapticPlayedRecently = true;
+        platform::Haptics::Play(platform::HapticPulse::Selection);
         StartCoroutine(HapticCooldown());
     }
     SpawnMergedCube(phase, spawnPos, isAltMode);

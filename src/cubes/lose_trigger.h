@@ -11,6 +11,8 @@ class LoseTrigger : public platform::Component {
     int platformType = 0;
 
     bool Armed() const;
+    /// Switches the trigger volume on again (a board taken from the pool, a rescue).
+    void Arm();
 
     void OnEnable() override;
     void OnTriggerEnter(platform::BoxCollider& other) override { LoseRule(other, false); }

@@ -1,16 +1,21 @@
 // The main board's game over: the lost board is left behind, a fresh one is laid 53 further
 // along, the camera glides there and the next game starts from a start scenario.
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
+#include "cubes/lose_trigger.h"
 #include "cubes/object_pool_manager.h"
+#include "flow/rescue.h"
+#include "online/online_db_manager.h"
 #include "platform/log/log.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/tweens.h"
 #include "platform/services/analytics.h"
+#include "services/ad_controller.h"
 #include "ui/ui_controller.h"
 
 using platform::Ease;
@@ -36,9 +41,37 @@ void MoveAlong(GameObject& obj, float delay) {
 
 void Gameplay::GameOverSetUp() {
     countdownStarted = false;
-    if (UIController* ui = UIController::Instance; ui && ui->rescueScreen)
-        ui->Screens().Close(*ui->rescueScreen);
+    if (Rescue::Instance) Rescue::Instance->Close();
     StartGameOver();
+}
+
+void Gameplay::OnRescueDone() {
+    GameController& gc = *GameController::Instance;
+    scene().time.timeScale = gc.TimeScale;
+    countdownStarted = false;
+    TotalFreeRescueDone += 1;
+    scene().Prefs().SetInt("TotalFreeRescueDone", TotalFreeRescueDone);
+    if (Rescue::Instance) Rescue::Instance->Close();
+    gc.isRescueAdShowing = false;
+    // the lose line of the board in use fires again next time
+    const int type = isAlternateMode ? 1 : 0;
+    for (const auto& o : scene().Objects())
+        if (o->Exists() && o->ActiveInHierarchy())
+            if (auto* line = o->GetComponent<LoseTrigger>(); line && line->platformType == type) {
+                line->Arm();
+                break;
+            }
+    ExecuteRescue();
+}
+
+void Gameplay::ExecuteRescue() {
+    std::vector<CubeController*>& cubes = GameController::Instance->activeCubesList;
+    const int n = int(cubes.size());
+    const int k = n < 6 ? 1 : n < 10 ? 3 : n / 2 - 1;
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayDestroyAndCountSound();
+    // The newest cubes go first; a high one is pushed on instead and stays the newest, so
+    // the next turns push it again.
+    for (int i = 0; i < k && !cubes.empty(); ++i) DestroyAndCountCube(cubes.back(), false);
 }
 
 void Gameplay::StartGameOver() {
@@ -54,9 +87,11 @@ Task Gameplay::GameOver() {
     platform::Log::Info("Game over");
     ResetThrowingCube();
     scene().time.timeScale = gc.TimeScale;
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayGameOverSound();
     gc.isRescueAdShowing = false;
     countdownStarted = false;
     isGameOver = true;
+    endingBoardIsAlt = false;
     // The lost board plays no more: its cubes neither merge nor score while it is left behind.
     for (CubeController* cube : board.cubes)
         if (cube->gameObject().Exists()) cube->RetireFromPlay();
@@ -76,6 +111,8 @@ Task Gameplay::GameOver() {
     if (gc.PlayerScore > gc.PlayerBestScore) {
         gc.PlayerBestScore = gc.PlayerScore;
         prefs.SetString("PlayerBestScore", std::to_string(gc.PlayerBestScore));
+        if (OnlineDbManager* online = OnlineDbManager::Instance)
+            online->SetScore(gc.PlayerBestScore);
     }
     gc.PlayerScore = 0;
     prefs.SetString(board.keys.score, "0");
@@ -84,6 +121,7 @@ Task Gameplay::GameOver() {
                            gc.BestScorePrefix(false) + ConvertScoresToSplitted(gc.PlayerBestScore));
         hud->ShowScore(false, "0");
     }
+    if (AdController::Instance) AdController::Instance->ShowInterstitial();
 
     // The alternate board stays one board ahead of the main one.
     if (altModeCurrentPlatform && altModeCurrentPlatform->ActiveInHierarchy()) {

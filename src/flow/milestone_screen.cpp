@@ -1,6 +1,7 @@
 // The milestone screen: a new record cube, with or without a buff prize, or a checkpoint that
 // takes the smallest number out of the game. It freezes the game while it is open.
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/gameplay.h"
@@ -66,6 +67,7 @@ void UIController::ShowNewCubeScreen(int screenType, int Phase) {
 
     if (!newCubeScreen) return;
     screens.Open(*newCubeScreen);  // freezes the game and locks the throw
+    if (AudioManager* audio = AudioManager::Instance) audio->PlaySpecialCombosSound();
     if (Gameplay::Instance) Gameplay::Instance->ResetThrowingCube();
     newCubePanel->localScale = {0.0f, 0.0f};
     newCubeNumberText->text = GiveEditedNumberText(Phase);
@@ -106,6 +108,7 @@ void UIController::ShowNewCubeScreen(int screenType, int Phase) {
 }
 
 void UIController::CloseNewCubeScreen() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     // the throw stays locked a moment longer, so the closing tap throws nothing
     if (newCubeScreen) screens.Close(*newCubeScreen, /*releaseLock=*/false);
     StartCoroutine(ChangePanelBoolAfterDelay());

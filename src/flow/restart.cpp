@@ -1,5 +1,6 @@
 // The HUD's restart button: a confirmation that holds the game still, then the game over.
 
+#include "audio/audio_manager.h"
 #include "cubes/gameplay.h"
 #include "platform/scene/task.h"
 #include "ui/ui_controller.h"
@@ -16,15 +17,18 @@ bool GameOverRunning() {
 
 void UIController::OnRetryLevelButtonPressed() {
     if (GameOverRunning() || !warningPopupScreen) return;
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
+
     screens.Open(*warningPopupScreen);
 }
 
 void UIController::OnWarningDeclineButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (warningPopupScreen) screens.Close(*warningPopupScreen);
 }
 
 void UIController::OnWarningAcceptButtonPressed() {
-    OnWarningDeclineButtonPressed();
+    OnWarningDeclineButtonPressed();  // the click, and the panel closed
     OnRetryLevel();
 }
 

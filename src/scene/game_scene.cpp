@@ -1,17 +1,28 @@
 #include "scene/game_scene.h"
 
+#include "audio/background_music.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
 #include "core/start_scenarios.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
+#include "flow/rescue.h"
+#include "online/online_db_manager.h"
+#include "online/online_services.h"
+#include "platform/ads/ad_config.h"
+#include "platform/ads/test_ad_network.h"
+#include "platform/paths/game_files.h"
+#include "platform/review/desktop_review.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
+#include "scene/audio_builder.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/scene_data.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
+#include "services/review_prompt_controller.h"
+#include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
 
 namespace {
@@ -33,12 +44,39 @@ void BuildCamera(platform::Scene& scene) {
     camera.fieldOfView = kCameraFov;
 }
 
+// The ad SDK (on this machine the network of test ads) and the controller, with the ids and
+// the key of the ad configuration. The SDK wakes first: the controller starts it in Awake.
+void BuildAds(platform::Scene& scene, const platform::ads::AdConfig& config) {
+    auto& network = scene.CreateObject("AdNetwork").AddComponent<platform::ads::TestAdNetwork>();
+    network.settings = config.test;
+    network.sdkKey = config.sdkKey;
+    auto& ads = scene.CreateObject("AdController").AddComponent<AdController>();
+    AdController::AdSdkKey = config.sdkKey;
+    ads.androidBannerAdUnitId = config.android.banner;
+    ads.androidInterstitialAdUnitId = config.android.interstitial;
+    ads.androidRewardedAdUnitId = config.android.rewarded;
+    ads.iosBannerAdUnitId = config.ios.banner;
+    ads.iosInterstitialAdUnitId = config.ios.interstitial;
+    ads.iosRewardedAdUnitId = config.ios.rewarded;
+    ads.adPlatformName = config.platformName;
+}
+
 }  // namespace
 
 void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     const std::vector<Theme> themes = LoadThemes(options.dataDir);
     platform::Scene::Construction wiring(scene);
+    const BuildConfig build = LoadBuildConfig(options.dataDir, options.saveDir);
 
+    // first of all: its Update hands the network's answers to the game at the start of a frame
+    auto& online = scene.CreateObject("OnlineServices").AddComponent<OnlineServices>();
+    online.config = platform::net::LoadServiceConfig(options.saveDir, options.dataDir);
+    online.fetchRemoteConfig = options.onlineService;
+    auto& records = scene.CreateObject("OnlineDbManager").AddComponent<OnlineDbManager>();
+    records.online = options.onlineService;
+    records.config = online.config;
+    records.dataDir = options.saveDir;
+    records.bundleVersionCode = build.bundleVersionCode;
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
 
@@ -48,6 +86,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.startScenarios = LoadStartScenarios(options.dataDir);
     // the remote configuration's defaults, until a fetch replaces them
     platform::RemoteConfig::Reset();
+    if (!options.saveDir.empty())
+        platform::RemoteConfig::SetStorePath(options.saveDir + "/remote_config.json");
     platform::RemoteConfig::SetDefaults({{"otherGamesButton", true},
                                          {"forceUpdate", true},
                                          {"minVersion", 10.0},
@@ -79,10 +119,45 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
     BuildHud(ui, canvas.canvas, canvas.background, themes, LoadTexts(options.dataDir),
              gc.interfaceLanguage);
-    ui.prizeSprites = {std::string(CUBE_ASSETS_DIR) + "/sprites/prize_color.png",
-                       std::string(CUBE_ASSETS_DIR) + "/sprites/prize_bomb.png"};
+    ui.prizeSprites = {platform::GameAssetsDir() + "/sprites/prize_color.png",
+                       platform::GameAssetsDir() + "/sprites/prize_bomb.png"};
+
+    auto& rescue = scene.CreateObject("Rescue").AddComponent<Rescue>();
+    rescue.rescueCountdownFillImage = ui.rescueCountdownFillImage;
+    rescue.rescueCountdownText = ui.rescueCountdownText;
+    rescue.rescueReviveButton = ui.rescueReviveButton;
+    rescue.rescueNoThanksButton = ui.rescueNoThanksButton;
+    rescue.rescueParticleFx = ui.rescueParticleFx;
+    auto& countdownSound = rescue.gameObject().AddComponent<platform::AudioSource>();
+    countdownSound.clip = platform::LoadAudioClip(
+        "rescue_countdown", platform::GameAssetsDir() + "/audio/sfx/rescue_countdown.ogg",
+        platform::ClipKind::Effect);
+    rescue.rescueAudioSource = &countdownSound;
+    ui.rescueReviveButton->onClick = [&rescue] { rescue.OnRescueUsingWatchVideo(); };
+    ui.rescueNoThanksButton->onClick = [&rescue] { rescue.OnCloseButtonPressed(); };
+    rescue.SetEnabled(false);  // listens only while the offer is open
 
     scene.CreateObject("SaveController").AddComponent<SaveController>();
-    scene.CreateObject("AdController").AddComponent<AdController>();
-    if (options.startGame) scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+    BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
+    BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
+    if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
+        music->gameTimeScale = gc.TimeScale;
+    auto& review =
+        scene.CreateObject("ReviewService").AddComponent<platform::review::DesktopReviewService>();
+    review.canvas = &canvas.canvas;
+    review.storeLink = build.storeLink;
+    review.dataDir = options.saveDir;
+    scene.CreateObject("ReviewPromptController").AddComponent<ReviewPromptController>();
+    if (options.start == GameSceneOptions::Start::AtOnce)
+        scene.CreateObject("GameStarter").AddComponent<GameStarter>();
+    if (options.start == GameSceneOptions::Start::LoadingScreen) {
+        auto& loading = scene.CreateObject("LoadingManager").AddComponent<LoadingManager>();
+        loading.loadingScreen = ui.loadingScreen;
+        loading.loadingSliderForeground = ui.loadingSliderForeground;
+        loading.forceUpdateScreen = ui.forceUpdateScreen;
+        loading.bundleVersionCode = build.bundleVersionCode;
+        loading.storeLink = build.storeLink;
+        ui.updateButton->onClick = [&loading] { loading.UpdateButtonPressed(); };
+        ui.loadingScreen->SetActive(true);
+    }
 }

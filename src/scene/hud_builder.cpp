@@ -1,11 +1,14 @@
 #include "scene/hud_builder.h"
 
 #include "core/game_controller.h"
+#include "platform/paths/game_files.h"
 
 using platform::Button;
 using platform::Image;
 using platform::Label;
 using platform::Panel;
+using platform::Place;
+using platform::Stretch;
 using platform::Widget;
 
 namespace {
@@ -19,21 +22,6 @@ constexpr glm::vec4 kShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr glm::vec4 kDim{0.02f, 0.03f, 0.08f, 0.72f};
 constexpr glm::vec4 kCardColor{0.13f, 0.16f, 0.28f, 0.97f};
 constexpr glm::vec4 kCancelColor{0.91f, 0.28f, 0.33f, 0.92f};
-
-void Place(Widget& w, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    w.anchorMin = w.anchorMax = anchor;
-    w.pivot = pivot;
-    w.anchoredPosition = pos;
-    w.sizeDelta = size;
-}
-
-void Stretch(Widget& w) {
-    w.anchorMin = {0, 0};
-    w.anchorMax = {1, 1};
-    w.pivot = {0.5f, 0.5f};
-    w.anchoredPosition = {0, 0};
-    w.sizeDelta = {0, 0};
-}
 
 // Makes a widget for one of the controller's fields, named after the field.
 template <class T>
@@ -111,9 +99,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "Retry", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0}, {140, 120},
         [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
-    ui.changeModeButton =
-        &AddButton(bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f},
-                   {-192, 0}, {140, 120}, nullptr, "OnChangeModeButtonPressed");
+    ui.changeModeButton = &AddButton(
+        bar, ui.NameOf(ui.changeModeButton), "Mode", {1.0f, 0.5f}, {1.0f, 0.5f}, {-192, 0},
+        {140, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
 
     Panel& alt = Add(ui, root, ui.alternateModeUI);
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
@@ -127,8 +115,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     Place(*ui.targetScoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 58}, {400, 60});
     ui.scoreText = &AddLabel(alt, ui.NameOf(ui.scoreText), "0", 110);
     Place(*ui.scoreText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -45}, {400, 130});
-    ui.backButton = &AddButton(alt, ui.NameOf(ui.backButton), "Back", {0.0f, 0.5f}, {0.0f, 0.5f},
-                               {36, 0}, {170, 120}, nullptr, "OnBackButtonPressed");
+    ui.backButton = &AddButton(
+        alt, ui.NameOf(ui.backButton), "Back", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0}, {170, 120},
+        [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
@@ -171,7 +160,7 @@ void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::strin
     b.cornerRadius = 44;
     Image& picture = b.AddChild<Image>(b.name + "Icon");
     Place(picture, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -16}, {112, 112});
-    picture.sprite = std::string(CUBE_ASSETS_DIR) + "/sprites/" + icon;
+    picture.sprite = platform::GameAssetsDir() + "/sprites/" + icon;
     picture.raycastTarget = false;
     Label& label = AddLabel(b, b.name + "Caption", caption, 34);
     Place(label, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 10}, {190, 50});
@@ -267,17 +256,18 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     Panel& withPrize = AddMilestonePart(ui, card, ui.withPrizePanel, {0, -140}, {800, 640});
     Panel& prize = AddMilestonePart(ui, withPrize, ui.prizeMiddlePanel, {0, 0}, {800, 640});
     Image& prizeImage = Add(ui, prize, ui.prizeImage);
-    Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {256, 256});
+    Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {256, 256});
     prizeImage.raycastTarget = false;
     ui.prizePanelMessageText = &AddLabel(prize, ui.NameOf(ui.prizePanelMessageText),
                                          texts.Get("PrizeMessage", language), 46, kSoftWhite);
-    Place(*ui.prizePanelMessageText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {800, 90});
+    Place(*ui.prizePanelMessageText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {800, 90});
     button(
         prize, "getButton", "GetButton", [&ui] { ui.OnGetButtonPressed(); }, "OnGetButtonPressed");
     Panel& message = AddMilestonePart(ui, withPrize, ui.messageMiddlePanel, {0, 0}, {800, 640});
     Label& keepGoing = AddLabel(message, "newCubeMessageText",
                                 texts.Get("NewCubeMessage", language), 46, kSoftWhite);
     Place(keepGoing, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {800, 180});
+    keepGoing.wrap = true;
     button(
         message, "continueButton", "ContinueButton", [&ui] { ui.OnContinueButtonPressed(); },
         "OnContinueButtonPressed");
@@ -289,6 +279,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
     Place(arrow, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {120, 120});
     ui.checkpointMsgText = &AddLabel(checkpoint, ui.NameOf(ui.checkpointMsgText), "", 42);
     Place(*ui.checkpointMsgText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -183}, {780, 160});
+    ui.checkpointMsgText->wrap = true;
     Widget& prizeParent = Add(ui, checkpoint, ui.checkpointPrizeParent);
     Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -320}, {120, 120});
     Image& checkpointPrize = Add(ui, prizeParent, ui.checkpointPrizeImage);
@@ -299,6 +290,99 @@ void BuildMilestoneScreen(UIController& ui, Widget& root, const TextTable& texts
         "OnOkeyButtonPressed");
 }
 
+// The rescue offer: a ring that empties over ten seconds round the count, a pulsing revive
+// button and a decline button that pops in after a second.
+void BuildRescueScreen(UIController& ui, Widget& root, const TextTable& texts,
+                       const std::string& language) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.rescueScreen, texts.Get("RescueTitle", language), &card);
+    card->sizeDelta = {900, 1200};
+    Image& track = card->AddChild<Image>("rescueRingTrack");
+    Place(track, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    track.sprite = platform::GameAssetsDir() + "/sprites/ring.png";
+    track.color = {1.0f, 1.0f, 1.0f, 0.15f};
+    track.raycastTarget = false;
+    Image& fx = Add(ui, *card, ui.rescueParticleFx);
+    Place(fx, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    fx.sprite = track.sprite;
+    fx.color = {1.0f, 0.8f, 0.3f, 1.0f};
+    fx.raycastTarget = false;
+    fx.SetActive(false);
+    Image& ring = Add(ui, *card, ui.rescueCountdownFillImage);
+    Place(ring, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {420, 420});
+    ring.sprite = track.sprite;
+    ring.color = {1.0f, 0.78f, 0.25f, 1.0f};
+    ring.fillMethod = Image::FillMethod::Radial360;
+    ring.raycastTarget = false;
+    ui.rescueCountdownText = &AddLabel(*card, ui.NameOf(ui.rescueCountdownText), "10", 150);
+    Place(*ui.rescueCountdownText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {300, 200});
+    Label& question =
+        AddLabel(*card, "rescueQuestionText", texts.Get("RescueMessage", language), 44, kSoftWhite);
+    Place(question, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {800, 130});
+    question.wrap = true;
+    Button& revive = AddButton(*card, ui.NameOf(ui.rescueReviveButton),
+                               texts.Get("RescueRevive", language), {0.5f, 0.0f}, {0.5f, 0.0f},
+                               {0, 220}, {520, 150}, nullptr, "OnRescueUsingWatchVideo");
+    revive.color = {0.25f, 0.62f, 0.42f, 1.0f};
+    ui.rescueReviveButton = &revive;
+    Button& decline =
+        AddButton(*card, ui.NameOf(ui.rescueNoThanksButton), texts.Get("RescueDecline", language),
+                  {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {360, 110}, nullptr, "OnCloseButtonPressed");
+    decline.color = {1.0f, 1.0f, 1.0f, 0.12f};
+    ui.rescueNoThanksButton = &decline;
+}
+
+// The loading screen over everything at start: the game's name over a numbered cube, the
+// bar, and the forced-update screen that only the update button leads out of.
+void BuildLoadingScreen(UIController& ui, Widget& root, const TextTable& texts,
+                        const std::string& language) {
+    Panel& screen = Add(ui, root, ui.loadingScreen);
+    Stretch(screen);
+    screen.color = {0.09f, 0.11f, 0.2f, 1.0f};
+    Panel& cube = screen.AddChild<Panel>("loadingCube");
+    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 360}, {300, 300});
+    cube.color = {0.95f, 0.42f, 0.2f, 1.0f};
+    cube.cornerRadius = 48;
+    cube.raycastTarget = false;
+    Stretch(AddLabel(cube, "loadingCubeNumber", "2048", 96));
+    Label& title = AddLabel(screen, "loadingTitle", "Cube Toss", 120);
+    Place(title, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {1000, 160});
+    Panel& track = screen.AddChild<Panel>("loadingSliderBackground");
+    Place(track, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 360}, {760, 44});
+    track.color = {1.0f, 1.0f, 1.0f, 0.12f};
+    track.cornerRadius = 22;
+    track.raycastTarget = false;
+    Image& bar = Add(ui, track, ui.loadingSliderForeground);
+    Stretch(bar);
+    bar.color = {0.98f, 0.78f, 0.25f, 1.0f};
+    bar.fillMethod = Image::FillMethod::Horizontal;
+    bar.fillAmount = 0.0f;
+    bar.raycastTarget = false;
+    Label& loading =
+        AddLabel(screen, "loadingText", texts.Get("Loading", language), 44, kSoftWhite);
+    Place(loading, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 250}, {760, 70});
+
+    Panel& update = Add(ui, screen, ui.forceUpdateScreen);
+    Stretch(update);
+    update.color = kDim;
+    Panel& card = update.AddChild<Panel>("forceUpdateCard");
+    Place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 700});
+    card.color = kCardColor;
+    card.cornerRadius = 48;
+    Label& heading = AddLabel(card, "forceUpdateTitle", texts.Get("UpdateTitle", language), 64);
+    Place(heading, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -70}, {800, 90});
+    Label& why =
+        AddLabel(card, "forceUpdateText", texts.Get("UpdateMessage", language), 44, kSoftWhite);
+    Place(why, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {800, 200});
+    why.wrap = true;
+    ui.updateButton =
+        &AddButton(card, ui.NameOf(ui.updateButton), texts.Get("UpdateButton", language),
+                   {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 70}, {460, 140}, nullptr, "UpdateButtonPressed");
+    ui.updateButton->color = {0.25f, 0.62f, 0.42f, 1.0f};
+    update.SetActive(false);
+    screen.SetActive(false);  // shown by the scene when the game starts through it
+}
+
 // The restart confirmation: what a restart costs, and a choice between going on and giving up.
 void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
                         const std::string& language) {
@@ -307,7 +391,8 @@ void BuildRestartScreen(UIController& ui, Widget& root, const TextTable& texts,
     card->sizeDelta = {900, 640};
     Label& message = AddLabel(*card, "warningMessageText", texts.Get("RestartMessage", language),
                               44, kSoftWhite);
-    Place(message, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 120});
+    Place(message, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 160});
+    message.wrap = true;
     Button& decline = AddButton(
         *card, "warningDeclineButton", texts.Get("RestartDecline", language), {0.5f, 0.0f},
         {1.0f, 0.0f}, {-20, 60}, {380, 130}, [&ui] { ui.OnWarningDeclineButtonPressed(); },
@@ -331,7 +416,7 @@ void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
     AddCloseButton(
         *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
         "OnCloseLeaderboardButtonPressed");
-    AddScreen(ui, root, ui.rescueScreen, "Keep going?");
+    BuildRescueScreen(ui, root, texts, language);
     BuildRestartScreen(ui, root, texts, language);
     AddScreen(ui, root, ui.infoPopupScreen, "How to play", &card);
     Label& how =
@@ -345,9 +430,22 @@ void BuildScreens(UIController& ui, Widget& root, const TextTable& texts,
 
     AddScreen(ui, root, ui.winScreen, "Target reached!", &ui.winPanel);
     ui.winPanel->name = ui.NameOf(ui.winPanel);
+    ui.winPanel->sizeDelta = {900, 900};
+    Label& winMessage =
+        AddLabel(*ui.winPanel, "winMessageText", texts.Get("WinMessage", language), 46, kSoftWhite);
+    Place(winMessage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {800, 90});
     ui.winScreenTargetScoreTxt =
-        &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 56);
-    Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 90});
+        &AddLabel(*ui.winPanel, ui.NameOf(ui.winScreenTargetScoreTxt), "", 120);
+    Place(*ui.winScreenTargetScoreTxt, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 150});
+    Label& winPrize =
+        AddLabel(*ui.winPanel, "winPrizeText", texts.Get("WinPrize", language), 42, kSoftWhite);
+    Place(winPrize, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90}, {800, 120});
+    winPrize.wrap = true;
+    Button& winGet = AddButton(
+        *ui.winPanel, "winGetButton", texts.Get("GetButton", language), {0.5f, 0.0f}, {0.5f, 0.0f},
+        {0, 60}, {420, 130}, [&ui] { ui.OnWinScreenGetButtonPressed(); },
+        "OnWinScreenGetButtonPressed");
+    winGet.color = {0.25f, 0.62f, 0.42f, 1.0f};
 
     BuildMilestoneScreen(ui, root, texts, language);
 }
@@ -378,4 +476,5 @@ void BuildHud(UIController& ui, platform::Canvas& canvas, platform::Canvas& back
     BuildSideButtons(ui, root);
     BuildBottom(ui, root);
     BuildScreens(ui, root, texts, language);
+    BuildLoadingScreen(ui, root, texts, language);  // last: over everything
 }

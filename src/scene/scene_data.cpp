@@ -1,5 +1,6 @@
 #include "scene/scene_data.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -96,4 +97,23 @@ TextTable LoadTexts(const std::string& dataDir) {
             if (text.is_string()) table.texts[key][language] = text.get<std::string>();
     }
     return table;
+}
+
+BuildConfig LoadBuildConfig(const std::string& dataDir, const std::string& saveDir) {
+    BuildConfig build;
+    auto apply = [&build](const nlohmann::json& j, const std::string& path) {
+        if (!j.is_object()) return;
+        if (j.contains("bundleVersionCode")) {
+            if (j["bundleVersionCode"].is_number_integer())
+                build.bundleVersionCode = j["bundleVersionCode"].get<int>();
+            else
+                platform::Log::Error(path + ": bundleVersionCode is not a whole number; ignored");
+        }
+        if (j.contains("storeLink") && j["storeLink"].is_string())
+            build.storeLink = j["storeLink"].get<std::string>();
+    };
+    apply(ReadJson(dataDir + "/build.json"), dataDir + "/build.json");
+    if (!saveDir.empty() && std::filesystem::exists(saveDir + "/build.json"))
+        apply(ReadJson(saveDir + "/build.json"), saveDir + "/build.json");
+    return build;
 }

@@ -33,4 +33,12 @@ class TextTable {
     std::map<std::string, std::map<std::string, std::string>> texts;
 };
 TextTable LoadTexts(const std::string& dataDir);
+
+/// What this build is: its version code and the store page of the game. Read from
+/// data/build.json, each value overridable by a build.json in the player's data directory.
+struct BuildConfig {
+    int bundleVersionCode = 10;
+    std::string storeLink = "https://play.google.com/store/apps/details?id=com.cubetoss.game";
+};
+BuildConfig LoadBuildConfig(const std::string& dataDir, const std::string& saveDir);
 std::vector<Theme> LoadThemes(const std::string& dataDir);

@@ -1,6 +1,7 @@
 // The two buff buttons of the HUD: take a bomb or a color cube as the throwing cube, cancel it
 // with a second press, or with an empty stock ask for a video that earns one.
 
+#include "audio/audio_manager.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "cubes/object_pool_manager.h"
@@ -26,6 +27,7 @@ void UIController::OnBombCubeButtonPressed() {
 }
 
 void UIController::OnBuffButtonPressed(bool isBomb) {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     Gameplay& gp = *Gameplay::Instance;
     Board board = gp.ActiveBoard();
     const char* stockKey = isBomb ? "BombCubeCount" : "ColorCubeCount";

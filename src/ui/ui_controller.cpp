@@ -2,10 +2,13 @@
 
 #include <limits>
 
+#include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
+#include "flow/rescue.h"
+#include "platform/ads/ad_sdk.h"
 #include "platform/random/random.h"
 
 using platform::Task;
@@ -14,6 +17,8 @@ namespace {
 // Where a release keeps the cube instead of throwing it, in world units at the pointer's depth.
 constexpr glm::vec2 kThrowCancelMin{1.5f, 5.7f};
 constexpr glm::vec2 kThrowCancelMax{3.4f, 7.3f};
+// How far above the bottom edge the drag hint sits already, in reference pixels.
+constexpr float kHintRoom = 90.0f;
 }  // namespace
 
 void UIController::Awake() {
@@ -34,7 +39,10 @@ void UIController::DefineScreens() {
     define(leaderboardScreen,
            {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen)});
     define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
-    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, {}});
+    // the back key declines the rescue
+    define(rescueScreen, {ScreenHold::Freeze, ScreenLock::None, [] {
+                              if (Rescue::Instance) Rescue::Instance->OnCloseButtonPressed();
+                          }});
     define(warningPopupScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
     define(winScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
     define(newCubeScreen, {ScreenHold::Freeze, ScreenLock::NewCubePanel, {}});
@@ -47,6 +55,7 @@ std::string UIController::GiveEditedNumberText(int referredPhase) const {
 void UIController::Update() {
     if (scene().input.GetBackKeyDown()) screens.Back();
     if (throwCancelButton && throwCancelButton->ActiveSelf()) PlaceThrowCancelButton();
+    KeepBottomRowAboveTheBanner();
     // The milestone cooldown runs on real time, also while the game stands still.
     if (!startNewCubeCooldown) return;
     if (newCubeCooldownTime > 0.0f) {
@@ -93,18 +102,22 @@ void UIController::ApplyThemeTo(platform::GameObject* board,
 }
 
 void UIController::OnSettingsButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (settingsScreen) screens.Open(*settingsScreen);
 }
 
 void UIController::OnCloseSettingsButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (settingsScreen) screens.Close(*settingsScreen);
 }
 
 void UIController::OnLeaderboardButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (leaderboardScreen) screens.Open(*leaderboardScreen);
 }
 
 void UIController::OnCloseLeaderboardButtonPressed() {
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (leaderboardScreen) screens.Close(*leaderboardScreen);
 }
 
@@ -114,6 +127,26 @@ void UIController::OpenInfoPanel() {
 
 void UIController::CloseInfoPanel() {
     if (infoPopupScreen) screens.Close(*infoPopupScreen);
+}
+
+// A rewarded video pays the buff cube the player asked for: both its reward and its revenue
+// events grant it, and the second one within a second is dropped.
+void UIController::OnEnable() {
+    prizeGivenAlready = false;
+    auto& rewarded = platform::ads::Rewarded();
+    videoRewards.Add(rewarded.rewardReceived,
+                     [this](const std::string& adUnitId, const platform::ads::Reward& reward,
+                            const platform::ads::AdInfo& info) {
+                         OnWatchVideoSuccess(adUnitId, reward.label, info.networkName);
+                     });
+    videoRewards.Add(rewarded.revenuePaid,
+                     [this](const std::string& adUnitId, const platform::ads::AdInfo& info) {
+                         OnWatchVideoSuccess2(adUnitId, info.networkName);
+                     });
+}
+
+void UIController::OnDisable() {
+    videoRewards.Clear();
 }
 
 void UIController::OnWatchVideoSuccess(const std::string&, const std::string&, const std::string&) {
@@ -173,6 +206,19 @@ void UIController::ShowThrowCancel(bool shown) {
 
 void UIController::ShowDragHint(bool shown) {
     if (dragText) dragText->SetActive(shown);
+}
+
+void UIController::KeepBottomRowAboveTheBanner() {
+    const float lift = platform::ads::Sdk::BottomBannerHeight();
+    if (lift == bottomLift) return;
+    for (Widget* w : std::initializer_list<Widget*>{colorCubeButton, bombCubeButton})
+        if (w) w->anchoredPosition.y += lift - bottomLift;
+    // the hint only clears the banner: higher up it would run into the throwing cube
+    if (dragText) {
+        const float base = dragText->anchoredPosition.y - std::max(0.0f, bottomLift - kHintRoom);
+        dragText->anchoredPosition.y = base + std::max(0.0f, lift - kHintRoom);
+    }
+    bottomLift = lift;
 }
 
 void UIController::PlaceThrowCancelButton() {

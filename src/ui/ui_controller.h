@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "core/hud.h"
+#include "platform/ads/ad_events.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/single_instance.h"
@@ -20,56 +21,65 @@
 /// Every widget the game touches, as (kind, field name). The list gives the controller its
 /// fields, the widgets their names in the tree, and the state dump and scripted clicks their
 /// keys, so a name is written only here.
-#define CUBE_HUD_WIDGETS(X)           \
-    X(Image, bgImage)                 \
-    X(Panel, settingsScreen)          \
-    X(Panel, leaderboardScreen)       \
-    X(Panel, rescueScreen)            \
-    X(Panel, mainUI)                  \
-    X(Label, playerScoreUIText)       \
-    X(Widget, bestScoreParent)        \
-    X(Label, playerBestScoreUIText)   \
-    X(Button, throwCancelButton)      \
-    X(Button, changeModeButton)       \
-    X(Button, retryButton)            \
-    X(Button, settingsButton)         \
-    X(Button, leaderboardButton)      \
-    X(Button, noAdsButton)            \
-    X(Label, dragText)                \
-    X(Button, colorCubeButton)        \
-    X(Button, bombCubeButton)         \
-    X(Image, colorCubeCancelImg)      \
-    X(Label, colorCubeNumberText)     \
-    X(Image, colorCubeShowAdImg)      \
-    X(Image, bombCubeCancelImg)       \
-    X(Label, bombCubeNumberText)      \
-    X(Image, bombCubeShowAdImg)       \
-    X(Panel, warningPopupScreen)      \
-    X(Panel, infoPopupScreen)         \
-    X(Panel, alternateModeUI)         \
-    X(Label, targetScoreText)         \
-    X(Label, scoreText)               \
-    X(Button, backButton)             \
-    X(Panel, winScreen)               \
-    X(Panel, winPanel)                \
-    X(Label, winScreenTargetScoreTxt) \
-    X(Panel, newCubeScreen)           \
-    X(Panel, newCubePanel)            \
-    X(Panel, newCubeTile)             \
-    X(Label, newCubeNumberText)       \
-    X(Panel, withPrizePanel)          \
-    X(Panel, checkpointPanel)         \
-    X(Panel, prizeMiddlePanel)        \
-    X(Panel, messageMiddlePanel)      \
-    X(Image, prizeImage)              \
-    X(Label, prizePanelMessageText)   \
-    X(Image, firstCubeImage)          \
-    X(Image, secondCubeImage)         \
-    X(Label, firstCubeNumberText)     \
-    X(Label, secondCubeNumberText)    \
-    X(Label, checkpointMsgText)       \
-    X(Widget, checkpointPrizeParent)  \
-    X(Image, checkpointPrizeImage)
+#define CUBE_HUD_WIDGETS(X)            \
+    X(Image, bgImage)                  \
+    X(Panel, settingsScreen)           \
+    X(Panel, leaderboardScreen)        \
+    X(Panel, rescueScreen)             \
+    X(Panel, mainUI)                   \
+    X(Label, playerScoreUIText)        \
+    X(Widget, bestScoreParent)         \
+    X(Label, playerBestScoreUIText)    \
+    X(Button, throwCancelButton)       \
+    X(Button, changeModeButton)        \
+    X(Button, retryButton)             \
+    X(Button, settingsButton)          \
+    X(Button, leaderboardButton)       \
+    X(Button, noAdsButton)             \
+    X(Label, dragText)                 \
+    X(Button, colorCubeButton)         \
+    X(Button, bombCubeButton)          \
+    X(Image, colorCubeCancelImg)       \
+    X(Label, colorCubeNumberText)      \
+    X(Image, colorCubeShowAdImg)       \
+    X(Image, bombCubeCancelImg)        \
+    X(Label, bombCubeNumberText)       \
+    X(Image, bombCubeShowAdImg)        \
+    X(Panel, warningPopupScreen)       \
+    X(Panel, infoPopupScreen)          \
+    X(Panel, alternateModeUI)          \
+    X(Label, targetScoreText)          \
+    X(Label, scoreText)                \
+    X(Button, backButton)              \
+    X(Panel, winScreen)                \
+    X(Panel, winPanel)                 \
+    X(Label, winScreenTargetScoreTxt)  \
+    X(Panel, newCubeScreen)            \
+    X(Panel, newCubePanel)             \
+    X(Panel, newCubeTile)              \
+    X(Label, newCubeNumberText)        \
+    X(Panel, withPrizePanel)           \
+    X(Panel, checkpointPanel)          \
+    X(Panel, prizeMiddlePanel)         \
+    X(Panel, messageMiddlePanel)       \
+    X(Image, prizeImage)               \
+    X(Label, prizePanelMessageText)    \
+    X(Image, firstCubeImage)           \
+    X(Image, secondCubeImage)          \
+    X(Label, firstCubeNumberText)      \
+    X(Label, secondCubeNumberText)     \
+    X(Label, checkpointMsgText)        \
+    X(Widget, checkpointPrizeParent)   \
+    X(Image, checkpointPrizeImage)     \
+    X(Image, rescueCountdownFillImage) \
+    X(Label, rescueCountdownText)      \
+    X(Button, rescueReviveButton)      \
+    X(Button, rescueNoThanksButton)    \
+    X(Image, rescueParticleFx)         \
+    X(Panel, loadingScreen)            \
+    X(Image, loadingSliderForeground)  \
+    X(Panel, forceUpdateScreen)        \
+    X(Button, updateButton)
 
 /// The interface of the game scene: every screen, panel, label and button the game touches,
 /// the colour themes, the screens that open over the game, and the HUD's own operations
@@ -149,6 +159,16 @@ class UIController : public platform::Component,
     std::string LocalizeErasenCubeMsgText(const std::string& erasenNumberText,
                                           const std::string& erasenNumberText2) const;
     platform::Task ChangePanelBoolAfterDelay();
+
+    // The alternate mode and the rescue (flow/mode_screens.cpp).
+    void StartCountdown() override;
+    /// The mode button of the main HUD and the back button of the alternate one.
+    void OnChangeModeButtonPressed();
+    void ChangeTopUI(bool openAltMode) override;
+    platform::Task CloseAndOpenTopPanelButtons();
+    void PaintAltBoard(int themeIndex) override;
+    void ShowAltModeWinScreen() override;
+    void OnWinScreenGetButtonPressed();
     void StartNewCubeScreenCooldown(float cdTime);
 
     // What the game reports (Hud).
@@ -192,9 +212,8 @@ class UIController : public platform::Component,
     }
 
     void Awake() override;
-    void OnEnable() override {
-        prizeGivenAlready = false;
-    }
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override {
         CheckPowerUpsIcons();
     }
@@ -206,15 +225,20 @@ class UIController : public platform::Component,
     void AskForBuffVideo(bool isBomb);
     void SetBuffButtonsInteractable(bool interactable);
     void CloseNewCubeScreen();
+    platform::Task ShowAltModeWinScreenAfterDelay();
     void GrantMilestonePrize();
     void GrantReward();
     void ApplyThemeTo(platform::GameObject* board, std::vector<platform::MaterialRef>& keep,
                       size_t index);
     /// Lays the throw-cancel button over the whole area where a release keeps the cube.
     void PlaceThrowCancelButton();
+    /// Lifts the buff buttons and the drag hint over a banner at the bottom, and back down.
+    void KeepBottomRowAboveTheBanner();
+    float bottomLift = 0.0f;
 
     ScreenStack screens;
     int prizeCounter = 0;
     int pressedBuffButtonType = 0;
     bool prizeGivenAlready = false;
+    platform::ads::Subscriptions videoRewards;
 };

@@ -46,7 +46,7 @@ class HeadlessTest : public GameProcessTest {
 const std::vector<std::string> kDragAndThrow = {
     // a stored empty board: the game starts without a start scenario
     R"({"cmd":"set","pref":"ActiveCubesList","text":""})",
-    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"advance","seconds":6})",  // the five-second loading screen, and a second
     R"({"cmd":"pointer","action":"press","world":[0,3]})",
     R"({"cmd":"pointer","action":"move","world":[1,3]})",
     R"({"cmd":"advance","seconds":0.5})",
@@ -93,17 +93,32 @@ TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
     EXPECT_NE((*next)["phase"], cube["phase"]);
 }
 
+// The network's answers come in real time, so the log lines they cause (the remote
+// configuration's fetch failing where no service runs) land in whichever frame they reach; the
+// game itself does not depend on them here, and everything else must match.
+json WithoutNetworkLines(json answer) {
+    if (answer.contains("log") && answer["log"].is_array()) {
+        json kept = json::array();
+        for (const json& line : answer["log"])
+            if (line.get<std::string>().rfind("Remote config", 0) != 0) kept.push_back(line);
+        answer["log"] = kept;
+    }
+    return answer;
+}
+
 TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
     const std::vector<json> first = Run(kDragAndThrow, dir.File("one"));
     const std::vector<json> second = Run(kDragAndThrow, dir.File("two"));
     ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << kDragAndThrow[i];
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(WithoutNetworkLines(first[i]), WithoutNetworkLines(second[i]))
+            << kDragAndThrow[i];
 }
 
 TEST_F(HeadlessTest, QuittingStoresTheBoardForTheNextRun) {
     Run(kDragAndThrow);
     const std::vector<json> answers =
-        Run({R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
+        Run({R"({"cmd":"advance","seconds":5.5})", R"({"cmd":"state"})"});
     ASSERT_EQ(answers.size(), 2u);
     const json& state = answers[1];
     EXPECT_TRUE(state["prefs"].contains("ActiveCubesList"));
@@ -165,7 +180,7 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     std::vector<std::string> commands = {R"({"cmd":"set","pref":"Top","int":2147483647})",
                                          R"({"cmd":"set","pref":"Bottom","int":-2147483648})"};
     for (const BadCommand& c : kBadCommands) commands.push_back(c.line);
-    commands.push_back(R"({"cmd":"advance","seconds":0.1})");
+    commands.push_back(R"({"cmd":"advance","seconds":5.2})");  // past the loading screen
     commands.push_back(R"({"cmd":"state"})");
     const std::vector<json> answers = Run(commands);
     ASSERT_EQ(answers.size(), commands.size());
@@ -181,10 +196,10 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     }
     const json& advance = answers[answers.size() - 2];
     EXPECT_EQ(advance["ok"], true);
-    EXPECT_EQ(advance["frames"], 6);
+    EXPECT_EQ(advance["frames"], 312);
     const json& state = answers.back();
     EXPECT_FALSE(state["Gameplay"]["currentCube"].is_null()) << "the game still runs";
-    EXPECT_EQ(state["frame"], 6) << "no refused command ran a frame";
+    EXPECT_EQ(state["frame"], 312) << "no refused command ran a frame";
     EXPECT_EQ(state["prefs"]["Top"], 2147483647);
     EXPECT_EQ(state["prefs"]["Bottom"], -2147483648);
     EXPECT_FALSE(state["prefs"].contains("Big"));
@@ -201,7 +216,7 @@ TEST_F(HeadlessTest, StoredTextsThatAreNotUtf8AreShownDamaged) {
         store.SetString("Motto", "caf\xc3\xa9");
     }
     const std::vector<json> answers =
-        Run({R"({"cmd":"state"})", R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})"});
+        Run({R"({"cmd":"state"})", R"({"cmd":"advance","seconds":5.5})", R"({"cmd":"state"})"});
     ASSERT_EQ(answers.size(), 3u);
     for (const json& state : {answers[0], answers[2]}) {
         const json& prefs = state["prefs"];

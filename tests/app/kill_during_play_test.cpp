@@ -1,5 +1,5 @@
-// A game killed at any moment of play leaves a store that opens, with every value whole: the
-// next start restores what the last save wrote.
+// A game killed at any moment of play leaves a store that opens, with every value whole, and
+// with a board, a throwing cube, a score and a phase from one moment of play.
 
 #include <signal.h>
 
@@ -7,11 +7,17 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,6 +51,16 @@ std::string WriteRestlessScript(const TempDir& dir) {
             << "\n";
     }
     return path;
+}
+
+// The cubes of a stored board. A text cut short or mixed from two writes holds entries that
+// do not parse; a cube that was in flight past the board's end is only left out.
+std::vector<BoardEntry> WholeBoard(const std::string& text) {
+    platform::Log::TakeRecent();
+    std::vector<BoardEntry> cubes = ReadBoardText(text);
+    for (const std::string& line : platform::Log::TakeRecent())
+        EXPECT_THAT(line, testing::Not(testing::HasSubstr("damaged"))) << text;
+    return cubes;
 }
 
 // Plays the script on the data directory and kills the game after `delay`.
@@ -101,13 +117,167 @@ TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
             EXPECT_TRUE(ParseInt64(store.GetString("PlayerScore", "")).has_value()) << round;
         }
         if (store.HasKey("ActiveCubesList")) {
-            const std::string board = store.GetString("ActiveCubesList", "");
-            const size_t entries = std::count(board.begin(), board.end(), '!') + 1;
-            EXPECT_EQ(ReadBoardText(board).size(), entries) << board;
+            WholeBoard(store.GetString("ActiveCubesList", ""));
             ++restoredBoards;
         }
     }
     EXPECT_GT(restoredBoards, 0) << "no round got as far as saving a board";
+}
+
+// --- 200 kills of the demo bot ------------------------------------------------------------
+
+constexpr int kKills = 200;
+constexpr int kRunningAtOnce = 4;
+constexpr const char* kBotSeed = "3";       // every round plays the same game: only the kill moves
+constexpr const char* kTimedThrows = "30";  // the game the kills are spread over
+constexpr const char* kThrowsToKill = "100000";  // never done before its kill
+
+// A crowded board that the bot loses after a dozen throws or so: the rounds see merges, the
+// game over that clears the board and the game after it.
+void WriteCrowdedStart(const std::string& path) {
+    std::string board;
+    for (int i = 0; i < 24; ++i) {
+        const glm::vec3 at{-1.85f + 1.23f * float(i % 4), 0.98f, 14.0f - 1.25f * float(i / 4)};
+        board += (i ? "!" : "") + std::to_string(5 + i * 7 % 9) + "?" + VectorToString(at) +
+                 "?(0.00, 0.00, 0.00)";
+    }
+    platform::PreferenceStore store(path);
+    store.SetString("ActiveCubesList", board);
+    store.SetString("PlayerScore", "500");
+    store.SetString("PlayerBestScore", "800");
+    store.SetInt("CurrentPhase", 13);
+    store.SetInt("CurrentThrowingCube", 3);
+}
+
+// What a start after the kill finds of the game.
+struct StoredGame {
+    std::string score, best;
+    int phase = 0;
+    std::optional<std::string> board;
+    std::optional<int> throwingCube;
+};
+
+StoredGame ReadStoredGame(const platform::PreferenceStore& store) {
+    StoredGame g{store.GetString("PlayerScore", "0"), store.GetString("PlayerBestScore", "0"),
+                 store.GetInt("CurrentPhase", 3), std::nullopt, std::nullopt};
+    if (store.HasKey("ActiveCubesList")) g.board = store.GetString("ActiveCubesList", "");
+    if (store.HasKey("CurrentThrowingCube")) g.throwingCube = store.GetInt("CurrentThrowingCube");
+    return g;
+}
+
+// One game of the bot, in a folder of its own, to be killed at `killAt`.
+struct Round {
+    std::unique_ptr<TempDir> dir;
+    std::unique_ptr<Child> game;
+    std::chrono::steady_clock::time_point killAt;
+};
+
+std::unique_ptr<Child> StartBot(const TempDir& dir, const std::string& start, const char* throws) {
+    std::filesystem::remove_all(dir.File("data"));
+    std::filesystem::create_directories(dir.File("data"));
+    std::filesystem::copy_file(start, dir.File("data/prefs.sqlite"));
+    return std::make_unique<Child>(
+        ChildSpec{GameBinary().string(),
+                  {"--autoplay", throws, "--seed", kBotSeed, "--data-dir", dir.File("data")},
+                  dir.Path(),
+                  "/dev/null",
+                  {},
+                  {}});
+}
+
+// How long the bot takes for its throws here, with as many games running at once as the
+// rounds run: the kills are spread over that time, however fast the machine.
+std::chrono::microseconds TimeOfAWholeGame(const std::string& start) {
+    std::vector<std::unique_ptr<TempDir>> dirs;
+    std::vector<std::unique_ptr<Child>> games;
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRunningAtOnce; ++i) {
+        dirs.push_back(std::make_unique<TempDir>());
+        games.push_back(StartBot(*dirs.back(), start, kTimedThrows));
+    }
+    for (auto& game : games) EXPECT_EQ(game->Wait().exitCode, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 began);
+}
+
+TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) {
+    platform::Log::SetEcho(false);
+    TempDir base;
+    ASSERT_TRUE(base.Made());
+    const std::string start = base.File("start.sqlite");
+    WriteCrowdedStart(start);
+    const std::chrono::microseconds whole = TimeOfAWholeGame(start);
+    const unsigned seed = KillSeed();
+    std::cout << "[ seed     ] CUBE_KILL_SEED=" << seed << " (kills spread over "
+              << whole.count() / 1000 << " ms)\n";
+    SCOPED_TRACE("CUBE_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delayUs(0, long(whole.count()));
+
+    // The game is the same in every round, so a stored score (with the best and the phase)
+    // names one moment of it, and must come with the same board and throwing cube each time.
+    using MomentKey = std::tuple<std::string, std::string, int>;
+    std::map<MomentKey, StoredGame> moments;
+    // And each moment's board is its own: every move of the score comes with a move of the
+    // board (a merge, a bomb, a game over that clears it), so a board stored with two scores
+    // was left behind by the score.
+    std::map<std::string, MomentKey> boards;
+    int started = 0, checked = 0, afterTheGameOver = 0;
+    std::vector<Round> rounds(kRunningAtOnce);
+    auto launch = [&](Round& r) {
+        if (!r.dir) r.dir = std::make_unique<TempDir>();
+        r.game = StartBot(*r.dir, start, kThrowsToKill);
+        r.killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs(random));
+        ++started;
+    };
+    for (Round& r : rounds) launch(r);
+    while (checked < kKills) {
+        Round& r =
+            *std::min_element(rounds.begin(), rounds.end(), [](const Round& a, const Round& b) {
+                return a.game && (!b.game || a.killAt < b.killAt);
+            });
+        std::this_thread::sleep_until(r.killAt);
+        r.game->Signal(SIGKILL);
+        const ChildResult result = r.game->Wait();
+        r.game.reset();
+        ++checked;
+        SCOPED_TRACE("round " + std::to_string(checked));
+        EXPECT_EQ(result.exitCode, -1) << "the bot ended before its kill: " << result.err;
+
+        platform::Log::TakeRecent();
+        const platform::PreferenceStore store(r.dir->File("data/prefs.sqlite"));
+        for (const std::string& line : platform::Log::TakeRecent())
+            EXPECT_THAT(line, testing::Not(testing::HasSubstr("damaged")));
+        const StoredGame g = ReadStoredGame(store);
+        EXPECT_TRUE(ParseInt64(g.score).has_value()) << g.score;
+        if (g.board) {
+            for (const BoardEntry& cube : WholeBoard(*g.board))
+                EXPECT_LE(cube.phase, g.phase) << "a cube above the highest phase stored";
+        }
+        if (g.score != "0") {
+            EXPECT_TRUE(g.board) << "a score of " << g.score << " with no board";
+        }
+        if (g.phase < 13) ++afterTheGameOver;
+
+        const auto [known, isNew] = moments.emplace(MomentKey{g.score, g.best, g.phase}, g);
+        if (!isNew) {
+            EXPECT_EQ(g.board, known->second.board)
+                << "score " << g.score << " came with two boards";
+            EXPECT_EQ(g.throwingCube, known->second.throwingCube) << "score " << g.score;
+        }
+        if (g.board) {
+            const auto [seen, first] =
+                boards.emplace(*g.board, MomentKey{g.score, g.best, g.phase});
+            EXPECT_TRUE(first || std::get<0>(seen->second) == g.score)
+                << "one board stored with the scores " << std::get<0>(seen->second) << " and "
+                << g.score;
+        }
+        if (started < kKills) launch(r);
+    }
+    std::cout << "[ moments  ] " << moments.size() << " moments of play, " << afterTheGameOver
+              << " rounds after the game over\n";
+    RecordProperty("moments", int(moments.size()));
+    EXPECT_GT(moments.size(), 10u) << "the kills hardly reached into the game";
 }
 
 }  // namespace

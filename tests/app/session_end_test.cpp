@@ -22,7 +22,7 @@ constexpr const char* kSaveLine = "Saving the Game";
 const std::vector<std::string> kThrow = {
     // a stored empty board: the game starts without a start scenario
     R"({"cmd":"set","pref":"ActiveCubesList","text":""})",
-    R"({"cmd":"advance","seconds":1})",
+    R"({"cmd":"advance","seconds":6})",  // the five-second loading screen, and a second
     R"({"cmd":"pointer","action":"press","world":[0,3]})",
     R"({"cmd":"pointer","action":"move","world":[1,3]})",
     R"({"cmd":"advance","seconds":0.3})",
@@ -35,7 +35,7 @@ class SessionEndTest : public GameProcessTest {
     /// The cubes on the board when the game starts again on the same data directory.
     int CubesOnTheBoardNextTime() {
         const ChildResult r =
-            PlayHeadless({R"({"cmd":"advance","seconds":0.5})", R"({"cmd":"state"})",
+            PlayHeadless({R"({"cmd":"advance","seconds":5.5})", R"({"cmd":"state"})",
                           R"({"cmd":"app","event":"quit"})"});
         const std::vector<json> answers = JsonLines(r.out);
         if (answers.size() != 3) return -1;
@@ -94,7 +94,8 @@ TEST_F(SessionEndTest, ASignalStopsALongAdvanceAndSaysHowFarItGot) {
     Child game(Spec({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
     ASSERT_TRUE(game.Started());
     Give(game, {R"({"cmd":"advance","seconds":86400})"});
-    ASSERT_TRUE(game.WaitForErr("Target Frame Rate", seconds(60))) << "the frames have begun";
+    // past the loading screen (nothing is saved before the game has loaded)
+    ASSERT_TRUE(game.WaitForErr("version updated", seconds(60))) << "the game has started";
     game.Signal(SIGTERM);
     const ChildResult r = game.Wait(seconds(30));
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -126,7 +127,8 @@ TEST_F(SessionEndTest, ASignalClosesTheWindowWithOneSave) {
     spec.setEnv = {"SDL_VIDEODRIVER=offscreen"};  // a window drawn where nobody sees it
     Child game(spec);
     ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(game.WaitForErr("Target Frame Rate", seconds(60))) << game.ErrSoFar();
+    // past the loading screen: until it has started the game nothing is saved
+    ASSERT_TRUE(game.WaitForErr("version updated", seconds(60))) << game.ErrSoFar();
     game.Signal(SIGTERM);
     const ChildResult r = game.Wait(seconds(30));
     EXPECT_FALSE(r.timedOut);

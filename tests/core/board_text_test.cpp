@@ -64,6 +64,8 @@ TEST_F(BoardTextTest, TheExampleBoardRoundTrips) {
 
 TEST_F(BoardTextTest, EmptyAndSingleBoards) {
     EXPECT_EQ(WriteBoardText({}), "");
+    EXPECT_THAT(ReadBoardText(""), testing::IsEmpty());
+    EXPECT_THAT(platform::Log::TakeRecent(), testing::IsEmpty()) << "an empty board is no damage";
     const std::string one = WriteBoardText({{12, {1, 2, 3}, {0, 0, 0}}});
     EXPECT_EQ(one, "12?(1.00, 2.00, 3.00)?(0.00, 0.00, 0.00)");
     ASSERT_THAT(ReadBoardText(one), SizeIs(1));
@@ -91,5 +93,95 @@ INSTANTIATE_TEST_SUITE_P(Entries, DamagedEntry,
                                          "-2?(1, 2, 3)?(0, 0, 0)", "x?(1, 2, 3)?(0, 0, 0)",
                                          "4?(1, 2, 3)?(0, 0, 0)?(0, 0, 0)",
                                          "99999999999999999999?(1, 2, 3)?(0, 0, 0)"));
+
+std::string Entry(int phase, glm::vec3 at) {
+    return std::to_string(phase) + "?" + VectorToString(at) + "?(0.00, 0.00, 0.00)";
+}
+
+// A board of `count` cubes laid out on the board, four abreast, rows after rows, layer on
+// layer.
+std::string BoardOf(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const glm::vec3 at{-1.85f + 1.23f * float(i % 4), 0.98f + 1.16f * float(i / 52),
+                           2.0f + 1.0f * float(i / 4 % 13)};
+        text += (i ? "!" : "") + Entry(3 + i % 7, at);
+    }
+    return text;
+}
+
+TEST_F(BoardTextTest, ABoardBeyondWhatABoardHoldsIsCutWithOneLogLine) {
+    for (int count : {int(kMaxBoardCubes), 5000}) {
+        const std::vector<BoardEntry> entries = ReadBoardText(BoardOf(count));
+        ASSERT_THAT(entries, SizeIs(kMaxBoardCubes));
+        EXPECT_EQ(WriteBoardText(entries), BoardOf(int(kMaxBoardCubes)))
+            << "the first ones, in order";
+        const std::vector<std::string> lines = platform::Log::TakeRecent();
+        if (count == int(kMaxBoardCubes)) {
+            EXPECT_THAT(lines, testing::IsEmpty());
+        } else {
+            ASSERT_THAT(lines, SizeIs(1));
+            EXPECT_THAT(lines[0], HasSubstr("dropping 4920 cubes beyond the 80 a board holds"));
+        }
+    }
+}
+
+struct Spot {
+    const char* name;
+    glm::vec3 at;
+    bool onTheBoard;
+};
+
+class CubeAt : public BoardTextTest, public testing::WithParamInterface<Spot> {};
+
+TEST_P(CubeAt, IsRestoredOnlyOnTheBoard) {
+    const std::string text = Entry(3, {0.0f, 0.98f, 9.0f}) + "!" + Entry(4, GetParam().at);
+    const std::vector<BoardEntry> entries = ReadBoardText(text);
+    const std::vector<std::string> lines = platform::Log::TakeRecent();
+    if (GetParam().onTheBoard) {
+        EXPECT_THAT(entries, SizeIs(2));
+        EXPECT_THAT(lines, testing::IsEmpty());
+    } else {
+        ASSERT_THAT(entries, SizeIs(1));
+        EXPECT_EQ(entries[0].phase, 3);
+        ASSERT_THAT(lines, SizeIs(1));
+        EXPECT_THAT(lines[0], HasSubstr("1 cube outside the board"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spots, CubeAt,
+    testing::Values(Spot{"NearTheLeftWall", {-2.69f, 0.98f, 9.0f}, true},
+                    Spot{"InTheRightWall", {2.7f, 0.98f, 9.0f}, false},
+                    Spot{"AtTheLoseLineSide", {0.0f, 0.98f, -0.3f}, true},
+                    Spot{"BehindIt", {0.0f, 0.98f, -0.31f}, false},
+                    Spot{"AtTheFarEnd", {0.0f, 0.98f, 15.0f}, true},
+                    Spot{"PastIt", {0.0f, 0.98f, 15.01f}, false},
+                    Spot{"InTheBoard", {0.0f, 0.39f, 9.0f}, false},
+                    Spot{"HighInTheAir", {0.0f, 24.9f, 9.0f}, true},
+                    Spot{"OutOfSight", {0.0f, 25.1f, 9.0f}, false},
+                    Spot{"AtTheEdgeOfTheFloats", {3e38f, -3e38f, 3e38f}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTextTest, EverySkippedCubeOfATextIsToldInOneLine) {
+    std::string text = BoardOf(int(kMaxBoardCubes) - 1);
+    for (int i = 0; i < 3; ++i) text += "!garbage!" + Entry(5, {9.0f, 0.98f, 9.0f});
+    text += "!" + Entry(6, {0.0f, 0.98f, 9.0f}) + "!" + Entry(7, {0.0f, 0.98f, 9.0f});
+    EXPECT_THAT(ReadBoardText(text), SizeIs(kMaxBoardCubes));
+    const std::vector<std::string> lines = platform::Log::TakeRecent();
+    ASSERT_THAT(lines, SizeIs(1));
+    EXPECT_THAT(lines[0], HasSubstr("Skipping damaged board entry \"garbage\""));
+    EXPECT_THAT(lines[0], HasSubstr("and 2 more"));
+    EXPECT_THAT(lines[0], HasSubstr("3 cubes outside the board (the first at (9.00, 0.98, 9.00))"));
+    EXPECT_THAT(lines[0], HasSubstr("dropping 1 cube beyond"));
+}
+
+TEST_F(BoardTextTest, ALongDamagedEntryIsQuotedOnlyInPart) {
+    const std::string text = "4?(" + std::string(100000, '7') + ", 1, 1)?(0, 0, 0)";
+    EXPECT_THAT(ReadBoardText(text), testing::IsEmpty());
+    const std::vector<std::string> lines = platform::Log::TakeRecent();
+    ASSERT_THAT(lines, SizeIs(1));
+    EXPECT_LT(lines[0].size(), 300u);
+}
 
 }  // namespace

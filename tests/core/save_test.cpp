@@ -38,6 +38,12 @@ class SaveTest : public GameSceneFixture {
         return it == cubes.end() ? nullptr : *it;
     }
 
+    /// The store file as it stands, as the start after a kill would read it.
+    std::unique_ptr<platform::PreferenceStore> File() const {
+        EXPECT_TRUE(scene->Prefs().Flush());
+        return Store();
+    }
+
     TempDir dir;
 };
 
@@ -109,6 +115,58 @@ TEST_F(SaveTest, LosingFocusOrPausingSavesTooButAnEmptyBoardKeepsTheStoredList) 
     EXPECT_THAT(platform::Log::TakeRecent(), Contains("Saving the Game"));
     scene->NotifyFocus(true);  // coming back stores nothing
     EXPECT_THAT(platform::Log::TakeRecent(), testing::Not(Contains("Saving the Game")));
+}
+
+TEST_F(SaveTest, AStoredBoardLargerThanABoardHoldsIsCutAndStoredCutOnLeaving) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        const glm::vec3 at{-1.85f + 1.23f * float(i % 4), 0.98f + 1.16f * float(i / 52 % 3),
+                           2.0f + 1.0f * float(i / 4 % 13)};
+        text += (i ? "!" : "") + std::to_string(20 + i % 50) + "?" + VectorToString(at) +
+                "?(0.00, 0.00, 0.00)";
+    }
+    Store()->SetString("ActiveCubesList", text);
+    Restart();
+    Frames(1);
+    EXPECT_THAT(controller().activeCubesList, SizeIs(kMaxBoardCubes));
+    scene->NotifyQuit();
+    EXPECT_THAT(ReadBoardText(File()->GetString("ActiveCubesList")), SizeIs(kMaxBoardCubes));
+}
+
+TEST_F(SaveTest, AMergeStoresTheBoardWithTheScoreAndPhaseItMade) {
+    Seconds(1.0);
+    for (float x : {-0.57f, 0.57f})
+        PlaceBoardCube(3, {x, 0.98f, 9.0f}).transform().SetLocalScale(1.15f);
+    ASSERT_TRUE(RunUntil([&] { return controller().PlayerScore > 0; }, 2.0));
+    const auto file = File();
+    EXPECT_EQ(file->GetString("PlayerScore"), std::to_string(controller().PlayerScore));
+    EXPECT_EQ(file->GetInt("CurrentPhase"), 4);
+    const std::vector<BoardEntry> board = ReadBoardText(file->GetString("ActiveCubesList"));
+    ASSERT_THAT(board, SizeIs(1)) << "the merged cube, without the two it was made of";
+    EXPECT_EQ(board[0].phase, 4);
+}
+
+TEST_F(SaveTest, AGameOverStoresTheNextGameAtOnce) {
+    Seconds(1.0);
+    for (float x : {-1.6f, 0.0f, 1.6f}) PlaceBoardCube(5, {x, 0.98f, 9.0f});
+    controller().IncreaseScore(300, false);
+    Seconds(0.5);
+    scene->NotifyFocus(false);  // the lost game's board is stored once
+    ASSERT_TRUE(File()->HasKey("ActiveCubesList"));
+
+    CubeController& cube = PlaceBoardCube(9, {-1.5f, 0.98f, 3.6f});
+    Frames(1);
+    Press(0.0f, 0.5f);  // a finger below the throwing area keeps the lose band from pushing
+    gameplay().TotalFreeRescueDone = 1;  // the rescue was taken: this trip ends the game
+    cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
+    ASSERT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0));
+    Frames(1);
+    const auto file = File();
+    EXPECT_EQ(file->GetString("PlayerScore"), "0");
+    EXPECT_EQ(file->GetString("PlayerBestScore"), "300");
+    EXPECT_EQ(file->GetInt("CurrentPhase"), 3);
+    EXPECT_FALSE(file->HasKey("ActiveCubesList")) << "the lost board would come back";
+    EXPECT_FALSE(file->HasKey("CurrentThrowingCube"));
 }
 
 TEST_F(SaveTest, ADamagedStoredScoreStartsFromZero) {

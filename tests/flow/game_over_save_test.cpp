@@ -34,6 +34,7 @@ TEST_P(GameOverSaveTest, AQuitDuringTheSequenceLeavesNoCubeOffTheBoardAndTheScor
     Frames(1);
     // a finger held below the throwing area keeps the lose band from pushing it back out
     Press(0.0f, 0.5f);
+    gameplay().TotalFreeRescueDone = 1;  // the rescue was taken: this trip ends the game
     cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
     ASSERT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0));
     Release(0.0f, 0.5f);

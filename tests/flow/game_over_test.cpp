@@ -38,6 +38,7 @@ class GameOverTest : public GameSceneFixture {
         Frames(1);
         // a finger held below the throwing area keeps the lose band from pushing it back out
         Press(0.0f, 0.5f);
+        gameplay().TotalFreeRescueDone = 1;  // the rescue was taken: this trip ends the game
         cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
         EXPECT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0)) << "no game over";
         Release(0.0f, 0.5f);

@@ -78,7 +78,11 @@ TEST_F(MilestoneTest, QuickRecordsWaitForTheLastAndShowTheHighest) {
 }
 
 TEST_F(MilestoneTest, WithoutACooldownEverySixthCheckCarriesAPrize) {
-    platform::RemoteConfig::Apply({{"newCubeCooldown", 0.0}});
+    platform::RemoteConfig::SetTransport([](auto done) {
+        done(platform::RemoteConfig::Values{{"newCubeCooldown", 0.0}}, "");
+    });
+    platform::RemoteConfig::FetchAsync(nullptr);
+    ASSERT_TRUE(platform::RemoteConfig::ActivateFetched());
     std::vector<bool> prizes;
     for (int phase = 7; phase <= 11; ++phase) {
         MergeInto(phase, 8.0f + float(phase - 7));
@@ -164,6 +168,7 @@ TEST_F(MilestoneTest, AGameOverCancelsAPendingCheck) {
     Frames(1);
     // a finger held below the throwing area keeps the lose band from pushing it back out
     Press(0.0f, 0.5f);
+    gameplay().TotalFreeRescueDone = 1;  // the rescue was taken: this trip ends the game
     cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
     ASSERT_TRUE(RunUntil([&] { return gameplay().isGameOver; }, 1.0))
         << platform::VecText(Position(cube)) << " " << cube.gameObject().tag;

@@ -14,6 +14,7 @@
 #include "cubes/pointer_point.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
+#include "platform/services/remote_config.h"
 #include "scene/game_scene.h"
 #include "support/scene_test_support.h"
 
@@ -27,6 +28,11 @@ class GameSceneFixture : public testing::Test {
     GameSceneFixture() {
         platform::Log::SetEcho(false);
         platform::Log::TakeRecent();
+    }
+    ~GameSceneFixture() override {
+        scene.reset();
+        // a test's own configuration transport must not answer the next test's fetch
+        platform::RemoteConfig::SetTransport(nullptr);
     }
 
     /// Builds the scene; the game loads in the first frame. Tests that need a stored game
@@ -46,7 +52,11 @@ class GameSceneFixture : public testing::Test {
         scene->screen.width = 1080;
         scene->screen.height = 1920;
         scene->screen.dpi = 420.0f;
-        BuildGameScene(*scene);
+        GameSceneOptions options;
+        options.start = start;
+        options.saveDir = saveDir;
+        options.onlineService = onlineService;
+        BuildGameScene(*scene, options);
         camera = scene->mainCamera;
     }
 
@@ -138,6 +148,12 @@ class GameSceneFixture : public testing::Test {
 
     unsigned long long seed = 1;
     bool startOnEmptyBoard = true;
+    /// The game's own tests start it in the first frame, without the loading screen.
+    GameSceneOptions::Start start = GameSceneOptions::Start::AtOnce;
+    /// The player's data directory the scene keeps its remote configuration in; none by default.
+    std::string saveDir;
+    /// Talks to the service named in saveDir's services.json (tests that start a server).
+    bool onlineService = false;
     std::unique_ptr<platform::Scene> scene;
     platform::Camera* camera = nullptr;
 };

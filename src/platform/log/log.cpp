@@ -58,13 +58,24 @@ void Log::SetEcho(bool echo) {
     s.echo = echo;
 }
 
-void JsonLinesSink::Append(const nlohmann::json& record) const {
-    std::ofstream out(path_, std::ios::app);
+namespace {
+template <class Json>
+void AppendLine(const std::string& path, const Json& record) {
+    std::ofstream out(path, std::ios::app);
     if (!out) {
-        Log::Error("Cannot write to " + path_);
+        Log::Error("Cannot write to " + path);
         return;
     }
-    out << record.dump() << '\n';
+    // a text with bytes that are not UTF-8 (an exception's message) is kept, not refused
+    out << record.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+}  // namespace
+
+void JsonLinesSink::Append(const nlohmann::json& record) const {
+    AppendLine(path_, record);
+}
+void JsonLinesSink::Append(const nlohmann::ordered_json& record) const {
+    AppendLine(path_, record);
 }
 
 }  // namespace platform

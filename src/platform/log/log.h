@@ -30,6 +30,8 @@ class JsonLinesSink {
   public:
     explicit JsonLinesSink(std::string path) : path_(std::move(path)) {}
     void Append(const nlohmann::json& record) const;
+    /// The same, keeping the members in the order they were added.
+    void Append(const nlohmann::ordered_json& record) const;
     const std::string& Path() const { return path_; }
 
   private:

@@ -1,443 +1,318 @@
 #include "platform/prefs/preference_store.h"
 
-#include <sqlite3.h>
-
-#include "platform/prefs/internal/sqlite_memory.h"
-
-#include <climits>
+#include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <system_error>
+#include <type_traits>
 
 #include "platform/log/log.h"
+#include "platform/prefs/internal/change_set.h"
+#include "platform/prefs/internal/side_files.h"
+#include "platform/prefs/internal/sqlite_memory.h"
+#include "platform/prefs/internal/store_file.h"
+#include "platform/prefs/internal/store_writer.h"
 
 namespace platform {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kKindInt = "int";
-constexpr const char* kKindText = "text";
-constexpr const char* kDamagedSuffix = ".damaged";
 constexpr const char* kMemoryPath = ":memory:";
-// A second copy of the game may hold a brief lock while it writes; wait for it rather than
-// failing the call.
-constexpr int kBusyTimeoutMs = 2000;
+// Keys in log lines are cut to this length: a damaged store may hold any key.
+constexpr std::size_t kMaxLoggedKey = 64;
+constexpr std::chrono::seconds kOtherWriterWait{5};
 
-// The value column has no declared type, so SQLite keeps each value exactly as it was bound
-// (a TEXT column would quietly turn ints into text). The kind column records which of the two
-// the key last held, so a mismatch between the two is recognisable as damage.
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-    "value)";
-
-struct ConnectionCloser {
-    // close_v2 also copes with statements that are still open, though we finalize them first.
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
-// Resets a statement when a call is done with it, so no read transaction stays open (it would
-// hold back WAL checkpoints) and no key stays bound.
-class StatementUse {
-  public:
-    explicit StatementUse(const Statement& statement) : statement_(statement.get()) {}
-    ~StatementUse() {
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-    StatementUse(const StatementUse&) = delete;
-    StatementUse& operator=(const StatementUse&) = delete;
-    sqlite3_stmt* get() const { return statement_; }
-
-  private:
-    sqlite3_stmt* statement_;
-};
-
-struct Statements {
-    Statement find;
-    Statement has;
-    Statement put;
-    Statement erase;
-    Statement eraseAll;
-    Statement all;
-};
-
-std::string Quoted(const std::string& key) {
-    return "'" + key + "'";
+std::string Quoted(std::string_view key) {
+    if (key.size() > kMaxLoggedKey)
+        return "'" + std::string(key.substr(0, kMaxLoggedKey)) + "...' (" +
+               std::to_string(key.size()) + " bytes)";
+    return "'" + std::string(key) + "'";
 }
 
-std::string ErrorText(sqlite3* db) {
-    return db ? sqlite3_errmsg(db) : "out of memory";
-}
-
-// Static binding: the text outlives the statement's use, which clears its bindings when it
-// ends (StatementUse), so SQLite need not copy it.
-int BindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-    // column_text must come before column_bytes so the byte count is of the UTF-8 form.
-    const unsigned char* text = sqlite3_column_text(statement, column);
-    const int bytes = sqlite3_column_bytes(statement, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), size_t(bytes)) : std::string();
-}
-
-const char* TypeName(int type) {
-    switch (type) {
-        case SQLITE_INTEGER:
-            return "an integer";
-        case SQLITE_FLOAT:
-            return "a real number";
-        case SQLITE_TEXT:
-            return "a text";
-        case SQLITE_BLOB:
-            return "a blob";
-        default:
-            return "no value";
-    }
-}
-
-// A stored row after checking its value against its kind: either the value, or why it cannot
-// be trusted.
-struct Decoded {
+// A stored value, or why it cannot be trusted.
+struct Entry {
     std::optional<PreferenceStore::Value> value;
     std::string problem;
 };
 
-Decoded DecodeInt(sqlite3_stmt* statement, int valueColumn) {
-    const int type = sqlite3_column_type(statement, valueColumn);
-    if (type != SQLITE_INTEGER)
-        return {std::nullopt, std::string("int kind holds ") + TypeName(type)};
-    const sqlite3_int64 value = sqlite3_column_int64(statement, valueColumn);
-    if (value < INT_MIN || value > INT_MAX) {
-        return {std::nullopt, "int kind holds " + std::to_string(value) + ", out of int range"};
+std::string Count(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// The stores of this process that write to a file, by the file's full name: a store opening a
+// file first waits for what the others have on its way there, so that it reads their changes
+// (a test reopening the game's store, a tool beside the game).
+struct OpenFiles {
+    std::mutex mutex;
+    std::multimap<std::string, StoreWriter*> writers;
+
+    static OpenFiles& Get() {
+        static OpenFiles files;
+        return files;
     }
-    return {PreferenceStore::Value(int(value)), {}};
-}
-
-Decoded DecodeText(sqlite3_stmt* statement, int valueColumn) {
-    const int type = sqlite3_column_type(statement, valueColumn);
-    if (type != SQLITE_TEXT)
-        return {std::nullopt, std::string("text kind holds ") + TypeName(type)};
-    return {PreferenceStore::Value(ColumnText(statement, valueColumn)), {}};
-}
-
-Decoded Decode(sqlite3_stmt* statement, int kindColumn, int valueColumn) {
-    const std::string kind = sqlite3_column_type(statement, kindColumn) == SQLITE_TEXT
-                                 ? ColumnText(statement, kindColumn)
-                                 : std::string();
-    if (kind == kKindInt) return DecodeInt(statement, valueColumn);
-    if (kind == kKindText) return DecodeText(statement, valueColumn);
-    return {std::nullopt, "unknown kind '" + kind + "'"};
-}
-
-// How an attempt to open a store failed. Damage means the file itself is unusable; anything
-// else (busy, out of space, read-only) may pass, so the file must be left where it is.
-struct OpenResult {
-    bool ok = false;
-    bool damaged = false;
-    std::string reason;
+    static std::string Name(const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+        return error ? path : full.string();
+    }
 };
-
-bool IsTransient(int code) {
-    switch (code) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_INTERRUPT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-OpenResult Failed(sqlite3* db, int code, const std::string& step) {
-    return {false, !IsTransient(code), step + ": " + ErrorText(db)};
-}
-
-// Runs one setup statement and returns the text of its first result column, if any.
-std::optional<std::string> RunSetup(sqlite3* db, const char* sql, int& code) {
-    sqlite3_stmt* raw = nullptr;
-    code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    Statement statement(raw);
-    if (code != SQLITE_OK) return std::nullopt;
-    code = sqlite3_step(raw);
-    if (code == SQLITE_ROW) {
-        code = SQLITE_OK;
-        return ColumnText(raw, 0);
-    }
-    if (code == SQLITE_DONE) code = SQLITE_OK;
-    return code == SQLITE_OK ? std::optional<std::string>("") : std::nullopt;
-}
-
-// WAL keeps every commit atomic: a transaction counts only once its commit frame, with its
-// checksum, is in the log, so a process killed mid-write leaves the previous value readable.
-// synchronous=FULL adds an fsync per commit so a committed value also survives power loss;
-// preferences are written rarely enough that the cost does not matter.
-OpenResult Configure(sqlite3* db, const std::string& path) {
-    int code = SQLITE_OK;
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    const std::optional<std::string> mode = RunSetup(db, "PRAGMA journal_mode=WAL", code);
-    if (!mode) return Failed(db, code, "setting the journal mode");
-    if (*mode != "wal" && *mode != "memory") {
-        Log::Warning("Preferences at " + path + " use journal mode '" + *mode +
-                     "' (no WAL on this file system)");
-    }
-    if (!RunSetup(db, "PRAGMA synchronous=FULL", code)) return Failed(db, code, "setting sync");
-    // quick_check reads every page, which catches a file with a sound header but damaged
-    // contents; a preference file is small enough for that to be instant.
-    const std::optional<std::string> check = RunSetup(db, "PRAGMA quick_check", code);
-    if (!check) return Failed(db, code, "checking the file");
-    if (*check != "ok") return {false, true, "integrity check: " + *check};
-    if (!RunSetup(db, kCreateTable, code)) return Failed(db, code, "creating the table");
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        Log::Warning("Preferences at " + path + " are read-only: changes will not be saved");
-    }
-    return {true, false, {}};
-}
-
-OpenResult Prepare(sqlite3* db, Statements& out) {
-    const std::pair<Statement*, const char*> sql[] = {
-        {&out.find, "SELECT kind, value FROM prefs WHERE key = ?1"},
-        {&out.has, "SELECT 1 FROM prefs WHERE key = ?1"},
-        {&out.put, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"},
-        {&out.erase, "DELETE FROM prefs WHERE key = ?1"},
-        {&out.eraseAll, "DELETE FROM prefs"},
-        {&out.all, "SELECT key, kind, value FROM prefs ORDER BY key"},
-    };
-    for (const auto& [statement, text] : sql) {
-        sqlite3_stmt* raw = nullptr;
-        const int code = sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        statement->reset(raw);
-        // Our statements are fixed, so a failure here means an existing table of another shape.
-        if (code != SQLITE_OK) return Failed(db, code, "preparing statements");
-    }
-    return {true, false, {}};
-}
-
-void RemoveQuietly(const std::string& path) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-}
-
-// Moves a damaged store and its side files out of the way. The side files go with it: a stale
-// write-ahead log left next to a fresh store would be replayed into it.
-bool MoveAside(const std::string& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
-    const std::string aside = path + kDamagedSuffix;
-    const char* sideSuffixes[] = {"-wal", "-shm", "-journal"};
-    for (const char* suffix : sideSuffixes) RemoveQuietly(aside + suffix);
-    fs::rename(path, aside, error);
-    if (error) {
-        Log::Error("Cannot move damaged preferences " + path + " aside: " + error.message());
-        return false;
-    }
-    for (const char* suffix : sideSuffixes) {
-        const std::string side = path + suffix;
-        if (!fs::exists(side, error)) continue;
-        fs::rename(side, aside + suffix, error);
-        if (error) fs::remove(side, error);
-        if (error) {
-            Log::Error("Cannot remove stale " + side + ": " + error.message());
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
 struct PreferenceStore::Impl {
-    // The connection is declared first so that it is closed after the statements.
-    Connection db;
-    Statements statements;
-    std::mutex mutex;
+    std::string path;
+    mutable std::mutex mutex;
+    std::map<std::string, Entry, std::less<>> entries;
+    int groupDepth = 0;
+    ChangeSet group;   ///< the changes of the open group
+    ChangeSet single;  ///< a change made outside a group, on its way to the writer
+    std::unique_ptr<StoreWriter> writer;  ///< null: nothing reaches a file
 
-    bool Ready() const { return db != nullptr && statements.all != nullptr; }
-
-    void Close() {
-        statements = {};
-        db.reset();
-    }
-
-    OpenResult Open(const std::string& path) {
-        Close();
-        sqlite3* raw = nullptr;
-        const int code = sqlite3_open_v2(path.c_str(), &raw,
-                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db.reset(raw);  // a handle comes back even on failure and must be closed
-        // Generous per-connection scratch memory: the small buffers of a write (the game
-        // stores its score at every merge) come from it instead of the heap.
-        if (code == SQLITE_OK)
-            sqlite3_db_config(raw, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1024, 256);
-        OpenResult result =
-            code == SQLITE_OK ? Configure(raw, path) : Failed(raw, code, "opening the file");
-        if (result.ok) result = Prepare(raw, statements);
-        if (!result.ok) Close();
-        return result;
-    }
-
-    // Finds key's row. found is false for a missing key or a failed read; a found row whose
-    // value cannot be trusted has no value and a logged reason.
-    struct Lookup {
-        bool found = false;
-        std::optional<Value> value;
-    };
-
-    Lookup Find(const std::string& key, const char* whenDamaged) {
-        if (!Ready()) return {};
-        StatementUse use(statements.find);
-        BindText(use.get(), 1, key);
-        const int code = sqlite3_step(use.get());
-        if (code == SQLITE_DONE) return {};
-        if (code != SQLITE_ROW) {
-            Log::Error("Cannot read preference " + Quoted(key) + ": " + ErrorText(db.get()));
-            return {};
+    ~Impl() {
+        if (!writer) return;
+        if (!group.Empty()) writer->Hand(group, false);
+        OpenFiles& files = OpenFiles::Get();
+        std::lock_guard lock(files.mutex);
+        for (auto it = files.writers.begin(); it != files.writers.end(); ++it) {
+            if (it->second == writer.get()) {
+                files.writers.erase(it);
+                break;
+            }
         }
-        Decoded decoded = Decode(use.get(), 0, 1);
-        if (!decoded.value) {
-            Log::Warning("Preference " + Quoted(key) + " is damaged (" + decoded.problem +
-                         "): " + whenDamaged);
+    }
+
+    void StartWriter(std::unique_ptr<StoreFile> file) {
+        writer = std::make_unique<StoreWriter>(std::move(file), path);
+        OpenFiles& files = OpenFiles::Get();
+        std::lock_guard lock(files.mutex);
+        files.writers.emplace(OpenFiles::Name(path), writer.get());
+    }
+
+    static void WaitForOtherWriters(const std::string& path) {
+        OpenFiles& files = OpenFiles::Get();
+        std::lock_guard lock(files.mutex);
+        const auto [first, last] = files.writers.equal_range(OpenFiles::Name(path));
+        for (auto it = first; it != last; ++it) it->second->WaitUntilWritten(kOtherWriterWait);
+    }
+
+    void Open();
+    void Load(FileContents& contents);
+    void Salvage(FileContents& contents);
+
+    // Passes one change on: into the open group, else to the writer on its own.
+    template <class Record>
+    void Pass(const Record& record) {
+        if (!writer) return;
+        if (groupDepth > 0) {
+            record(group);
+            return;
         }
-        return {true, std::move(decoded.value)};
+        single.Clear();
+        record(single);
+        writer->Hand(single, false);
     }
 
-    // Runs a statement that changes the store; each is committed on its own. The message is
-    // only put together when something fails, so that a write allocates nothing of ours.
-    template <class Bind, class Describe>
-    void Change(const Statement& statement, const Bind& bind, const Describe& what) {
-        if (!Ready()) return;
-        StatementUse use(statement);
-        int code = bind(use.get());
-        if (code == SQLITE_OK) code = sqlite3_step(use.get());
-        if (code != SQLITE_DONE) Log::Error("Cannot " + what() + ": " + ErrorText(db.get()));
+    // The entry for key, made if missing, ready to take a value.
+    Entry& Slot(std::string_view key) {
+        auto it = entries.find(key);
+        if (it == entries.end()) it = entries.emplace(std::string(key), Entry{}).first;
+        it->second.problem.clear();
+        return it->second;
     }
 
-    template <class BindValue>
-    void Put(const std::string& key, const char* kind, const BindValue& bindValue) {
-        Change(
-            statements.put,
-            [&](sqlite3_stmt* s) {
-                int code = BindText(s, 1, key);
-                if (code == SQLITE_OK) code = sqlite3_bind_text(s, 2, kind, -1, SQLITE_STATIC);
-                if (code == SQLITE_OK) code = bindValue(s);
-                return code;
-            },
-            [&] { return "store preference " + Quoted(key); });
+    // The value at key when it is one that can be used; logs why not otherwise.
+    template <class T>
+    const T* Find(std::string_view key, const char* otherKind) const {
+        const auto it = entries.find(key);
+        if (it == entries.end()) return nullptr;
+        if (!it->second.value) {
+            Log::Warning("Preference " + Quoted(key) + " is damaged (" + it->second.problem +
+                         "): default used");
+            return nullptr;
+        }
+        const T* value = std::get_if<T>(&*it->second.value);
+        if (!value) {
+            Log::Warning("Preference " + Quoted(key) + " holds " + otherKind + ", read as " +
+                         (std::is_same_v<T, int> ? "int" : "text") + ": default used");
+        }
+        return value;
     }
 };
 
+void PreferenceStore::Impl::Open() {
+    WaitForOtherWriters(path);
+    FinishInterruptedSalvage(path);
+    RepairSideFiles(path);
+    StoreFile::Opened opened = StoreFile::Open(path);
+    if (!opened.file && !opened.damaged) {
+        Log::Error("Preferences cannot be kept at " + path + " (" + opened.reason +
+                   "): they are kept in memory for this session only");
+        return;
+    }
+    FileContents contents;
+    if (opened.file) {
+        contents = opened.file->Read();
+    } else {
+        contents.damage = opened.reason;
+    }
+    Load(contents);
+    if (!contents.damage.empty()) {
+        opened.file.reset();
+        Salvage(contents);
+    } else if (!opened.file->ReadOnlyReason().empty()) {
+        Log::Warning("Preferences at " + path + " can be read but not written (" +
+                     opened.file->ReadOnlyReason() + "): the game plays with its " +
+                     Count(entries.size(), "stored value") + ", but changes are not saved");
+    } else {
+        StartWriter(std::move(opened.file));
+    }
+}
+
+void PreferenceStore::Impl::Load(FileContents& contents) {
+    for (LoadedValue& v : contents.values)
+        entries.insert_or_assign(std::move(v.key), Entry{std::move(v.value), std::move(v.problem)});
+    if (contents.keylessRows > 0) {
+        Log::Warning("Preferences at " + path + ": " + Count(contents.keylessRows, "row") +
+                     " without a readable key left out");
+    }
+}
+
+// Every row that still reads goes into a fresh store; the damaged file is kept aside.
+void PreferenceStore::Impl::Salvage(FileContents& contents) {
+    std::string error;
+    const std::string aside = SalvageInto(path, contents.rows, error);
+    contents.rows.clear();  // the raw copies are done with
+    const std::string salvaged = Count(entries.size(), "row");
+    if (aside.empty()) {
+        Log::Error("Preferences at " + path + " are damaged (" + contents.damage +
+                   ") and cannot be repaired (" + error + "): the game plays with the " + salvaged +
+                   " that still read, but changes are not saved");
+        return;
+    }
+    Log::Error("Preferences at " + path + " are damaged (" + contents.damage + "): " + salvaged +
+               " salvaged into a fresh store; the damaged file is kept as " + aside);
+    StoreFile::Opened fresh = StoreFile::Open(path);
+    if (fresh.file && fresh.file->ReadOnlyReason().empty()) {
+        StartWriter(std::move(fresh.file));
+    } else {
+        Log::Error("Preferences at " + path + ": the salvaged store cannot be written (" +
+                   (fresh.file ? fresh.file->ReadOnlyReason() : fresh.reason) +
+                   "): changes are not saved");
+    }
+}
+
 PreferenceStore::PreferenceStore(const std::string& path) : impl_(std::make_unique<Impl>()) {
     UsePooledSqliteMemory();
-    OpenResult result = impl_->Open(path);
-    if (result.ok) return;
-    if (result.damaged && MoveAside(path)) {
-        Log::Error("Preferences at " + path + " are damaged (" + result.reason +
-                   "): moved aside to " + path + kDamagedSuffix + ", starting a fresh store");
-        result = impl_->Open(path);
-        if (result.ok) return;
-    }
-    Log::Error("Preferences cannot be kept at " + path + " (" + result.reason +
-               "): they are kept in memory for this session only");
-    result = impl_->Open(kMemoryPath);
-    if (!result.ok) {
-        Log::Error("No preference store at all (" + result.reason +
-                   "): every read gives its default");
-    }
+    impl_->path = path;
+    if (path != kMemoryPath) impl_->Open();
 }
 
 PreferenceStore::~PreferenceStore() = default;
 
-bool PreferenceStore::HasKey(const std::string& key) const {
+bool PreferenceStore::HasKey(std::string_view key) const {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->Ready()) return false;
-    StatementUse use(impl_->statements.has);
-    BindText(use.get(), 1, key);
-    const int code = sqlite3_step(use.get());
-    if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        Log::Error("Cannot look up preference " + Quoted(key) + ": " + ErrorText(impl_->db.get()));
-    }
-    return code == SQLITE_ROW;
+    return impl_->entries.find(key) != impl_->entries.end();
 }
 
-int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     std::lock_guard lock(impl_->mutex);
-    const Impl::Lookup found = impl_->Find(key, "default used");
-    if (!found.value) return defaultValue;
-    if (const int* value = std::get_if<int>(&*found.value)) return *value;
-    Log::Warning("Preference " + Quoted(key) + " holds a text, read as int: default used");
-    return defaultValue;
+    const int* value = impl_->Find<int>(key, "a text");
+    return value ? *value : defaultValue;
 }
 
-std::string PreferenceStore::GetString(const std::string& key,
+std::string PreferenceStore::GetString(std::string_view key,
                                        const std::string& defaultValue) const {
     std::lock_guard lock(impl_->mutex);
-    const Impl::Lookup found = impl_->Find(key, "default used");
-    if (!found.value) return defaultValue;
-    if (const std::string* value = std::get_if<std::string>(&*found.value)) return *value;
-    Log::Warning("Preference " + Quoted(key) + " holds an int, read as text: default used");
-    return defaultValue;
+    const std::string* value = impl_->Find<std::string>(key, "an int");
+    return value ? *value : defaultValue;
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
+void PreferenceStore::SetInt(std::string_view key, int value) {
+    if (key.size() > kMaxKeyBytes) {
+        Log::Error("Preference key of " + std::to_string(key.size()) + " bytes is over the " +
+                   std::to_string(kMaxKeyBytes) + "-byte limit: not stored");
+        return;
+    }
     std::lock_guard lock(impl_->mutex);
-    impl_->Put(key, kKindInt, [&](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
+    impl_->Slot(key).value = value;
+    impl_->Pass([&](ChangeSet& c) { c.PutInt(key, value); });
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+void PreferenceStore::SetString(std::string_view key, std::string_view value) {
+    if (key.size() > kMaxKeyBytes || value.size() > kMaxValueBytes) {
+        Log::Error("Preference " + Quoted(key) + ": a " +
+                   (key.size() > kMaxKeyBytes ? "key" : "text") + " of " +
+                   std::to_string(std::max(key.size(), value.size())) + " bytes is over the " +
+                   std::to_string(key.size() > kMaxKeyBytes ? kMaxKeyBytes : kMaxValueBytes) +
+                   "-byte limit: not stored");
+        return;
+    }
     std::lock_guard lock(impl_->mutex);
-    impl_->Put(key, kKindText, [&](sqlite3_stmt* s) { return BindText(s, 3, value); });
+    std::optional<Value>& stored = impl_->Slot(key).value;
+    // assigned in place, so that a text rewritten at every merge reuses its storage
+    if (std::string* text = stored ? std::get_if<std::string>(&*stored) : nullptr) {
+        text->assign(value);
+    } else {
+        stored = std::string(value);
+    }
+    impl_->Pass([&](ChangeSet& c) { c.PutText(key, value); });
 }
 
-void PreferenceStore::DeleteKey(const std::string& key) {
+void PreferenceStore::DeleteKey(std::string_view key) {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(
-        impl_->statements.erase, [&](sqlite3_stmt* s) { return BindText(s, 1, key); },
-        [&] { return "delete preference " + Quoted(key); });
+    const auto it = impl_->entries.find(key);
+    if (it == impl_->entries.end()) return;
+    impl_->entries.erase(it);
+    impl_->Pass([&](ChangeSet& c) { c.Erase(key); });
 }
 
 void PreferenceStore::DeleteAll() {
     std::lock_guard lock(impl_->mutex);
-    impl_->Change(
-        impl_->statements.eraseAll, [](sqlite3_stmt*) { return SQLITE_OK; },
-        [] { return std::string("delete all preferences"); });
+    impl_->entries.clear();
+    impl_->Pass([](ChangeSet& c) { c.EraseAll(); });
 }
 
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::All() const {
     std::lock_guard lock(impl_->mutex);
     std::vector<std::pair<std::string, Value>> out;
-    if (!impl_->Ready()) return out;
-    StatementUse use(impl_->statements.all);
-    int code;
-    while ((code = sqlite3_step(use.get())) == SQLITE_ROW) {
-        const std::string key = ColumnText(use.get(), 0);
-        Decoded decoded = Decode(use.get(), 1, 2);
-        if (decoded.value) {
-            out.emplace_back(key, std::move(*decoded.value));
+    for (const auto& [key, entry] : impl_->entries) {
+        if (entry.value) {
+            out.emplace_back(key, *entry.value);
         } else {
-            Log::Warning("Preference " + Quoted(key) + " is damaged (" + decoded.problem +
+            Log::Warning("Preference " + Quoted(key) + " is damaged (" + entry.problem +
                          "): left out");
         }
     }
-    if (code != SQLITE_DONE) {
-        Log::Error("Cannot list preferences: " + ErrorText(impl_->db.get()));
-    }
     return out;
+}
+
+PreferenceStore::Group::Group(PreferenceStore& store) : store_(store) {
+    std::lock_guard lock(store_.impl_->mutex);
+    ++store_.impl_->groupDepth;
+}
+
+PreferenceStore::Group::~Group() {
+    Impl& impl = *store_.impl_;
+    std::lock_guard lock(impl.mutex);
+    if (--impl.groupDepth > 0 || impl.group.Empty()) return;
+    if (impl.writer) impl.writer->Hand(impl.group, false);
+    impl.group.Clear();
+}
+
+void PreferenceStore::Sync() {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->writer) return;
+    impl_->single.Clear();
+    impl_->writer->Hand(impl_->single, true);
+}
+
+bool PreferenceStore::Flush(std::chrono::milliseconds timeout) {
+    StoreWriter* writer = nullptr;
+    {
+        std::lock_guard lock(impl_->mutex);
+        writer = impl_->writer.get();
+    }
+    return !writer || writer->WaitUntilWritten(timeout);
 }
 
 }  // namespace platform

@@ -90,6 +90,8 @@ struct UiTextDraw {
     bool bold = true;
     /// Drawn around the glyphs when its alpha is above zero.
     glm::vec4 outlineColor{0, 0, 0, 0};
+    /// Breaks the text into lines at spaces when one line would not fit the width.
+    bool wrap = false;
 };
 
 /// UI items are drawn in list order over the 3D scene.

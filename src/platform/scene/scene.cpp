@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/log/callback_guard.h"
 #include "platform/log/log.h"
 #include "platform/scene/physics_components.h"
 
@@ -12,6 +13,14 @@ Scene* gCurrent = nullptr;
 // A slow frame runs at most this many physics steps; the rest of the time is dropped, so a
 // stall never snowballs into ever longer frames.
 constexpr int kMaxStepsPerFrame = 8;
+
+// Runs one hook of a component inside the engine's boundary: what it throws is logged with the
+// object's name and the frame goes on.
+template <class F>
+void Guarded(const Component& c, F&& hook) {
+    RunGuarded([&c] { return "a component of \"" + c.gameObject().name + "\""; },
+               std::forward<F>(hook));
+}
 }  // namespace
 
 Scene::Scene(std::unique_ptr<PreferenceStore> prefs)
@@ -91,13 +100,13 @@ void Scene::FlushHooks() {
     for (Component* c : batch) {
         if (!c->awoken_ && c->gameObject().ActiveInHierarchy()) {
             c->awoken_ = true;
-            c->Awake();
+            Guarded(*c, [c] { c->Awake(); });
         }
     }
     for (Component* c : batch) {
         if (c->enabled_ && !c->enableCalled_ && c->gameObject().ActiveInHierarchy()) {
             c->enableCalled_ = true;
-            c->OnEnable();
+            Guarded(*c, [c] { c->OnEnable(); });
             QueueStart(*c);
         }
     }
@@ -113,7 +122,7 @@ void Scene::RunStarts() {
         // One disabled or deactivated before its first frame is queued again when re-enabled.
         if (c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
-        c->Start();
+        Guarded(*c, [c] { c->Start(); });
     }
 }
 
@@ -141,7 +150,7 @@ void Scene::UpdateComponents() {
     for (size_t i = 0; i < updaters_.size(); ++i) {
         Component& c = *updaters_[i];
         if (!c.started_ || !c.Enabled() || !c.gameObject().ActiveInHierarchy()) continue;
-        c.Update();
+        Guarded(c, [&c] { c.Update(); });
         dropped = dropped || !c.updates_;
     }
     if (dropped) std::erase_if(updaters_, [](const Component* c) { return !c->updates_; });
@@ -156,7 +165,7 @@ void Scene::ForEachActiveComponent(F f) {
         const auto& comps = o.Components();
         for (size_t j = 0; j < comps.size(); ++j) {
             Component& c = *comps[j];
-            if (c.started_ && c.Enabled() && o.ActiveInHierarchy()) f(c);
+            if (c.started_ && c.Enabled() && o.ActiveInHierarchy()) Guarded(c, [&] { f(c); });
         }
     }
 }
@@ -215,7 +224,8 @@ void Scene::DeliverPhysicsEvents() {
         if (!o.ActiveInHierarchy() || !other->gameObject().Exists()) return;
         const auto& comps = o.Components();
         for (size_t j = 0; j < comps.size(); ++j)
-            if (comps[j]->Enabled() && o.ActiveInHierarchy()) call(*comps[j]);
+            if (comps[j]->Enabled() && o.ActiveInHierarchy())
+                Guarded(*comps[j], [&] { call(*comps[j]); });
     };
     // Copied into reused buffers: handlers may move bodies in and out of the world.
     contactScratch_.assign(physics_.ContactEnters().begin(), physics_.ContactEnters().end());

@@ -33,6 +33,8 @@ class Task {
   public:
     struct promise_type {
         TaskWait wait;
+        /// What the task threw; it then ends, and the scheduler logs it and goes on.
+        std::exception_ptr error;
         static void* operator new(std::size_t size) { return detail::AllocateTaskFrame(size); }
         static void operator delete(void* frame, std::size_t size) noexcept {
             detail::FreeTaskFrame(frame, size);
@@ -43,7 +45,7 @@ class Task {
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        void unhandled_exception() { error = std::current_exception(); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

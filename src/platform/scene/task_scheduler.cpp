@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/log/callback_guard.h"
+
 namespace platform {
+namespace {
+// Resumes a task inside the engine's boundary: a task that throws ends there, logged.
+void ResumeGuarded(Task::Handle h) {
+    h.resume();
+    if (const std::exception_ptr error = h.promise().error)
+        RunGuarded("a timed task", [&] { std::rethrow_exception(error); });
+}
+}  // namespace
 
 TaskScheduler::~TaskScheduler() {
     Clear();
@@ -17,7 +27,7 @@ void TaskScheduler::Resolve(Entry& e, double gameTime, double realTime) {
 TaskId TaskScheduler::Start(GameObject* owner, Task task, double gameTime, double realTime) {
     Task::Handle h = task.Release();
     if (!h) return 0;
-    h.resume();
+    ResumeGuarded(h);
     if (h.done()) {
         h.destroy();
         return 0;
@@ -79,7 +89,7 @@ void TaskScheduler::Resume(double gameTime, double realTime) {
                 break;
         }
         if (!ready) continue;
-        tasks_[i].handle.resume();
+        ResumeGuarded(tasks_[i].handle);
         Entry& after = tasks_[i];
         if (after.handle.done())
             after.dead = true;

@@ -22,21 +22,29 @@ AnalyticsState& State() {
 // Unread events are dropped beyond this, so a long windowed session keeps a small buffer.
 constexpr size_t kMaxRecent = 1024;
 
-void Send(EventService service, const std::string& name, const nlohmann::json& parameters) {
+void Send(EventService service, const std::string& name, const nlohmann::ordered_json& parameters) {
     AnalyticsState& s = State();
+    const bool any = parameters.is_object() && !parameters.empty();
     std::string dir;
     {
         std::lock_guard lock(s.mutex);
         if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
-        s.recent.push_back({service, name, parameters.is_object() ? parameters : nlohmann::json::object()});
+        ServiceEvent e{service, name, nlohmann::json::object(), {}};
+        if (any) {
+            e.parameters = nlohmann::json(parameters);
+            for (const auto& item : parameters.items()) e.parameterOrder.push_back(item.key());
+        }
+        s.recent.push_back(std::move(e));
         dir = s.dir;
     }
     if (dir.empty()) return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    nlohmann::json line = {{"event", name},
-                           {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
-    if (parameters.is_object() && !parameters.empty()) line["parameters"] = parameters;
-    const char* file = service == EventService::Analytics ? "/analytics.jsonl" : "/attribution.jsonl";
+    nlohmann::ordered_json line = {
+        {"event", name},
+        {"time", std::chrono::duration_cast<std::chrono::milliseconds>(now).count()}};
+    if (any) line["parameters"] = parameters;
+    const char* file =
+        service == EventService::Analytics ? "/analytics.jsonl" : "/attribution.jsonl";
     JsonLinesSink(dir + file).Append(line);
 }
 
@@ -49,6 +57,14 @@ void Analytics::SetDataDirectory(const std::string& dir) {
 
 void Analytics::LogEvent(const std::string& name, const nlohmann::json& parameters) {
     Send(EventService::Analytics, name, parameters);
+}
+
+void Analytics::LogEventWithParameters(const std::string& name,
+                                       const std::vector<EventParameter>& parameters) {
+    nlohmann::ordered_json ordered = nlohmann::ordered_json::object();
+    for (const EventParameter& p : parameters)
+        std::visit([&](const auto& v) { ordered[p.name] = v; }, p.value);
+    Send(EventService::Analytics, name, ordered);
 }
 
 void Analytics::LogAttributionEvent(const std::string& name, const nlohmann::json& parameters) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/log/callback_guard.h"
 #include "platform/log/log.h"
 #include "platform/tween/internal/punch_curve.h"
 #include "platform/tween/internal/shake_curve.h"
@@ -332,7 +333,7 @@ void TweenManager::Finish(TweenRecord& r) {
         r.endApplied = true;
         Emit(r, EndValues(r));
     }
-    if (r.onComplete) r.onComplete();
+    if (r.onComplete) RunGuarded("a tween's completion callback", r.onComplete);
 }
 
 void TweenManager::Stop(TweenRecord& r, bool complete) {

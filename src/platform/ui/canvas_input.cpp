@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/log/callback_guard.h"
 #include "platform/log/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -34,11 +35,12 @@ glm::vec2 Centre(const UiRect& r) {
 }
 
 // Callbacks may destroy the widget that holds them, so they are copied before being called.
+// They run inside the engine's boundary: a handler that throws is logged, the pointer goes on.
 template <class F, class... Args>
 void Notify(const F& callback, Args&&... args) {
     if (!callback) return;
     F copy = callback;
-    copy(std::forward<Args>(args)...);
+    RunGuarded("a widget's handler", [&] { copy(std::forward<Args>(args)...); });
 }
 
 }  // namespace

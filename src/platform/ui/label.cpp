@@ -30,6 +30,7 @@ void Label::AppendOwnDraws(UiDrawList& list) const {
     draw.bold = bold || rich.mostlyBold;
     draw.outlineColor = Sane(outlineColor, glm::vec4{0}, "outlineColor");
     draw.outlineColor.a *= Laid().alpha;
+    draw.wrap = wrap;
     list.AddText(std::move(draw));
 }
 

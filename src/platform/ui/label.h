@@ -8,8 +8,8 @@
 
 namespace platform {
 
-/// One line of text in `color`, fitted into the widget's rectangle by the renderer (it shrinks
-/// text that is too wide). `text` may hold rich-text tags (see ParseRichText): they are removed
+/// A line of text in `color`, fitted into the widget's rectangle by the renderer (it shrinks
+/// text that is too wide, or with `wrap` first breaks it into lines at spaces). `text` may hold rich-text tags (see ParseRichText): they are removed
 /// for drawing, and the line is drawn in one colour and weight, those of most of its visible
 /// characters. A `<color>` run takes its red, green and blue from the tag; its opacity is the
 /// tag's times the label colour's, so fading `color` fades every run.
@@ -25,6 +25,7 @@ class Label : public Widget {
     bool bold = true;
     /// Drawn around the glyphs when its alpha is above zero.
     glm::vec4 outlineColor{0, 0, 0, 0};
+    bool wrap = false;
 
     const char* Kind() const override { return "Label"; }
 

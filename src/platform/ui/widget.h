@@ -157,4 +157,22 @@ class Widget {
     mutable bool warned_ = false;
 };
 
+/// Puts `w` at a point of its parent: anchor and pivot in 0..1, position and size in reference
+/// pixels.
+inline void Place(Widget& w, glm::vec2 anchor, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
+    w.anchorMin = w.anchorMax = anchor;
+    w.pivot = pivot;
+    w.anchoredPosition = pos;
+    w.sizeDelta = size;
+}
+
+/// Makes `w` cover its parent exactly.
+inline void Stretch(Widget& w) {
+    w.anchorMin = {0, 0};
+    w.anchorMax = {1, 1};
+    w.pivot = {0.5f, 0.5f};
+    w.anchoredPosition = {0, 0};
+    w.sizeDelta = {0, 0};
+}
+
 }  // namespace platform

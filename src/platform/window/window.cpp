@@ -57,6 +57,7 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool offscreen = false;
     PointerFilter pointer;
+    WindowPlacement windowed;  // the place and size before going fullscreen
 
     ~Impl() {
         KeepLibrariesLoaded();
@@ -70,7 +71,8 @@ struct Window::Impl {
     }
 
     static std::unique_ptr<Impl> Create(const char* driver, const std::string& title, int width,
-                                        int height);
+                                        int height, int x, int y);
+    void RememberWindowed();
     void Translate(const SDL_Event& e, std::vector<WindowEvent>& out);
     void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<WindowEvent>& out);
 };
@@ -78,7 +80,7 @@ struct Window::Impl {
 // Opens the window on `driver` (null: SDL's choice). Null when anything fails, with SDL's
 // reason in the log; the video subsystem is shut again then (by ~Impl).
 std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std::string& title,
-                                                   int width, int height) {
+                                                   int width, int height, int x, int y) {
     if (driver) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         Fail(std::string("video driver ") + (driver ? driver : "(default)") +
@@ -90,8 +92,7 @@ std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std
     impl->offscreen = current && std::strcmp(current, "offscreen") == 0;
     SetGlAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, flags);
+    impl->window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (impl->window) impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
         Fail(std::string("no OpenGL 3.3 core context on ") + (current ? current : "?") + ": " +
@@ -101,7 +102,44 @@ std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std
     SDL_GL_MakeCurrent(impl->window, impl->context);
     // Late-swap tearing where supported, else plain vsync; the offscreen driver has neither.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    impl->RememberWindowed();
     return impl;
+}
+
+void Window::Impl::RememberWindowed() {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+    SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+}
+
+namespace {
+
+// Whether a window at `at` would show at least its top left corner's neighbourhood on one of
+// the screens: a place remembered on a screen since unplugged is not used.
+bool OnSomeScreen(const WindowPlacement& at) {
+    const int screens = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < screens; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        if (at.x + 64 > bounds.x && at.x < bounds.x + bounds.w - 64 && at.y >= bounds.y - 8 &&
+            at.y < bounds.y + bounds.h - 64)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const std::string& title, const WindowPlacement& at) {
+    std::unique_ptr<Window> window = Open(title, at.width, at.height);
+    if (!window) return nullptr;
+    SDL_Window* sdl = window->impl_->window;
+    if (!window->Offscreen() && OnSomeScreen(at)) {
+        SDL_SetWindowPosition(sdl, at.x, at.y);
+        window->impl_->RememberWindowed();
+    }
+    if (at.fullscreen) window->SetFullscreen(true);
+    return window;
 }
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height) {
@@ -117,10 +155,12 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     bool offscreenFirst = ShouldStartOffscreen(
         std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"));
     std::unique_ptr<Impl> impl =
-        Impl::Create(offscreenFirst ? "offscreen" : nullptr, title, width, height);
+        Impl::Create(offscreenFirst ? "offscreen" : nullptr, title, width, height,
+                     SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     if (!impl && !offscreenFirst) {
         Log::Warning("Window: falling back to the offscreen video driver");
-        impl = Impl::Create("offscreen", title, width, height);
+        impl = Impl::Create("offscreen", title, width, height, SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED);
     }
     if (!impl) {
         Log::Error("Window: cannot open a window with OpenGL 3.3");
@@ -128,6 +168,10 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     }
     if (impl->offscreen) Log::Info("Window: drawing offscreen (no display)");
     return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::OpenUrl(const std::string& url) {
+    return SDL_OpenURL(url.c_str()) == 0;
 }
 
 bool Window::DisplayAvailable() {
@@ -181,6 +225,34 @@ DisplayInfo Window::Display() const {
 
 void Window::SwapBuffers() {
     SDL_GL_SwapWindow(impl_->window);
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+    if (fullscreen == Fullscreen()) return;
+    if (fullscreen) impl_->RememberWindowed();
+    if (SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) !=
+        0) {
+        Log::Warning(std::string("Window: cannot ") + (fullscreen ? "go" : "leave") +
+                     " fullscreen: " + SDL_GetError());
+        return;
+    }
+    if (!fullscreen) {
+        // not every desktop gives the window back its old size on its own
+        const WindowPlacement& w = impl_->windowed;
+        SDL_SetWindowSize(impl_->window, w.width, w.height);
+        SDL_SetWindowPosition(impl_->window, w.x, w.y);
+    }
+}
+
+bool Window::Fullscreen() const {
+    return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+WindowPlacement Window::Placement() const {
+    if (!Fullscreen()) impl_->RememberWindowed();
+    WindowPlacement placement = impl_->windowed;
+    placement.fullscreen = Fullscreen();
+    return placement;
 }
 
 void Window::SetKeepAwake(bool keepAwake) {
@@ -238,6 +310,7 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) 
                  e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
                 out.push_back({Type::BackKey});
             }
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) out.push_back({Type::FullscreenKey});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -8,7 +8,8 @@ struct WindowEvent {
         PointerDown,
         PointerMove,  // only while the pointer is down
         PointerUp,
-        BackKey,  // Escape or the phone's back button
+        BackKey,        // Escape or the phone's back button
+        FullscreenKey,  // F11
         FocusLost,
         FocusGained,
         Minimized,
@@ -19,6 +20,13 @@ struct WindowEvent {
     Type type = Type::Quit;
     /// The pointer in window pixels, origin at the top left (as SDL reports it).
     float x = 0, y = 0;
+};
+
+/// Where the window is and how large, in desktop coordinates, and whether it fills its screen.
+struct WindowPlacement {
+    int x = 0, y = 0;
+    int width = 0, height = 0;
+    bool fullscreen = false;
 };
 
 /// The screen the window is on.

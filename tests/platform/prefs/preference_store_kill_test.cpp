@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -24,6 +25,8 @@ using ::testing::IsEmpty;
 
 constexpr const char* kCounterKey = "counter";
 constexpr const char* kTextKey = "counter_text";
+constexpr const char* kEchoKey = "counter_echo";
+constexpr int kRounds = 200;
 
 // A text of about 16 KB, several database pages long, made entirely from its counter, so any
 // mix of two writes or a cut-off write is visible.
@@ -44,19 +47,31 @@ int CounterOf(const std::string& text) {
     return counter;
 }
 
-// Runs in the forked child until it is killed: each round stores the counter, then the text
-// for the same counter, each as its own commit. It resumes after the last whole pair, so a
-// pair cut in two by the previous kill is written again.
-[[noreturn]] void WriteUntilKilled(const std::string& path) {
+// Runs in the forked child until it is killed: each round stores the counter, the text made
+// from it and the counter again as text, in one group. Every few rounds it waits until the
+// group is written and reports the counter on `written`, so that the parent knows a value
+// the file must keep.
+[[noreturn]] void WriteUntilKilled(const std::string& path, int written) {
     PreferenceStore store(path);
-    const std::string text = store.GetString(kTextKey);
-    for (int counter = text.empty() ? 1 : CounterOf(text) + 1;; ++counter) {
-        store.SetInt(kCounterKey, counter);
-        store.SetString(kTextKey, TextFor(counter));
+    for (int counter = store.GetInt(kCounterKey) + 1;; ++counter) {
+        {
+            PreferenceStore::Group group(store);
+            store.SetInt(kCounterKey, counter);
+            store.SetString(kTextKey, TextFor(counter));
+            store.SetString(kEchoKey, std::to_string(counter));
+        }
+        if (counter % 4 == 0 && store.Flush()) (void)!::write(written, &counter, sizeof counter);
     }
 }
 
-TEST(PreferenceStoreKillTest, AKilledWriterNeverLeavesAHalfWrittenValue) {
+// The last counter the child reported as written, or 0.
+int LastReported(int fd) {
+    int last = 0;
+    for (int counter; ::read(fd, &counter, sizeof counter) == sizeof counter;) last = counter;
+    return last;
+}
+
+TEST(PreferenceStoreKillTest, AKilledWriterLeavesEveryGroupWholeAndLosesNothingWritten) {
     Log::SetEcho(false);
     TempDir folder;
     ASSERT_TRUE(folder.Made());
@@ -65,43 +80,52 @@ TEST(PreferenceStoreKillTest, AKilledWriterNeverLeavesAHalfWrittenValue) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("kill delays seeded with " + std::to_string(seed));
     std::mt19937 engine(seed);
-    std::uniform_int_distribution<int> delayMs(0, 60);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
 
     int lastCounter = 0;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = fork();
         ASSERT_NE(child, -1);
-        if (child == 0) WriteUntilKilled(path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(engine)));
+        if (child == 0) {
+            ::close(fds[0]);
+            WriteUntilKilled(path, fds[1]);
+        }
+        ::close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(engine)));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own";
+        const int reported = LastReported(fds[0]);
+        ::close(fds[0]);
 
         Log::TakeRecent();
         PreferenceStore store(path);
         const int counter = store.GetInt(kCounterKey);
         const std::string text = store.GetString(kTextKey);
+        const std::string echo = store.GetString(kEchoKey);
         // Opening and reading must not find anything damaged or unreadable.
         EXPECT_THAT(Log::TakeRecent(), IsEmpty());
-        EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged.1"));
 
-        const int textCounter = text.empty() ? 0 : CounterOf(text);
-        // Compared without printing: the texts are too long for a readable failure.
-        EXPECT_TRUE(text.empty() || text == TextFor(textCounter))
-            << "the text claims counter " << textCounter << " but is not whole (" << text.size()
-            << " bytes of " << TextFor(textCounter).size() << ")";
-        // The counter is written first, so the text lags it by at most one write.
-        EXPECT_TRUE(counter == textCounter || counter == textCounter + 1)
-            << "counter " << counter << ", text for " << textCounter;
-        // A committed value is never lost by a later kill.
+        // The three keys of a group come from the same group, and the text is whole. (Compared
+        // without printing: the texts are too long for a readable failure.)
+        EXPECT_EQ(CounterOf(text), counter == 0 ? -1 : counter);
+        EXPECT_EQ(echo, counter == 0 ? "" : std::to_string(counter));
+        EXPECT_TRUE(counter == 0 || text == TextFor(counter))
+            << "the text for " << counter << " is not whole (" << text.size() << " bytes of "
+            << TextFor(counter).size() << ")";
+        // What was written before the kill is never lost by it.
+        EXPECT_GE(counter, reported);
         EXPECT_GE(counter, lastCounter);
         lastCounter = counter;
     }
-    RecordProperty("writes", lastCounter);
-    EXPECT_GT(lastCounter, 0) << "the writer never managed a write, so nothing was checked";
+    RecordProperty("groups", lastCounter);
+    EXPECT_GT(lastCounter, kRounds) << "the writer hardly managed a write, so little was checked";
 }
 
 }  // namespace

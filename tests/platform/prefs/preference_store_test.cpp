@@ -1,13 +1,8 @@
 #include "platform/prefs/preference_store.h"
 
-#include <sqlite3.h>
-
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/log.h"
-#include "support/temp_dir.h"
+#include "store_test_support.h"
 
 namespace platform {
 namespace {
@@ -27,24 +22,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::Pair;
 using ::testing::VariantWith;
-
-/// The whole content of a file, or an empty string when it cannot be read.
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-class QuietLog : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Log::SetEcho(false);
-        Log::TakeRecent();
-    }
-};
 
 class MemoryStoreTest : public QuietLog {
   protected:
@@ -174,17 +151,6 @@ TEST_F(MemoryStoreTest, KeysWithSqlCharactersAreJustKeys) {
     EXPECT_THAT(Log::TakeRecent(), IsEmpty());
 }
 
-class FileStoreTest : public QuietLog {
-  protected:
-    void SetUp() override {
-        QuietLog::SetUp();
-        ASSERT_TRUE(folder_.Made());
-        path_ = folder_.File("prefs.db");
-    }
-    TempDir folder_;
-    std::string path_;
-};
-
 TEST_F(FileStoreTest, ValuesSurviveClosingAndReopening) {
     {
         PreferenceStore store(path_);
@@ -201,6 +167,55 @@ TEST_F(FileStoreTest, ValuesSurviveClosingAndReopening) {
     EXPECT_FALSE(std::filesystem::exists(path_ + ".damaged"));
 }
 
+TEST_F(FileStoreTest, AGroupReachesTheFileWholeWhenTheOutermostEnds) {
+    PreferenceStore store(path_);
+    store.SetString("PlayerScore", "12");
+    ASSERT_TRUE(store.Flush());
+    {
+        PreferenceStore::Group group(store);
+        store.SetInt("CurrentPhase", 9);
+        store.SetString("PlayerScore", "517");
+        {
+            PreferenceStore::Group inner(store);
+            store.SetString("ActiveCubesList", "9?(0.00, 0.98, 9.00)?(0.00, 0.00, 0.00)");
+        }
+        store.DeleteKey("CurrentThrowingCube");
+        EXPECT_EQ(store.GetString("PlayerScore"), "517") << "reads see a group's changes at once";
+        ASSERT_TRUE(store.Flush());
+        EXPECT_THAT(OnDisk(), ElementsAre(Pair("PlayerScore", VariantWith<std::string>("12"))))
+            << "nothing of an open group is written, not even what an inner group held";
+    }
+    ASSERT_TRUE(store.Flush());
+    EXPECT_THAT(OnDisk(), ElementsAre(Pair("ActiveCubesList",
+                                           VariantWith<std::string>("9?(0.00, 0.98, 9.00)?(0.00, "
+                                                                    "0.00, 0.00)")),
+                                      Pair("CurrentPhase", VariantWith<int>(9)),
+                                      Pair("PlayerScore", VariantWith<std::string>("517"))));
+    EXPECT_THAT(Log::TakeRecent(), IsEmpty());
+}
+
+TEST_F(FileStoreTest, TheLastOfSeveralChangesToAKeyWins) {
+    {
+        PreferenceStore store(path_);
+        PreferenceStore::Group group(store);
+        store.SetInt("a", 1);
+        store.SetString("a", "one");
+        store.SetInt("b", 2);
+        store.DeleteAll();
+        store.SetInt("c", 3);
+        store.DeleteKey("c");
+        store.SetString("d", "four");
+        store.SetInt("d", 4);
+    }
+    EXPECT_THAT(OnDisk(), ElementsAre(Pair("d", VariantWith<int>(4))));
+}
+
+TEST_F(FileStoreTest, ASecondStoreOnTheFileReadsWhatTheFirstWasGiven) {
+    PreferenceStore first(path_);
+    for (int i = 0; i < 100; ++i) first.SetInt("counter", i);
+    EXPECT_EQ(PreferenceStore(path_).GetInt("counter"), 99);
+}
+
 TEST_F(FileStoreTest, Utf8KeysAndValuesRoundTripThroughTheFile) {
     const std::vector<std::pair<std::string, std::string>> entries = {
         {"닉네임", "김민준"},
@@ -215,13 +230,6 @@ TEST_F(FileStoreTest, Utf8KeysAndValuesRoundTripThroughTheFile) {
     PreferenceStore reopened(path_);
     for (const auto& [key, value] : entries) EXPECT_EQ(reopened.GetString(key), value) << key;
     EXPECT_EQ(reopened.All().size(), entries.size());
-}
-
-std::string RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 engine(seed);
-    std::string bytes(count, '\0');
-    for (char& b : bytes) b = char(engine() & 0xff);
-    return bytes;
 }
 
 struct GarbageCase {
@@ -247,7 +255,7 @@ TEST_P(GarbageFileTest, OpensEmptyAndKeepsTheDamagedFileAside) {
         store.SetInt("best", 64);
         EXPECT_EQ(store.GetInt("best"), 64);
     }
-    EXPECT_EQ(ReadBytes(path_ + ".damaged"), garbage);
+    EXPECT_EQ(ReadBytes(path_ + ".damaged.1"), garbage);
     // The fresh store is a sound file: it reopens quietly with the value written after repair.
     PreferenceStore reopened(path_);
     EXPECT_EQ(reopened.GetInt("best"), 64);
@@ -265,11 +273,15 @@ INSTANTIATE_TEST_SUITE_P(Files, GarbageFileTest,
                                                        SqliteHeaderThenGarbage()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FileStoreTest, ADamagedStoreMovedAsideEarlierIsReplacedByTheNewOne) {
-    WriteBytes(path_ + ".damaged", "older damage");
-    WriteBytes(path_, RandomBytes(5000, 2));
-    { PreferenceStore store(path_); }
-    EXPECT_EQ(ReadBytes(path_ + ".damaged"), RandomBytes(5000, 2));
+TEST_F(FileStoreTest, EveryDamagedCopyIsKept) {
+    WriteBytes(path_ + ".damaged.1", "older damage");
+    for (uint32_t seed : {2u, 3u}) {
+        WriteBytes(path_, RandomBytes(5000, seed));
+        PreferenceStore store(path_);
+    }
+    EXPECT_EQ(ReadBytes(path_ + ".damaged.1"), "older damage");
+    EXPECT_EQ(ReadBytes(path_ + ".damaged.2"), RandomBytes(5000, 2));
+    EXPECT_EQ(ReadBytes(path_ + ".damaged.3"), RandomBytes(5000, 3));
 }
 
 TEST_F(FileStoreTest, AStoreThatCannotBeCreatedLivesInMemoryForTheSession) {
@@ -285,6 +297,32 @@ TEST_F(FileStoreTest, AStoreThatCannotBeCreatedLivesInMemoryForTheSession) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("") + ".damaged"));
 }
 
+TEST_F(FileStoreTest, TextsOverTheLimitAreRefusedAndLoggedByTheirLengthOnly) {
+    const size_t limit = PreferenceStore::kMaxValueBytes;
+    ASSERT_EQ(RunSql(path_,
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+                     "value); INSERT INTO prefs VALUES ('best', 'int', 5), ('board', 'text', "
+                     "replace(hex(zeroblob(" +
+                         std::to_string(limit + 1) + ")), '00', 'x'))"),
+              "");
+    PreferenceStore store(path_);
+    EXPECT_TRUE(store.HasKey("board"));
+    EXPECT_EQ(store.GetString("board", "fallback"), "fallback");
+    EXPECT_THAT(store.All(), ElementsAre(Pair("best", VariantWith<int>(5))));
+
+    store.SetString("nickname", std::string(limit + 1, 'y'));
+    EXPECT_FALSE(store.HasKey("nickname"));
+    store.SetString("nickname", std::string(limit, 'z'));
+    EXPECT_EQ(store.GetString("nickname").size(), limit) << "the limit itself is allowed";
+    store.SetInt(std::string(PreferenceStore::kMaxKeyBytes + 1, 'k'), 1);
+    EXPECT_EQ(store.All().size(), 2u);
+
+    const std::vector<std::string> lines = Log::TakeRecent();
+    EXPECT_THAT(lines, Contains(HasSubstr(std::to_string(limit + 1) + " bytes")));
+    EXPECT_THAT(lines, Contains(HasSubstr("'nickname'")));
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 300u) << line.substr(0, 300);
+}
+
 // Rows edited behind the store's back, as a damaged or hand-edited file would hold them.
 struct DamagedRowCase {
     const char* name;
@@ -294,16 +332,7 @@ struct DamagedRowCase {
 
 class DamagedRowTest : public FileStoreTest, public ::testing::WithParamInterface<DamagedRowCase> {
   protected:
-    void Damage(const char* sql) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int code = sqlite3_exec(db, sql, nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(code, SQLITE_OK) << message;
-    }
+    void Damage(const char* sql) { ASSERT_EQ(RunSql(path_, sql), ""); }
 };
 
 TEST_P(DamagedRowTest, ReadsAsMissingIsLoggedAndIsLeftOutOfAll) {
@@ -349,22 +378,6 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRowCase{"TextKindHoldingNull", "UPDATE prefs SET value = NULL WHERE key = 'name'",
                        false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FileStoreTest, ATableOfAnotherShapeIsTreatedAsDamage) {
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-        const int code =
-            sqlite3_exec(db, "CREATE TABLE prefs (name, number)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ASSERT_EQ(code, SQLITE_OK);
-    }
-    PreferenceStore store(path_);
-    EXPECT_THAT(Log::TakeRecent(), Contains(HasSubstr("damaged")));
-    store.SetInt("best", 8);
-    EXPECT_EQ(store.GetInt("best"), 8);
-    EXPECT_TRUE(std::filesystem::exists(path_ + ".damaged"));
-}
 
 }  // namespace
 }  // namespace platform

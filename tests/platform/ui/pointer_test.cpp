@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -181,6 +183,21 @@ TEST_F(ButtonTest, ClickOnAWidgetOfAnotherCanvasIsRefused) {
     auto& stranger = other.Root().AddChild<Button>("stranger");
     EXPECT_FALSE(canvas.Click(stranger));
     EXPECT_THAT(Log::TakeRecent(), testing::ElementsAre(testing::HasSubstr("'stranger'")));
+}
+
+TEST_F(ButtonTest, AHandlerThatThrowsIsLoggedAndTheNextClickStillLands) {
+    Log::TakeRecent();
+    button->onClick = [this] {
+        ++clicks;
+        throw std::runtime_error("the service refused");
+    };
+    canvas.PointerDown(inside);
+    canvas.PointerUp(inside);
+    EXPECT_TRUE(canvas.Click(*button));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_THAT(Log::TakeRecent(), testing::ElementsAre(testing::HasSubstr("the service refused"),
+                                                        testing::HasSubstr("the service refused")));
+    EXPECT_FALSE(button->Pressed());
 }
 
 }  // namespace

@@ -71,6 +71,28 @@ void UiPass::AddImage(const TextTexture& tex, glm::vec2 topLeft, glm::vec4 color
     quads.Vertices().insert(quads.Vertices().end(), {a, b, c, a, c, d});
 }
 
+std::vector<std::string> UiPass::WrapLines(const UiTextDraw& t, int size, float maxWidth) {
+    // Greedy: as many words on a line as fit; a word wider than the line stands alone.
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= t.text.size()) {
+        size_t end = t.text.find(' ', start);
+        if (end == std::string::npos) end = t.text.size();
+        const std::string word = t.text.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && fonts_.Measure(longer, size, t.face, t.bold).x > maxWidth) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& quads) {
     if (t.text.empty()) return;
     if (!Finite(t.rect) || !std::isfinite(t.pixelSize)) {
@@ -81,9 +103,29 @@ void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& q
     int requested = std::clamp(int(std::lround(t.pixelSize * context.scale)), 1, kMaxTextPixels);
     int smallest = std::max(kMinTextPixels, int(std::lround(requested * kMinShrink)));
     auto width = [&](int size) { return fonts_.Measure(t.text, size, t.face, t.bold).x; };
-    int size = FitPixelSize(width, requested, rect.w, std::min(smallest, requested));
 
-    const TextTexture* text = texts_.Get({t.face, t.bold, size, 0, false, t.text}, context.frame);
+    if (t.wrap && width(requested) > rect.w) {
+        // The largest size whose lines all fit the rectangle, line heights included.
+        for (int size = requested; size >= std::min(smallest, requested); --size) {
+            const std::vector<std::string> lines = WrapLines(t, size, rect.w);
+            const float lineHeight = fonts_.Metrics(size, t.face, t.bold).lineHeight;
+            const float height = lineHeight * float(lines.size());
+            if (height > rect.h && size > std::min(smallest, requested)) continue;
+            float top = rect.y + 0.5f * (rect.h - height);
+            for (const std::string& line : lines) {
+                AddLine(t, line, size, {rect.x, top, rect.w, lineHeight}, context, quads);
+                top += lineHeight;
+            }
+            return;
+        }
+    }
+    AddLine(t, t.text, FitPixelSize(width, requested, rect.w, std::min(smallest, requested)), rect,
+            context, quads);
+}
+
+void UiPass::AddLine(const UiTextDraw& t, const std::string& line, int size, UiRect rect,
+                     const UiContext& context, QuadBatch& quads) {
+    const TextTexture* text = texts_.Get({t.face, t.bold, size, 0, false, line}, context.frame);
     if (!text) return;
     std::optional<ScissorBox> clip;
     if (text->width > rect.w + 0.5f) {
@@ -102,7 +144,7 @@ void UiPass::AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& q
     if (t.outlineColor.a > 0) {
         int outline = std::max(1, int(std::lround(size * kOutlineShare)));
         if (const TextTexture* o =
-                texts_.Get({t.face, t.bold, size, outline, false, t.text}, context.frame)) {
+                texts_.Get({t.face, t.bold, size, outline, false, line}, context.frame)) {
             AddImage(*o, {x - outline, y - outline}, t.outlineColor, clip, quads);
         }
     }

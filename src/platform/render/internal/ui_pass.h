@@ -32,6 +32,11 @@ class UiPass {
   private:
     void AddQuad(const UiQuadDraw& q, const UiContext& context, QuadBatch& quads);
     void AddText(const UiTextDraw& t, const UiContext& context, QuadBatch& quads);
+    /// One line of `t` at `size` in `rect` (window pixels, top-left origin).
+    void AddLine(const UiTextDraw& t, const std::string& line, int size, UiRect rect,
+                 const UiContext& context, QuadBatch& quads);
+    /// `t`'s words in lines no wider than `maxWidth` at `size`.
+    std::vector<std::string> WrapLines(const UiTextDraw& t, int size, float maxWidth);
     void AddImage(const TextTexture& tex, glm::vec2 topLeft, glm::vec4 color,
                   std::optional<ScissorBox> clip, QuadBatch& quads);
 

@@ -1,0 +1,66 @@
+# `cmake --install`: the programs in bin/, the game's read-only files in share/cube-toss/ (the
+# game looks for them there, next to its bin/, before it falls back to the source tree).
+include(GNUInstallDirs)
+
+install(TARGETS cube-toss RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cube-toss/data COMPONENT game)
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cube-toss/assets COMPONENT game
+        PATTERN "README.md" EXCLUDE)
+
+install(TARGETS cube-toss-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+
+# The desktop's menu entry, the icon at the sizes desktops look for (tools/make_app_icon.sh) and
+# the software centres' description.
+set(CUBE_APP_ID com.cubetoss.game)
+set(CUBE_HOMEPAGE "https://cubetoss.example" CACHE STRING "The game's web page (metainfo)")
+configure_file(packaging/${CUBE_APP_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/packaging/${CUBE_APP_ID}.metainfo.xml @ONLY)
+install(FILES packaging/${CUBE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT game)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${CUBE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+foreach(size 16 24 32 48 64 128 256 512)
+  install(FILES packaging/icons/${size}x${size}/${CUBE_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps COMPONENT game)
+endforeach()
+
+# The menu entry and the software centres' metainfo pass the freedesktop validators
+# (scripts/install-deps installs them; --nonet: the screenshot's address is not fetched).
+add_test(NAME Install.DesktopEntryIsValid
+         COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/packaging/${CUBE_APP_ID}.desktop)
+add_test(NAME Install.MetainfoIsValid
+         COMMAND appstream-util validate-relax --nonet
+                 ${CMAKE_BINARY_DIR}/packaging/${CUBE_APP_ID}.metainfo.xml)
+set_tests_properties(Install.DesktopEntryIsValid Install.MetainfoIsValid PROPERTIES
+                     FAIL_REGULAR_EXPRESSION "error:|warning:")
+
+# The online service: its systemd unit, configuration in /etc/cube-toss-server, state in
+# /var/lib/cube-toss-server (made by the package's postinst and the unit). System paths are
+# absolute only for a /usr prefix (the packages); any other prefix keeps them inside it.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(cube_etc /etc)
+  set(cube_unit_dir /lib/systemd/system)
+else()
+  set(cube_etc etc)
+  set(cube_unit_dir lib/systemd/system)
+endif()
+install(FILES packaging/server/cube-toss-server.service DESTINATION ${cube_unit_dir}
+        COMPONENT server)
+install(FILES packaging/server/cube-toss-server.env DESTINATION ${cube_etc}/cube-toss-server
+        COMPONENT server)
+install(FILES server/config.example.json DESTINATION ${cube_etc}/cube-toss-server
+        RENAME config.json COMPONENT server)
+install(FILES server/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cube-toss-server
+        COMPONENT server)
+
+# Each package's copyright and changelog, as Debian keeps them.
+execute_process(COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/packaging/debian/changelog' > '${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz'")
+foreach(pkg_component cube-toss:game cube-toss-server:server)
+  string(REPLACE ":" ";" pair ${pkg_component})
+  list(GET pair 0 pkg)
+  list(GET pair 1 component)
+  install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${pkg} COMPONENT ${component})
+endforeach()
+
+include(cmake/package.cmake)

@@ -1,0 +1,351 @@
+#include "http_server.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <nlohmann/json.hpp>
+
+#include "server_log.h"
+#include "tree_path.h"
+
+namespace server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A session's view of the server: what every connection shares.
+struct Shared {
+    const ServerOptions& options;
+    const Router& router;
+    std::atomic<bool> draining{false};
+    std::atomic<size_t> connections{0};
+    std::mutex sessionsMutex;
+    std::set<std::shared_ptr<void>> sessions;  // kept only to reach them when draining
+};
+
+void WriteAccessLog(const Request& request, int status, size_t bytes, Clock::time_point start) {
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The path only: no query string, no header, so no secret can reach the log.
+    const nlohmann::json line{{"peer", request.peer},
+                              {"method", std::string(http::to_string(request.method))},
+                              {"path", std::string(PathOnly(request.target))},
+                              {"status", status},
+                              {"bytes", bytes},
+                              {"ms", std::round(ms * 100) / 100}};
+    LogLine("access", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+template <class Stream>
+class Session : public std::enable_shared_from_this<Session<Stream>> {
+  public:
+    Session(Stream stream, Shared& shared) : stream_(std::move(stream)), shared_(shared) {}
+    ~Session() { --shared_.connections; }
+
+    void Start() {
+        beast::error_code ec;
+        const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
+        peer_ = ec ? std::string("unknown") : remote.address().to_string();
+        if constexpr (kTls) {
+            beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
+            stream_.async_handshake(ssl::stream_base::server,
+                                    [self = this->shared_from_this()](beast::error_code e) {
+                                        if (e) return self->Close();
+                                        self->Read();
+                                    });
+        } else {
+            Read();
+        }
+    }
+
+    /// Drain: an idle connection closes now, a busy one after its answer.
+    void Drain() {
+        asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
+            if (self->waiting_ && !self->parser_->got_some()) self->Close();
+        });
+    }
+
+  private:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    void Read() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<uint32_t>(shared_.options.maxHeaderBytes));
+        parser_->body_limit(shared_.options.maxBodyBytes);
+        beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
+        waiting_ = true;
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        waiting_ = false;
+        const auto start = Clock::now();
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+            ec == asio::error::eof || ec == ssl::error::stream_truncated)
+            return Close();
+        if (ec) {
+            int status = 400;
+            std::string text = "malformed request";
+            if (ec == http::error::body_limit) {
+                status = 413;
+                text = "the body is larger than " + std::to_string(shared_.options.maxBodyBytes) +
+                       " bytes";
+            } else if (ec == http::error::header_limit) {
+                status = 431;
+                text = "the request header is too large";
+            }
+            Request failed;
+            failed.peer = peer_;
+            failed.target = "-";
+            return Reply(failed,
+                         Response{status,
+                                  nlohmann::json{{"error", text}}.dump(),
+                                  "application/json; charset=utf-8",
+                                  {}},
+                         false, 11, start);
+        }
+        auto& message = parser_->get();
+        Request request;
+        request.method = message.method();
+        request.target = std::string(message.target());
+        request.body = std::move(message.body());
+        request.authorization = std::string(message[http::field::authorization]);
+        request.ifMatch = std::string(message[http::field::if_match]);
+        request.forwardedFor = std::string(message["X-Forwarded-For"]);
+        request.peer = peer_;
+        const bool keepAlive = message.keep_alive() && !shared_.draining;
+        Response response = shared_.router.Handle(request);
+        Reply(request, std::move(response), keepAlive, message.version(), start);
+    }
+
+    void Reply(const Request& request, Response response, bool keepAlive, unsigned version,
+               Clock::time_point start) {
+        auto res = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(response.status), version);
+        res->set(http::field::server, "cube-toss-server");
+        res->set(http::field::content_type, response.contentType);
+        res->set(http::field::cache_control, "no-store");
+        if (!response.etag.empty()) res->set(http::field::etag, response.etag);
+        const size_t bytes = response.body.size();
+        if (request.method != http::verb::head) res->body() = std::move(response.body);
+        res->keep_alive(keepAlive);
+        res->prepare_payload();
+        if (request.method == http::verb::head) res->content_length(bytes);
+        if (shared_.options.accessLog) WriteAccessLog(request, response.status, bytes, start);
+        beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
+        http::async_write(
+            stream_, *res,
+            [self = this->shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
+                if (ec || !keepAlive || self->shared_.draining) return self->Close();
+                self->Read();
+            });
+    }
+
+    void Close() {
+        if (closed_) return;
+        closed_ = true;
+        beast::error_code ignored;
+        if constexpr (kTls) {
+            // No wait for the peer's close_notify: the socket goes at once.
+            beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        } else {
+            stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        }
+        beast::get_lowest_layer(stream_).close();
+        std::lock_guard lock(shared_.sessionsMutex);
+        shared_.sessions.erase(this->shared_from_this());
+    }
+
+    Stream stream_;
+    Shared& shared_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::string peer_;
+    bool waiting_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace
+
+struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
+    Impl(const ServerOptions& o, const Router& r, std::function<void()> reload)
+        : options(o),
+          io(o.threads),
+          acceptor(io),
+          signals(io, SIGTERM, SIGINT),
+          hangup(io, SIGHUP),
+          drainTimer(io),
+          shared{options, r, {}, {}, {}, {}},
+          onReload(std::move(reload)) {}
+
+    ServerOptions options;
+    asio::io_context io;
+    tcp::acceptor acceptor;
+    asio::signal_set signals, hangup;
+    asio::steady_timer drainTimer;
+    std::optional<ssl::context> tls;
+    Shared shared;
+    std::function<void()> onReload;
+
+    void Accept() {
+        acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](
+                                                         beast::error_code ec, tcp::socket s) {
+            if (ec) {
+                if (ec != asio::error::operation_aborted && !self->shared.draining) self->Accept();
+                return;
+            }
+            self->Admit(std::move(s));
+            self->Accept();
+        });
+    }
+
+    void Admit(tcp::socket socket) {
+        if (shared.connections.load() >= options.maxConnections) {
+            LogLine("http", "connection cap reached; a new connection is closed");
+            beast::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
+        ++shared.connections;
+        std::shared_ptr<void> session;
+        std::function<void()> start;
+        if (tls) {
+            auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+                beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls),
+                shared);
+            session = s;
+            start = [s] { s->Start(); };
+        } else {
+            auto s = std::make_shared<Session<beast::tcp_stream>>(
+                beast::tcp_stream(std::move(socket)), shared);
+            session = s;
+            start = [s] { s->Start(); };
+        }
+        {
+            std::lock_guard lock(shared.sessionsMutex);
+            shared.sessions.insert(session);
+        }
+        start();
+    }
+
+    void WaitForSignals() {
+        signals.async_wait([self = shared_from_this()](beast::error_code ec, int) {
+            if (!ec) self->Drain();
+        });
+        ListenForHangup();
+    }
+
+    void ListenForHangup() {
+        hangup.async_wait([self = shared_from_this()](beast::error_code ec, int) {
+            if (ec) return;
+            LogLine("http", "SIGHUP: reloading the configuration");
+            if (self->onReload) self->onReload();
+            self->ListenForHangup();
+        });
+    }
+
+    void Drain() {
+        if (shared.draining.exchange(true)) return;
+        LogLine("http", "draining: answering requests in flight, then stopping");
+        beast::error_code ignored;
+        acceptor.close(ignored);
+        hangup.cancel();
+        std::vector<std::shared_ptr<void>> sessions;
+        {
+            std::lock_guard lock(shared.sessionsMutex);
+            sessions.assign(shared.sessions.begin(), shared.sessions.end());
+        }
+        for (auto& s : sessions) DrainSession(s);
+        drainTimer.expires_after(options.drainTimeout);
+        drainTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            LogLine("http", "drain deadline passed; stopping with connections open");
+            self->io.stop();
+        });
+        // The timer would keep the loop alive: poll for the last connection instead.
+        PollDrained();
+    }
+
+    void DrainSession(const std::shared_ptr<void>& s) {
+        if (tls)
+            std::static_pointer_cast<Session<beast::ssl_stream<beast::tcp_stream>>>(s)->Drain();
+        else
+            std::static_pointer_cast<Session<beast::tcp_stream>>(s)->Drain();
+    }
+
+    void PollDrained() {
+        auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(20));
+        timer->async_wait([self = shared_from_this(), timer](beast::error_code) {
+            if (self->shared.connections.load() == 0) {
+                self->drainTimer.cancel();
+                return;
+            }
+            self->PollDrained();
+        });
+    }
+};
+
+HttpServer::HttpServer(const ServerOptions& options, const Router& router,
+                       std::function<void()> onReload)
+    : impl_(std::make_shared<Impl>(options, router, std::move(onReload))) {
+    if (!options.certFile.empty() || !options.keyFile.empty()) {
+        impl_->tls.emplace(ssl::context::tls_server);
+        impl_->tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                                ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                                ssl::context::no_tlsv1_1);
+        impl_->tls->use_certificate_chain_file(options.certFile);
+        impl_->tls->use_private_key_file(options.keyFile, ssl::context::pem);
+    }
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(options.host, ec);
+    if (ec) throw std::runtime_error("not an address to listen on: " + options.host);
+    const tcp::endpoint endpoint(address, options.port);
+    impl_->acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(endpoint, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        throw std::runtime_error("cannot listen on " + options.host + ":" +
+                                 std::to_string(options.port) + ": " + ec.message());
+}
+
+HttpServer::~HttpServer() = default;
+
+uint16_t HttpServer::Port() const {
+    return impl_->acceptor.local_endpoint().port();
+}
+
+void HttpServer::Run() {
+    impl_->Accept();
+    impl_->WaitForSignals();
+    std::vector<std::thread> threads;
+    for (int i = 1; i < impl_->options.threads; ++i)
+        threads.emplace_back([this] { impl_->io.run(); });
+    impl_->io.run();
+    for (auto& t : threads) t.join();
+}
+
+}  // namespace server

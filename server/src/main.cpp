@@ -1,0 +1,165 @@
+// cube-toss-server: the game's online service (realtime record tree, leaderboard, remote
+// configuration, IP echo and geolocation). See server/README.md.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "geoip.h"
+#include "http_server.h"
+#include "rate_limit.h"
+#include "redis_store.h"
+#include "remote_config.h"
+#include "router.h"
+#include "server_log.h"
+#include "sqlite_store.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: cube-toss-server [options]
+  --host ADDRESS          address to listen on (default 127.0.0.1)
+  --port N                port (default 8790; 0 picks a free one)
+  --data-dir DIR          where the SQLite store lives (default ./server-data)
+  --sync full|normal      SQLite: full (default) puts every acknowledged write on disk
+  --redis HOST:PORT       keep records and ranks in Redis instead of SQLite
+  --config FILE           remote configuration: a flat JSON object, reloaded on SIGHUP
+  --geoip FILE            IPv4 ranges (default /usr/share/tor/geoip)
+  --geoip6 FILE           IPv6 ranges (default /usr/share/tor/geoip6)
+  --cert FILE --key FILE  serve HTTPS with this certificate chain and private key (PEM)
+  --trust-proxy           /ip answers the last X-Forwarded-For address
+  --threads N             request threads (default 8)
+  --max-connections N     connections served at once (default 1024)
+  --max-body BYTES        largest request body (default 16384)
+  --read-timeout-ms N     a whole request must arrive within this (default 10000)
+  --write-rate N          writes a second per client address (default 20; 0 = no limit)
+  --write-burst N         burst of writes per address (default 60)
+  --no-access-log         do not log one line per request
+  --version               print the version and exit
+)";
+
+struct Settings {
+    server::ServerOptions http;
+    std::string dataDir = "server-data";
+    server::SyncMode sync = server::SyncMode::Full;
+    std::string redis;
+    std::string config;
+    std::string geoip = "/usr/share/tor/geoip";
+    std::string geoip6 = "/usr/share/tor/geoip6";
+    bool trustProxy = false;
+    double writeRate = 20, writeBurst = 60;
+};
+
+[[noreturn]] void Fail(const std::string& text) {
+    std::fprintf(stderr, "cube-toss-server: %s\n%s", text.c_str(), kUsage);
+    std::exit(2);
+}
+
+long Number(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0) Fail(option + " needs a number");
+    return v;
+}
+
+Settings Parse(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) Fail(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--host")
+            s.http.host = value();
+        else if (a == "--port")
+            s.http.port = static_cast<uint16_t>(Number(a, value()));
+        else if (a == "--data-dir")
+            s.dataDir = value();
+        else if (a == "--sync") {
+            const std::string v = value();
+            if (v != "full" && v != "normal") Fail("--sync is full or normal");
+            s.sync = v == "full" ? server::SyncMode::Full : server::SyncMode::Normal;
+        } else if (a == "--redis")
+            s.redis = value();
+        else if (a == "--config")
+            s.config = value();
+        else if (a == "--geoip")
+            s.geoip = value();
+        else if (a == "--geoip6")
+            s.geoip6 = value();
+        else if (a == "--cert")
+            s.http.certFile = value();
+        else if (a == "--key")
+            s.http.keyFile = value();
+        else if (a == "--trust-proxy")
+            s.trustProxy = true;
+        else if (a == "--threads")
+            s.http.threads = std::max(1L, Number(a, value()));
+        else if (a == "--max-connections")
+            s.http.maxConnections = Number(a, value());
+        else if (a == "--max-body")
+            s.http.maxBodyBytes = Number(a, value());
+        else if (a == "--read-timeout-ms")
+            s.http.readTimeout = std::chrono::milliseconds(Number(a, value()));
+        else if (a == "--write-rate")
+            s.writeRate = Number(a, value());
+        else if (a == "--write-burst")
+            s.writeBurst = Number(a, value());
+        else if (a == "--no-access-log")
+            s.http.accessLog = false;
+        else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "--version") {
+            std::printf("cube-toss-server %s\n", CUBE_VERSION);
+            std::exit(0);
+        } else
+            Fail("unknown option " + a);
+    }
+    if (s.http.certFile.empty() != s.http.keyFile.empty()) Fail("--cert and --key go together");
+    return s;
+}
+
+std::unique_ptr<server::Store> OpenStore(const Settings& s) {
+    if (!s.redis.empty()) {
+        const size_t colon = s.redis.rfind(':');
+        if (colon == std::string::npos) Fail("--redis needs HOST:PORT");
+        const int port = static_cast<int>(Number("--redis", s.redis.c_str() + colon + 1));
+        return std::make_unique<server::RedisStore>(s.redis.substr(0, colon), port);
+    }
+    std::filesystem::create_directories(s.dataDir);
+    return std::make_unique<server::SqliteStore>(s.dataDir + "/records.sqlite", s.sync);
+}
+
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Settings settings = Parse(argc, argv);
+    try {
+        auto store = OpenStore(settings);
+        server::RemoteConfig config(settings.config);
+        const server::GeoIp geo(settings.geoip, settings.geoip6);
+        server::RateLimiter writeLimit(settings.writeRate, settings.writeBurst);
+        const server::Router router({*store, config, geo, writeLimit, settings.trustProxy, &NowMs});
+        server::HttpServer http(settings.http, router, [&config] { config.Reload(); });
+        const char* scheme = settings.http.certFile.empty() ? "http" : "https";
+        std::printf("listening on %s://%s:%u (%s store, %zu address ranges)\n", scheme,
+                    settings.http.host.c_str(), http.Port(),
+                    settings.redis.empty() ? "sqlite" : "redis", geo.RangeCount());
+        std::fflush(stdout);
+        http.Run();
+        server::LogLine("http", "stopped");
+    } catch (const std::exception& e) {
+        server::LogLine("cube-toss-server", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace server {
+
+/// A token bucket per client address: `perSecond` writes a second on average, bursts of up
+/// to `burst`. A rate of 0 lets everything through (load benchmarks).
+class RateLimiter {
+  public:
+    RateLimiter(double perSecond, double burst) : rate_(perSecond), burst_(burst) {}
+    bool Allow(const std::string& address);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Bucket {
+        double tokens;
+        Clock::time_point last;
+    };
+    double rate_, burst_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace server

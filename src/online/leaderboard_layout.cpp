@@ -1,0 +1,53 @@
+#include "online/leaderboard_layout.h"
+
+#include <algorithm>
+
+#include "core/number_format.h"
+
+namespace {
+
+constexpr float kRowHeight = 74.2f;
+constexpr float kRowSpacing = 73.4f;
+
+}  // namespace
+
+LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPlayer& player,
+                                    const std::string& placeholderName) {
+    LeaderboardLayout out;
+    const std::vector<UserList>& list = reply.userList;
+    const bool hasId = std::any_of(list.begin(), list.end(),
+                                   [&](const UserList& r) { return r.userId == player.userId; });
+    const int count = static_cast<int>(list.size());
+    out.contentHeight = static_cast<float>(count + (hasId ? 0 : 1)) * kRowHeight;
+    float y = static_cast<float>((count * 75) / 2 - 45);
+    int c = 0;
+    for (int i = 0; i < count; ++i) {
+        const UserList& row = list[i];
+        c = (i == 10 && player.rank > 10) ? player.rank - 10 : c + 1;
+        LeaderboardRowView view;
+        view.name = (row.name.empty() || row.name == placeholderName)
+                        ? "user_" + row.userId.substr(0, 6)
+                        : row.name;
+        view.score = ConvertScoresToSplitted(row.score);
+        view.rank = std::to_string(c);
+        view.flag = row.flag;
+        view.y = y;
+        if (c == player.rank) {
+            view.isPlayer = true;
+            view.name = player.nickName;
+        }
+        out.rows.push_back(view);
+        if (i == count - 1 && !hasId) {
+            LeaderboardRowView extra;
+            extra.name = player.nickName;
+            extra.score = player.bestScoreText;
+            extra.rank = std::to_string(c + 1);
+            extra.flag = player.flag;
+            extra.isPlayer = true;
+            extra.y = y - kRowSpacing;
+            out.rows.push_back(extra);
+        }
+        y -= kRowSpacing;
+    }
+    return out;
+}

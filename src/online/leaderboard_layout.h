@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "online/leaderboard_data.h"
+
+/// One row of the leaderboard list as the screen shows it.
+struct LeaderboardRowView {
+    std::string name;
+    std::string score;
+    std::string rank;
+    int flag = 183;
+    bool isPlayer = false;  ///< the player's own row: name in red, its flag follows flag changes
+    float y = 0.0f;         ///< anchored vertical position in the content
+};
+
+struct LeaderboardLayout {
+    float contentHeight = 0.0f;
+    std::vector<LeaderboardRowView> rows;
+};
+
+/// What the player's own rows show: the local nickname, the stored best (unformatted digits)
+/// and the stored flag.
+struct LocalPlayer {
+    std::string userId;
+    int rank = 0;
+    std::string nickName;
+    std::string bestScoreText = "0";
+    int flag = 183;
+};
+
+/// The rows of a reply: rows 1 to 10 ranked 1 to 10, the rows after them counting up from
+/// rank - 10 (the reply lists the player's neighbours there), the player's row marked, and one
+/// extra row for the player when the reply does not list them. Rows 73.4 apart, the content
+/// 74.2 per row high. Names that are empty or the placeholder show "user_" and six characters
+/// of the row's id.
+LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPlayer& player,
+                                    const std::string& placeholderName);

@@ -1,0 +1,365 @@
+#include "online/online_db_manager.h"
+
+#include <charconv>
+#include <ctime>
+
+#include "core/game_controller.h"
+#include "core/hud.h"
+#include "core/number_format.h"
+#include "online/online_services.h"
+#include "online/user_record.h"
+#include "platform/device/device_id.h"
+#include "platform/log/log.h"
+#include "platform/net/url_text.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/scene.h"
+#include "platform/services/crash_log.h"
+
+using platform::CrashLog;
+using platform::Log;
+using platform::net::DataSnapshot;
+using platform::net::DbTask;
+using platform::net::HttpOutcome;
+using platform::net::HttpResponse;
+
+namespace {
+
+constexpr std::int32_t kDefaultFlag = 183;
+
+/// A stored number as its text parses; nullopt (logged) for anything else.
+template <class T>
+std::optional<T> ParseNumber(const std::string& text, const char* what) {
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) {
+        Log::Error(std::string("Stored ") + what + " is not a number: " + text);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string LocalDateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+void OnlineDbManager::Awake() {
+    RegisterInstance(this);
+}
+
+void OnlineDbManager::Start() {
+    if (Instance != this) return;
+    // A scene without the online service (the game's own tests) has no player record at all.
+    if (!online || config.service.empty()) return;
+    userId = platform::DeviceIdentifier(dataDir);
+    UserData = "UsersV2";
+    // The identifier itself stays out of the log: it is random per install, and the same seed
+    // must give the same log.
+    Log::Info(std::string("userId: ") + (userId.empty() ? "none" : "ready"));
+    {
+        if (!http && OnlineServices::Instance) http = &OnlineServices::Instance->Http();
+        if (!http) {
+            ownHttp_ = std::make_unique<platform::net::HttpClient>();
+            http = ownHttp_.get();
+        }
+        database_ = std::make_unique<platform::net::DatabaseClient>(
+            *http, platform::net::DatabaseClient::Options{config.service, dataDir, userId});
+        dbReference = database_->Root();
+        http->Reach().Probe(*http, config.health);
+    }
+    StartCoroutine(OnlineLogin());
+}
+
+// With no shared web client in the scene the manager hands the network's answers to the game
+// itself, once per frame on the main thread.
+void OnlineDbManager::Update() {
+    if (ownHttp_) ownHttp_->Pump();
+}
+
+void OnlineDbManager::OnDestroy() {
+    alive_.reset();
+    dbReference.reset();
+    database_.reset();
+    if (http == ownHttp_.get()) http = nullptr;
+    ownHttp_.reset();
+}
+
+bool OnlineDbManager::InternetReachable() const {
+    return http && http->Reach().IsReachable();
+}
+
+platform::net::DatabaseReference OnlineDbManager::Node() const {
+    return dbReference->Child(UserData).Child(userId);
+}
+
+platform::Task OnlineDbManager::OnlineLogin() {
+    co_await platform::NextFrame();
+    // Reachability is known from the first answer (or failure) of the probe and the sign-in:
+    // at once with the server refusing, within the connect limit when nothing answers.
+    if (http)
+        co_await platform::WaitUntil([this] {
+            return http->Reach().Current() != platform::net::Reachability::State::Unknown;
+        });
+    dependencyStatus = 0;
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (InternetReachable()) {
+        ConfigureOnlineDb();
+        prefs.SetString("autoloadLogin", "failed");
+        prefs.SetString("lastLoginService", kServiceText);
+    } else if (prefs.GetString("lastLoginService") == kServiceText) {
+        LoadOfflineData();
+    }
+    loggedIn_ = true;
+    CrashLog::Append("OnlineDb: login step done, online " +
+                     std::string(InternetReachable() ? "yes" : "no"));
+}
+
+void OnlineDbManager::Read(const std::string& child,
+                           std::function<void(const DataSnapshot&)> then) {
+    if (!InternetReachable() || !CanWrite()) return;
+    platform::net::DatabaseReference ref = child.empty() ? Node() : Node().Child(child);
+    std::weak_ptr<bool> alive = alive_;
+    ref.GetValue()->ContinueWith([then = std::move(then), child, alive](const DbTask& task) {
+        if (alive.expired()) return;
+        if (task.IsFaulted() || !task.IsCompleted()) {
+            Log::Warning("Online read of '" + child +
+                         "' failed: " + platform::net::OutcomeName(task.Outcome()));
+            return;
+        }
+        then(task.Result());
+    });
+}
+
+void OnlineDbManager::ConfigureOnlineDb() {
+    if (!InternetReachable()) {
+        LoadOfflineData();
+        return;
+    }
+    CrashLog::Append("OnlineDb: configuring the user record");
+    Read("", [this](const DataSnapshot& node) {
+        if (node.Exists())
+            LoadUserData();
+        else
+            CreateRecord();
+    });
+}
+
+void OnlineDbManager::LoadUserData() {
+    if (!InternetReachable()) {
+        LoadOfflineData();
+        StartLeaderboardDownload();
+        return;
+    }
+    Read("", [this](const DataSnapshot& node) {
+        if (!node.Exists()) return;
+        GetScore([this](std::int64_t stored) { MergeScore(stored); });
+        GetFlag([this](std::int32_t flag) { ApplyFlag(flag); });
+        GetVersion([this](std::int32_t version) {
+            if (version == -1 || version != bundleVersionCode) SetVersion(bundleVersionCode);
+        });
+        GetName([this](std::string name) {
+            Username = name;
+            scene().Prefs().SetString("nick-name", name);
+            UsernameText = name;
+            if (onProfileChanged) onProfileChanged();
+        });
+    });
+    StartLeaderboardDownload();
+    CrashLog::Append("OnlineDb: loading the user data");
+}
+
+// The merged best also becomes the game's best in memory: after a reinstall (local 0, online
+// 500) a game over at 120 must not store 120 and overwrite the 500 online.
+void OnlineDbManager::MergeScore(std::int64_t stored) {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    knownOnlineScore_ = stored;
+    const std::int64_t local =
+        ParseNumber<std::int64_t>(prefs.GetString("PlayerBestScore", "0"), "best score")
+            .value_or(0);
+    const std::int64_t merged = std::max(stored, local);
+    Score = merged;
+    prefs.SetString("PlayerBestScore", std::to_string(merged));
+    ScoreText = std::to_string(merged);
+    if (GameController* gc = GameController::Instance; gc && gc->PlayerBestScore < merged) {
+        gc->PlayerBestScore = merged;
+        if (Hud* hud = Hud::Current())
+            hud->ShowBestScore(true, gc->BestScorePrefix(false) + ConvertScoresToSplitted(merged));
+    }
+    if (onProfileChanged) onProfileChanged();
+}
+
+void OnlineDbManager::ApplyFlag(std::int32_t flag) {
+    scene().Prefs().SetInt("PLAYER_FLAG", flag);
+    SetFlag(flag);
+    if (onProfileChanged) onProfileChanged();
+}
+
+void OnlineDbManager::CreateRecord() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    const std::string nickname = prefs.GetString("nick-name", "");
+    prefs.DeleteKey("PlayerBestScore");
+    prefs.DeleteKey("PlayerScore");
+    prefs.DeleteKey("PlayerAltModScore");
+    if (GameController* gc = GameController::Instance) gc->openInfoPopup = true;
+    knownOnlineScore_ = 0;
+    const User user(nickname, 0, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
+                    bundleVersionCode, TimeStampText());
+    Node().SetRawJson(user.ToJson());
+    StartCoroutine(DownloadWhenRecordIsWritten());
+    // default stats
+    Username = nickname;
+    if (onProfileChanged) onProfileChanged();
+    CrashLog::Append("OnlineDb: record created, default stats");
+}
+
+// The ranking reads the record tree: asked before the new record has reached it, the reply
+// would not know the player yet.
+platform::Task OnlineDbManager::DownloadWhenRecordIsWritten() {
+    co_await platform::WaitUntil(
+        [this] { return !InternetReachable() || !database_ || database_->PendingWrites() == 0; });
+    StartLeaderboardDownload();
+}
+
+void OnlineDbManager::LoadOfflineData() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    prefs.SetString("lastLoginService", kServiceText);
+    Username = prefs.GetString("nick-name", "");
+    if (prefs.GetInt("eraseOnce", 0) != 0) {
+        Score = ParseNumber<std::int64_t>(prefs.GetString("PlayerBestScore", "0"), "best score")
+                    .value_or(0);
+    } else {
+        prefs.SetInt("eraseOnce", 1);
+        Score = 0;
+    }
+    Rank = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", 0);
+    if (onProfileChanged) onProfileChanged();
+    std::optional<LeaderboardClass> cached;
+    if (prefs.HasKey("PreviousLeaderBoardData")) {
+        std::string error;
+        cached = ParseLeaderboard(prefs.GetString("PreviousLeaderBoardData"), error);
+        if (!cached) Log::Error("Cached leaderboard is damaged: " + error);
+    }
+    if (cached) {
+        LeaderboardDatas = std::move(cached);
+        Rank = std::max(LeaderboardDatas->index, 0);
+        SetGlobalPlacement(Rank);
+        if (onLeaderboardData) onLeaderboardData();
+    } else if (internetMessage) {
+        internetMessage->SetActive(true);
+    }
+    CrashLog::Append("OnlineDb: offline data loaded");
+}
+
+void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    prefs.SetInt("PLAYER_GLOBAL_PLACEMENT", rank);
+    PlayerGlobalPlacement = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", rank);
+}
+
+// Only a reply that arrived whole and parses replaces the cached leaderboard and the rank:
+// a failed request or a garbled body keeps what the last good download left.
+void OnlineDbManager::StartLeaderboardDownload() {
+    if (!http || config.leaderboard.empty()) return;
+    jsonRequestDone_ = false;
+    const std::string url =
+        config.leaderboard + "getUserRankV2/" + platform::net::PercentEncode(userId);
+    std::weak_ptr<bool> alive = alive_;
+    http->Send({"GET", url, {}, {}}, [this, alive](const HttpResponse& r) {
+        if (alive.expired()) return;
+        jsonRequestDone_ = true;
+        if (r.outcome != HttpOutcome::Success) {
+            CrashLog::Append(platform::net::OutcomeName(r.outcome));
+            Log::Warning("Couldn't get url web result");
+        } else {
+            std::string error;
+            std::optional<LeaderboardClass> parsed = ParseLeaderboard(r.body, error);
+            if (!parsed) {
+                Log::Error("Leaderboard reply refused: " + error);
+                return;
+            }
+            Log::Info("get url web result succeded");
+            LeaderboardDatas = std::move(parsed);
+            platform::PreferenceStore& prefs = scene().Prefs();
+            prefs.SetString("PreviousLeaderBoardData", r.body);
+            prefs.SetString("LeaderBoardDataTime", LocalDateTimeText());
+            Rank = std::max(LeaderboardDatas->index, 0);
+            SetGlobalPlacement(Rank);
+        }
+        if (onLeaderboardData) onLeaderboardData();
+    });
+}
+
+void OnlineDbManager::SetScore(std::int64_t score) {
+    const std::string stamp = TimeStampText();
+    if (!CanWrite() || !InternetReachable()) return;
+    // never lower the best the record is known to hold
+    if (knownOnlineScore_ >= 0 && score < knownOnlineScore_) {
+        Log::Warning("Best score " + std::to_string(score) + " is below the online best " +
+                     std::to_string(knownOnlineScore_) + "; not uploaded");
+        return;
+    }
+    knownOnlineScore_ = score;
+    Node().Child("score").SetInt64(score);
+    Node().Child("lastUpdateTime").SetString(stamp);
+}
+
+void OnlineDbManager::SetFlag(std::int32_t flag) {
+    const std::string stamp = TimeStampText();
+    if (!CanWrite()) return;
+    Node().Child("flag").SetInt32(flag);
+    Node().Child("lastUpdateTime").SetString(stamp);
+}
+
+void OnlineDbManager::SetVersion(std::int32_t version) {
+    const std::string stamp = TimeStampText();
+    scene().Prefs().SetInt("clientVersion", version);
+    if (!CanWrite()) return;
+    Node().Child("clientVersion").SetInt32(version);
+    Node().Child("lastUpdateTime").SetString(stamp);
+}
+
+void OnlineDbManager::SetUsername(const std::string& username) {
+    const std::string stamp = TimeStampText();
+    if (!CanWrite()) return;
+    Node().Child("name").SetString(username);
+    Node().Child("lastUpdateTime").SetString(stamp);
+}
+
+void OnlineDbManager::GetScore(std::function<void(std::int64_t)> callback) {
+    Read("score", [callback = std::move(callback)](const DataSnapshot& s) {
+        if (!s.Exists()) return callback(0);
+        if (auto v = ParseNumber<std::int64_t>(s.ValueText(), "online score")) callback(*v);
+    });
+}
+
+void OnlineDbManager::GetFlag(std::function<void(std::int32_t)> callback) {
+    Read("flag", [this, callback = std::move(callback)](const DataSnapshot& s) {
+        if (!s.Exists()) return callback(scene().Prefs().GetInt("PLAYER_FLAG", kDefaultFlag));
+        if (auto v = ParseNumber<std::int32_t>(s.ValueText(), "online flag")) callback(*v);
+    });
+}
+
+void OnlineDbManager::GetVersion(std::function<void(std::int32_t)> callback) {
+    Read("clientVersion", [callback = std::move(callback)](const DataSnapshot& s) {
+        if (!s.Exists()) return callback(-1);
+        if (auto v = ParseNumber<std::int32_t>(s.ValueText(), "online version")) callback(*v);
+    });
+}
+
+void OnlineDbManager::GetName(std::function<void(std::string)> callback) {
+    Read("name", [this, callback = std::move(callback)](const DataSnapshot& s) {
+        if (s.Exists() && s.Value().is_string()) return callback(s.Value().get<std::string>());
+        platform::PreferenceStore& prefs = scene().Prefs();
+        if (prefs.HasKey("nick-name")) return callback(prefs.GetString("nick-name"));
+        const std::string fallback = "user_" + userId.substr(0, 6);
+        prefs.SetString("nick-name", fallback);
+        callback(fallback);
+    });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The process's sound output: SDL2_mixer on one device, opened on first use and kept until
+/// the process ends. A run with no window (headless, tests, offscreen screenshots) mixes into
+/// SDL's silent dummy driver; a windowed run opens the default device and, when that fails,
+/// falls back to the dummy driver, or to no mixer at all, with one log line. Nothing here
+/// blocks or throws: without a mixer every sound is simply silent.
+class AudioDevice {
+  public:
+    /// Opens the output if no earlier call did; true when a mixer runs (real or dummy).
+    static bool EnsureOpen();
+    /// The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...), or "none" when no
+    /// mixer could be opened; empty before the first EnsureOpen.
+    static const std::string& DriverName();
+    /// Asks for the dummy driver even where a window is open (screenshots, scripted runs).
+    /// Only takes effect before the first EnsureOpen.
+    static void PreferSilence(bool silent);
+};
+
+}  // namespace platform

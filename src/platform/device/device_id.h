@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The device's own identifier for the online record: 32 random hexadecimal digits made at the
+/// first start and kept in dataDir ("device-id.txt"). Never derived from the machine id, which
+/// other programs can read and link. With no data directory, or one that cannot be written,
+/// the identifier lives for this run only (logged).
+std::string DeviceIdentifier(const std::string& dataDir);
+
+}  // namespace platform

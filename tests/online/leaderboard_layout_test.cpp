@@ -1,0 +1,71 @@
+// The leaderboard rows built from a reply: ranks, the player's row, the extra row and the
+// layout numbers.
+#include <gtest/gtest.h>
+
+#include "online/leaderboard_layout.h"
+
+namespace {
+
+LeaderboardClass Reply(int rows, int index, const std::string& playerAt = "") {
+    LeaderboardClass reply;
+    reply.index = index;
+    reply.hasUserList = true;
+    for (int i = 0; i < rows; ++i) {
+        UserList r;
+        r.userId = "id" + std::to_string(i) + "abcdef";
+        r.name = "P" + std::to_string(i);
+        r.score = 1000 * (rows - i);
+        r.flag = i;
+        reply.userList.push_back(r);
+    }
+    if (!playerAt.empty()) reply.userList[std::stoi(playerAt)].userId = "me";
+    return reply;
+}
+
+LocalPlayer Me(int rank) {
+    return {"me", rank, "Me", "1234", 58};
+}
+
+TEST(LeaderboardLayout, RowsAfterTheTenthCountUpToThePlayersRank) {
+    const LeaderboardLayout l = LayOutLeaderboard(Reply(21, 57, "20"), Me(57), "user_000000");
+    ASSERT_EQ(l.rows.size(), 21u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(i + 1));
+    for (int i = 10; i < 21; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(37 + i));
+    EXPECT_TRUE(l.rows[20].isPlayer);
+    EXPECT_EQ(l.rows[20].name, "Me");
+    EXPECT_EQ(std::count_if(l.rows.begin(), l.rows.end(), [](auto& r) { return r.isPlayer; }), 1);
+    EXPECT_FLOAT_EQ(l.contentHeight, 21 * 74.2f);
+    EXPECT_FLOAT_EQ(l.rows[0].y, float((21 * 75) / 2 - 45));  // 742, the integer division
+    EXPECT_FLOAT_EQ(l.rows[1].y, 742.0f - 73.4f);
+    EXPECT_EQ(l.rows[0].score, "21.000");
+}
+
+TEST(LeaderboardLayout, APlayerMissingFromTheReplyGetsAnExtraRow) {
+    for (int index : {-1, 0, 12}) {
+        SCOPED_TRACE(index);
+        const int rank = std::max(index, 0);
+        const LeaderboardLayout l = LayOutLeaderboard(Reply(5, index), Me(rank), "user_000000");
+        ASSERT_EQ(l.rows.size(), 6u);
+        EXPECT_FLOAT_EQ(l.contentHeight, 6 * 74.2f);
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(l.rows[i].isPlayer);
+        const LeaderboardRowView& extra = l.rows[5];
+        EXPECT_TRUE(extra.isPlayer);
+        EXPECT_EQ(extra.rank, "6");
+        EXPECT_EQ(extra.score, "1234") << "the stored best, unformatted";
+        EXPECT_EQ(extra.flag, 58);
+        EXPECT_FLOAT_EQ(extra.y, l.rows[4].y - 73.4f);
+    }
+}
+
+TEST(LeaderboardLayout, EmptyAndPlaceholderNamesShowTheIdAndMarkupStaysText) {
+    LeaderboardClass reply = Reply(3, 4);
+    reply.userList[0].name = "";
+    reply.userList[1].name = "user_000000";
+    reply.userList[2].name = "<color=red>x</color>";
+    const LeaderboardLayout l = LayOutLeaderboard(reply, Me(4), "user_000000");
+    EXPECT_EQ(l.rows[0].name, "user_id0abc");
+    EXPECT_EQ(l.rows[1].name, "user_id1abc");
+    EXPECT_EQ(l.rows[2].name, "<color=red>x</color>");
+}
+
+}  // namespace
