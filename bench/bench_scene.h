@@ -42,6 +42,7 @@ struct GameBench {
         scene->screen.height = 1920;
         GameSceneOptions options;
         options.start = GameSceneOptions::Start::AtOnce;
+        options.onlineService = false;  // as the game's tests: no requests in the measured frames
         BuildGameScene(*scene, options);
         Frames(5);
         PlaceRestingCubes(restingCubes);
