@@ -9,8 +9,8 @@
 /// Stores the board of the active mode whenever the app loses focus, is paused or quits, and
 /// keeps the stored game in one piece: every frame's changes to the store are written together,
 /// and when a frame has moved the score or the phase on, the board and the throwing cube are
-/// written with them. Whenever the game ends, the next start finds a board, a throwing cube, a
-/// score and a phase from the same moment of play.
+/// written with them. However the game ends, a kill included, the next start finds a board, a
+/// throwing cube, a score and a phase from the same moment of play.
 class SaveController : public platform::Component, public platform::SingleInstance<SaveController> {
   public:
     bool saveInProgress = false;

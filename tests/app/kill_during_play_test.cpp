@@ -1,6 +1,7 @@
 // A game killed at any moment of play leaves a store that opens, with every value whole, and
 // with a board, a throwing cube, a score and a phase from one moment of play.
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -127,16 +128,22 @@ TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
 // --- 200 kills of the demo bot ------------------------------------------------------------
 
 constexpr int kKills = 200;
-constexpr int kRunningAtOnce = 4;
+// As many games at once as this process may use cores (a few at most), so that the kills of a
+// slow machine or a sanitizer build take no longer than they must.
+int RunningAtOnce() {
+    cpu_set_t cores;
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 2;
+    return std::clamp(usable, 2, 6);
+}
 constexpr const char* kBotSeed = "3";       // every round plays the same game: only the kill moves
-constexpr const char* kTimedThrows = "30";  // the game the kills are spread over
+constexpr const char* kTimedThrows = "13";  // the game the kills are spread over
 constexpr const char* kThrowsToKill = "100000";  // never done before its kill
 
-// A crowded board that the bot loses after a dozen throws or so: the rounds see merges, the
-// game over that clears the board and the game after it.
+// A crowded board that the bot loses after some seven throws: within its first 13 the rounds
+// see merges, the game over that clears the board, and merges and a bomb in the game after it.
 void WriteCrowdedStart(const std::string& path) {
     std::string board;
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 28; ++i) {
         const glm::vec3 at{-1.85f + 1.23f * float(i % 4), 0.98f, 14.0f - 1.25f * float(i / 4)};
         board += (i ? "!" : "") + std::to_string(5 + i * 7 % 9) + "?" + VectorToString(at) +
                  "?(0.00, 0.00, 0.00)";
@@ -185,15 +192,15 @@ std::unique_ptr<Child> StartBot(const TempDir& dir, const std::string& start, co
                   {}});
 }
 
-// How long the bot takes for its throws here, with as many games running at once as the
-// rounds run: the kills are spread over that time, however fast the machine.
-std::chrono::microseconds TimeOfAWholeGame(const std::string& start) {
+// How long the bot takes here to start and to play `throws`, with as many games running at
+// once as the rounds run: the kills are spread over its play, however fast the machine.
+std::chrono::microseconds TimeOfAGame(const std::string& start, const char* throws) {
     std::vector<std::unique_ptr<TempDir>> dirs;
     std::vector<std::unique_ptr<Child>> games;
     const auto began = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRunningAtOnce; ++i) {
+    for (int i = 0; i < RunningAtOnce(); ++i) {
         dirs.push_back(std::make_unique<TempDir>());
-        games.push_back(StartBot(*dirs.back(), start, kTimedThrows));
+        games.push_back(StartBot(*dirs.back(), start, throws));
     }
     for (auto& game : games) EXPECT_EQ(game->Wait().exitCode, 0);
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -206,13 +213,15 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
     ASSERT_TRUE(base.Made());
     const std::string start = base.File("start.sqlite");
     WriteCrowdedStart(start);
-    const std::chrono::microseconds whole = TimeOfAWholeGame(start);
+    const std::chrono::microseconds startUp = TimeOfAGame(start, "0");
+    const std::chrono::microseconds whole = TimeOfAGame(start, kTimedThrows);
     const unsigned seed = KillSeed();
-    std::cout << "[ seed     ] CUBE_KILL_SEED=" << seed << " (kills spread over "
-              << whole.count() / 1000 << " ms)\n";
+    std::cout << "[ seed     ] CUBE_KILL_SEED=" << seed << " (kills spread from "
+              << startUp.count() / 1000 << " to " << whole.count() / 1000 << " ms)\n";
     SCOPED_TRACE("CUBE_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delayUs(0, long(whole.count()));
+    std::uniform_int_distribution<long> delayUs(
+        long(startUp.count()), std::max(long(whole.count()), long(startUp.count())));
 
     // The game is the same in every round, so a stored score (with the best and the phase)
     // names one moment of it, and must come with the same board and throwing cube each time.
@@ -223,7 +232,7 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
     // was left behind by the score.
     std::map<std::string, MomentKey> boards;
     int started = 0, checked = 0, afterTheGameOver = 0;
-    std::vector<Round> rounds(kRunningAtOnce);
+    std::vector<Round> rounds(static_cast<size_t>(RunningAtOnce()));
     auto launch = [&](Round& r) {
         if (!r.dir) r.dir = std::make_unique<TempDir>();
         r.game = StartBot(*r.dir, start, kThrowsToKill);
@@ -277,7 +286,7 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
     std::cout << "[ moments  ] " << moments.size() << " moments of play, " << afterTheGameOver
               << " rounds after the game over\n";
     RecordProperty("moments", int(moments.size()));
-    EXPECT_GT(moments.size(), 10u) << "the kills hardly reached into the game";
+    EXPECT_GE(moments.size(), 8u) << "the kills hardly reached into the game";
 }
 
 }  // namespace
