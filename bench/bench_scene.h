@@ -14,6 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
+#include "platform/scene/physics_components.h"
 #include "scene/game_scene.h"
 
 namespace bench {
@@ -24,6 +25,7 @@ struct GameBench {
     std::unique_ptr<platform::Scene> scene;
     std::string dir;
 
+    /// The board holds exactly `restingCubes` cubes, all asleep (none fell off the board).
     explicit GameBench(int restingCubes) {
         platform::Log::SetEcho(false);
         platform::Random::Seed(42);
@@ -32,16 +34,19 @@ struct GameBench {
                 .string();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        scene = std::make_unique<platform::Scene>(
-            std::make_unique<platform::PreferenceStore>(dir + "/prefs.sqlite"));
+        auto prefs = std::make_unique<platform::PreferenceStore>(dir + "/prefs.sqlite");
+        // A stored board, even an empty one, means no start scenario drops cubes of its own.
+        prefs->SetString("ActiveCubesList", "");
+        scene = std::make_unique<platform::Scene>(std::move(prefs));
         scene->screen.width = 1080;
         scene->screen.height = 1920;
         GameSceneOptions options;
         options.start = GameSceneOptions::Start::AtOnce;
+        options.onlineService = false;  // as the game's tests: no requests in the measured frames
         BuildGameScene(*scene, options);
         Frames(5);
         PlaceRestingCubes(restingCubes);
-        Frames(180);  // let the stacks settle
+        Settle();
         platform::Log::TakeRecent();
     }
     ~GameBench() {
@@ -63,6 +68,32 @@ struct GameBench {
             Gameplay::Instance->SpawnNewCube(20 + i, false, pos, glm::vec3(0.0f), false, false,
                                              1.5f);
         }
+    }
+
+    /// Runs frames until every dynamic body sleeps (at most a minute of game time).
+    void Settle() {
+        for (int i = 0; i < 3600 && AwakeBodies() > 0; i += 60) Frames(60);
+    }
+
+    int AwakeBodies() const {
+        platform::PhysicsWorld& w = scene->Physics();
+        int awake = 0;
+        for (platform::BodyId id : w.BodiesInSimulation())
+            if (w.Kind(id) == platform::BodyKind::Dynamic && !w.IsSleeping(id)) ++awake;
+        return awake;
+    }
+
+    std::string Label() const {
+        return std::to_string(GameController::Instance->activeCubesList.size()) + " cubes, " +
+               std::to_string(AwakeBodies()) + " awake";
+    }
+
+    /// The body of the cube waiting to be thrown, 0 while there is none.
+    static platform::BodyId ThrowingBody() {
+        const Gameplay* gp = Gameplay::Instance;
+        if (!gp || !gp->currentCube) return 0;
+        const auto* collider = gp->currentCube->gameObject().GetComponent<platform::BoxCollider>();
+        return collider ? collider->Body() : 0;
     }
 
     void Pointer(platform::Input::EventType type, float x, float y) {

@@ -1,46 +1,202 @@
-// Cost of one 60 Hz frame of game logic and physics with cubes resting on the board, and
-// while a cube is thrown among them.
+// The cost of one 60 Hz frame of the game (its logic, the engine layer and physics) against the
+// same world built straight on Bullet (platform::ReferenceWorld): with cubes resting on the
+// board, and while a cube is thrown among them. Each iteration runs a round of the game and
+// then the same round on Bullet alone, twice: once with Bullet's defaults, once with its forced
+// bounds update off as the engine runs it. Reported per frame, medians over the rounds:
+//   game_us          the game's frame
+//   bullet_us        Bullet alone, its defaults
+//   bullet_nofb_us   Bullet alone, no forced bounds update
+//   ratio, ratio_nofb   game ÷ Bullet alone, the median of the rounds' ratios
+// and, for the headless runner, how many times faster than real time the game plays.
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "bench_scene.h"
 #include "cubes/object_pool_manager.h"
+#include "platform/physics/reference_world.h"
 
 namespace {
 
-void BM_FrameWithRestingCubes(benchmark::State& state) {
-    bench::GameBench game(int(state.range(0)));
-    for (auto _ : state) game.scene->Frame(bench::kFrame);
-    state.SetLabel(std::to_string(GameController::Instance->activeCubesList.size()) + " cubes");
-}
-BENCHMARK(BM_FrameWithRestingCubes)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+using Clock = std::chrono::steady_clock;
 
-// One iteration is one whole throw: press, drag, release and 60 frames of flight; the thrown
-// cube is taken off the board again (untimed) so that every throw meets the same board.
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double Seconds(F&& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The game on a resting board and its two Bullet-only copies, resting too.
+struct SideBySide {
+    explicit SideBySide(int restingCubes) : game(restingCubes) {
+        for (platform::ReferenceWorld* r : {&bullet, &bulletNoForcedBounds}) {
+            r->Sync(game.scene->Physics());
+            // The copies start awake: they rest until they sleep as the game's bodies do.
+            for (int i = 0; i < 3600 && r->SleepingCount() < Sleeping(); ++i)
+                r->Frame(bench::kFrame);
+        }
+    }
+
+    size_t Sleeping() const {
+        platform::PhysicsWorld& w = game.scene->Physics();
+        size_t n = 0;
+        for (platform::BodyId id : w.BodiesInSimulation()) n += w.IsSleeping(id) ? 1 : 0;
+        return n;
+    }
+
+    bench::GameBench game;
+    platform::ReferenceWorld bullet{true};
+    platform::ReferenceWorld bulletNoForcedBounds{false};
+};
+
+// The rounds' times, in seconds, and what they come to per frame.
+struct Rounds {
+    void Report(benchmark::State& state, int framesPerRound, const std::string& label) const {
+        const double perFrame = 1e6 / framesPerRound;
+        std::vector<double> ratios, ratiosNoForced;
+        for (size_t i = 0; i < game.size(); ++i) {
+            ratios.push_back(game[i] / bullet[i]);
+            ratiosNoForced.push_back(game[i] / bulletNoForced[i]);
+        }
+        state.counters["game_us"] = Median(game) * perFrame;
+        state.counters["bullet_us"] = Median(bullet) * perFrame;
+        state.counters["bullet_nofb_us"] = Median(bulletNoForced) * perFrame;
+        state.counters["ratio"] = Median(ratios);
+        state.counters["ratio_nofb"] = Median(ratiosNoForced);
+        state.SetLabel(label);
+    }
+
+    std::vector<double> game, bullet, bulletNoForced;
+};
+
+constexpr int kRestingRound = 60;
+
+void BM_FrameWithRestingCubes(benchmark::State& state) {
+    SideBySide s(int(state.range(0)));
+    Rounds rounds;
+    for (auto _ : state) {
+        const double game = Seconds([&] { s.game.Frames(kRestingRound); });
+        rounds.game.push_back(game);
+        rounds.bullet.push_back(Seconds([&] {
+            for (int i = 0; i < kRestingRound; ++i) s.bullet.Frame(bench::kFrame);
+        }));
+        rounds.bulletNoForced.push_back(Seconds([&] {
+            for (int i = 0; i < kRestingRound; ++i) s.bulletNoForcedBounds.Frame(bench::kFrame);
+        }));
+        state.SetIterationTime(game);
+    }
+    rounds.Report(state, kRestingRound, s.game.Label());
+}
+BENCHMARK(BM_FrameWithRestingCubes)
+    ->Arg(40)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A throw as the player makes it on a board of resting cubes: press, drag, release after 12
+// frames, then the flight into them. Every round starts afresh from the same settled board,
+// so that the game and Bullet alone meet the same cubes. The copies then replay, frame by
+// frame, what code did to the bodies: the thrown cube follows the game's until it reaches the
+// first cube (dragged, launched, pushed on through the band before the lose line), and the
+// settings the game changed (the rotation freeze lifted, the drag dropped) and the next
+// throwing cube, which joins and grows, are taken over. Only the frames are timed, not the
+// replaying.
+constexpr int kFramesPerThrow = 75;
+constexpr int kReleaseFrame = 12;
+
+// The thrown cube flies at 20 m/s until it meets the board's cubes.
+constexpr float kFlyingSpeed = 10.0f;
+
+struct ThrowFrame {
+    std::vector<platform::ReferenceBody> bodies;  // after the frame
+    bool followCube = false;                      // moved by code, or flying on as code sent it
+    glm::vec3 cubePosition{0.0f}, cubeVelocity{0.0f};
+    glm::quat cubeRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+double ReplayThrow(platform::ReferenceWorld& r, platform::BodyId cube,
+                   const std::vector<ThrowFrame>& frames) {
+    double seconds = 0.0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        seconds += Seconds([&] { r.Frame(bench::kFrame); });
+        const ThrowFrame& f = frames[i];
+        r.Sync(f.bodies);
+        if (!f.followCube) continue;
+        r.SetPose(cube, f.cubePosition, f.cubeRotation);
+        r.SetVelocity(cube, f.cubeVelocity);
+    }
+    return seconds;
+}
+
 void BM_FrameDuringThrow(benchmark::State& state) {
     using Type = platform::Input::EventType;
-    bench::GameBench game(int(state.range(0)));
-    constexpr int kFramesPerThrow = 75;
+    Rounds rounds;
+    std::string label;
+    std::vector<ThrowFrame> frames(kFramesPerThrow);
     for (auto _ : state) {
-        game.Pointer(Type::Press, 0.0f, 3.0f);
-        game.Frames(2);
-        game.Pointer(Type::Move, 0.6f, 3.0f);
-        game.Frames(10);
-        game.Pointer(Type::Release, 0.6f, 3.0f);
-        game.Frames(kFramesPerThrow - 12);
         state.PauseTiming();
-        GameController& gc = *GameController::Instance;
-        while (gc.activeCubesList.size() > size_t(state.range(0))) {
-            CubeController* thrown = gc.activeCubesList.back();
-            gc.activeCubesList.pop_back();
-            ObjectPoolManager::ReturnObjectToPool(thrown->gameObject());
+        auto s = std::make_unique<SideBySide>(int(state.range(0)));
+        const platform::BodyId cube = bench::GameBench::ThrowingBody();
+        platform::PhysicsWorld& w = s->game.scene->Physics();
+        state.ResumeTiming();
+
+        double game = 0.0;
+        bool following = cube != 0;
+        for (int i = 0; i < kFramesPerThrow; ++i) {
+            if (i == 0) s->game.Pointer(Type::Press, 0.0f, 3.0f);
+            if (i == 2) s->game.Pointer(Type::Move, 0.6f, 3.0f);
+            if (i == kReleaseFrame) s->game.Pointer(Type::Release, 0.6f, 3.0f);
+            game += Seconds([&] { s->game.Frames(1); });
+            ThrowFrame& f = frames[size_t(i)];
+            f.bodies = platform::ReferenceWorld::Record(w);
+            if (following) {
+                f.cubePosition = w.Position(cube);
+                f.cubeRotation = w.Rotation(cube);
+                f.cubeVelocity = w.Velocity(cube);
+                following = i <= kReleaseFrame || f.cubeVelocity.z > kFlyingSpeed;
+            }
+            f.followCube = following;
         }
+        rounds.game.push_back(game);
+        rounds.bullet.push_back(ReplayThrow(s->bullet, cube, frames));
+        rounds.bulletNoForced.push_back(ReplayThrow(s->bulletNoForcedBounds, cube, frames));
+        state.SetIterationTime(game);
+
+        state.PauseTiming();
+        label = s->game.Label();
+        s.reset();
         state.ResumeTiming();
     }
-    // frames per second of the timed part; one frame costs its inverse
-    state.SetItemsProcessed(state.iterations() * kFramesPerThrow);
+    rounds.Report(state, kFramesPerThrow, label);
 }
-BENCHMARK(BM_FrameDuringThrow)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameDuringThrow)
+    ->Arg(40)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// What `advance` does in the headless runner, on a resting board: x_real_time is how many
+// seconds of play pass per second.
+void BM_HeadlessAdvance(benchmark::State& state) {
+    bench::GameBench game(int(state.range(0)));
+    for (auto _ : state) game.Frames(60);
+    state.counters["x_real_time"] = benchmark::Counter(
+        double(state.iterations()) * 60.0 * bench::kFrame, benchmark::Counter::kIsRate);
+    state.SetLabel(game.Label());
+}
+BENCHMARK(BM_HeadlessAdvance)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // A merge with its effects must cost no heap allocation once the pools are warm: cubes, labels
 // and effects come from the object pool, and tasks and tweens reuse their storage. Every malloc
-// of the process is counted while the merge frames run.
+// of the process is counted while the merge frames run: those of the thread that runs the
+// frames, and apart from them those of the engine's own threads (the store's writer, the web
+// client's worker), which do their work beside the frames.
 
 #include <malloc.h>
 
@@ -21,22 +23,26 @@ void __libc_free(void*);
 
 namespace {
 std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
+std::atomic<long> gFrameAllocations{0};
+std::atomic<long> gOtherAllocations{0};
+thread_local bool tRunsFrames = false;
+
+void Count() {
+    if (!gCounting.load(std::memory_order_relaxed)) return;
+    (tRunsFrames ? gFrameAllocations : gOtherAllocations).fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 extern "C" void* malloc(size_t n) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_malloc(n);
 }
 extern "C" void* calloc(size_t n, size_t m) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_calloc(n, m);
 }
 extern "C" void* realloc(void* p, size_t n) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_realloc(p, n);
 }
 extern "C" void free(void* p) {
@@ -69,16 +75,19 @@ void MergeRound(bench::GameBench& game, bool count) {
 }
 
 void BM_MergeFramesAllocations(benchmark::State& state) {
+    tRunsFrames = true;
     bench::GameBench game(20);
     for (int i = 0; i < 10; ++i) MergeRound(game, false);  // warm the pools and buffers
-    gAllocations = 0;
+    gFrameAllocations = 0;
+    gOtherAllocations = 0;
     long rounds = 0;
     const std::int64_t scoreBefore = GameController::Instance->PlayerScore;
     for (auto _ : state) {
         MergeRound(game, true);
         ++rounds;
     }
-    state.counters["allocations_per_merge"] = double(gAllocations.load()) / double(rounds);
+    state.counters["allocations_per_merge"] = double(gFrameAllocations.load()) / double(rounds);
+    state.counters["other_threads_per_merge"] = double(gOtherAllocations.load()) / double(rounds);
     state.counters["merges"] = double(GameController::Instance->PlayerScore - scoreBefore) / 4.0;
     state.counters["rounds"] = double(rounds);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -80,21 +79,36 @@ struct PhysicsWorld::Impl {
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
         world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                           solver.get(), config.get());
+        // Bullet would work out every body's bounds again every step, a resting board's
+        // sleeping cubes and walls included. It does so for the awake ones anyway, and every
+        // change of pose, shape or membership made here refreshes the body's bounds at once.
+        world->setForceUpdateAllAabbs(false);
     }
 
     ~Impl() {
         // Bullet's world touches its objects when it is destroyed: take them out first.
-        for (auto& [id, body] : bodies) {
-            if (body->inSimulation) world->removeRigidBody(&body->Rigid());
-        }
+        for (PhysicsBody* body : simulated) world->removeRigidBody(&body->Rigid());
     }
 
+    PhysicsBody* Get(BodyId id) const { return id < bodies.size() ? bodies[id].get() : nullptr; }
+
     PhysicsBody* Find(BodyId id, const char* operation) const {
-        auto it = bodies.find(id);
-        if (it != bodies.end()) return it->second.get();
+        if (PhysicsBody* body = Get(id)) return body;
         Log::Warning(std::string("Physics: ") + operation + " on unknown body " +
                      std::to_string(id));
         return nullptr;
+    }
+
+    /// Find, for operations that change a body (and may wake it or others).
+    PhysicsBody* Modify(BodyId id, const char* operation) {
+        codeChangedBodies = true;
+        return Find(id, operation);
+    }
+
+    // Where the body is, or belongs, in `simulated`.
+    std::vector<PhysicsBody*>::iterator SimulatedSlot(const PhysicsBody& body) {
+        return std::lower_bound(simulated.begin(), simulated.end(), body.Id(),
+                                [](const PhysicsBody* b, BodyId id) { return b->Id() < id; });
     }
 
     void AddToWorld(PhysicsBody& body) {
@@ -104,6 +118,18 @@ struct PhysicsWorld::Impl {
     void RemoveFromWorld(PhysicsBody& body) {
         WakeTouching(body);
         world->removeRigidBody(&body.Rigid());
+    }
+
+    void Enter(PhysicsBody& body) {
+        body.inSimulation = true;
+        simulated.insert(SimulatedSlot(body), &body);
+    }
+
+    void Leave(PhysicsBody& body) {
+        RemoveFromWorld(body);
+        events.Forget(body.Id());
+        body.inSimulation = false;
+        simulated.erase(SimulatedSlot(body));
     }
 
     /// Runs a change Bullet only takes while the body is out of the world.
@@ -139,9 +165,14 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
-    std::unordered_map<BodyId, std::unique_ptr<PhysicsBody>> bodies;
-    BodyId nextId = 1;
+    // Indexed by id. Ids are never reused, so a removed body leaves an empty slot: a pointer per
+    // body ever made, for lookups that hash nothing. Slot 0 stays empty: id 0 is "no body".
+    std::vector<std::unique_ptr<PhysicsBody>> bodies = std::vector<std::unique_ptr<PhysicsBody>>(1);
+    size_t liveBodies = 0;
+    std::vector<PhysicsBody*> simulated;  // the bodies in the simulation, by id
+    std::vector<BodyPose> moved;
     PhysicsEventCollector events;
+    bool codeChangedBodies = false;  // since the last step
 };
 
 // Bullet's allocator is chosen before Bullet allocates anything.
@@ -154,31 +185,33 @@ PhysicsWorld::PhysicsWorld(glm::vec3 gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::AddBody(const BodyDesc& desc) {
-    const BodyId id = impl_->nextId++;
+    impl_->codeChangedBodies = true;
+    const auto id = static_cast<BodyId>(impl_->bodies.size());
     auto body = std::make_unique<PhysicsBody>(id, CheckedDesc(desc));
     impl_->AddToWorld(*body);
-    impl_->bodies.emplace(id, std::move(body));
+    impl_->simulated.push_back(body.get());  // the newest id comes last
+    impl_->bodies.push_back(std::move(body));
+    ++impl_->liveBodies;
     return id;
 }
 
 void PhysicsWorld::RemoveBody(BodyId id) {
-    PhysicsBody* body = impl_->Find(id, "RemoveBody");
+    PhysicsBody* body = impl_->Modify(id, "RemoveBody");
     if (!body) return;
-    if (body->inSimulation) impl_->RemoveFromWorld(*body);
-    impl_->events.Forget(id);
-    impl_->bodies.erase(id);
+    if (body->inSimulation) impl_->Leave(*body);
+    std::erase_if(impl_->moved, [id](const BodyPose& p) { return p.id == id; });
+    impl_->bodies[id].reset();
+    --impl_->liveBodies;
 }
 
 void PhysicsWorld::SetInSimulation(BodyId id, bool inSimulation) {
-    PhysicsBody* body = impl_->Find(id, "SetInSimulation");
+    PhysicsBody* body = impl_->Modify(id, "SetInSimulation");
     if (!body || body->inSimulation == inSimulation) return;
     if (!inSimulation) {
-        impl_->RemoveFromWorld(*body);
-        impl_->events.Forget(id);
-        body->inSimulation = false;
+        impl_->Leave(*body);
         return;
     }
-    body->inSimulation = true;
+    impl_->Enter(*body);
     btRigidBody& rigid = body->Rigid();
     rigid.clearForces();
     // A kinematic body moved while away arrives there; it did not travel.
@@ -195,7 +228,7 @@ bool PhysicsWorld::IsInSimulation(BodyId id) const {
 }
 
 bool PhysicsWorld::Contains(BodyId id) const {
-    return impl_->bodies.count(id) != 0;
+    return impl_->Get(id) != nullptr;
 }
 
 void* PhysicsWorld::User(BodyId id) const {
@@ -215,7 +248,7 @@ glm::quat PhysicsWorld::Rotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Find(id, "SetPose");
+    PhysicsBody* body = impl_->Modify(id, "SetPose");
     if (!body) return;
     auto p = CheckedVector(position, "SetPose position");
     auto q = CheckedRotation(rotation, "SetPose rotation");
@@ -232,10 +265,11 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, glm::quat rotation) {
     }
     impl_->RefreshBounds(*body);
     body->Wake();
+    body->placed = true;
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, glm::vec3 position, glm::quat rotation) {
-    PhysicsBody* body = impl_->Find(id, "MoveKinematic");
+    PhysicsBody* body = impl_->Modify(id, "MoveKinematic");
     if (!body) return;
     if (body->Kind() != BodyKind::Kinematic) {
         Log::Warning("Physics: MoveKinematic on non-kinematic body " + std::to_string(id) +
@@ -257,7 +291,7 @@ glm::vec3 PhysicsWorld::Velocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetVelocity(BodyId id, glm::vec3 velocity) {
-    PhysicsBody* body = impl_->Find(id, "SetVelocity");
+    PhysicsBody* body = impl_->Modify(id, "SetVelocity");
     auto v = CheckedVector(velocity, "velocity");
     if (!body || !v || !body->IsDynamic()) return;
     body->Rigid().setLinearVelocity(ToBt(*v));
@@ -270,7 +304,7 @@ glm::vec3 PhysicsWorld::AngularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
-    PhysicsBody* body = impl_->Find(id, "SetAngularVelocity");
+    PhysicsBody* body = impl_->Modify(id, "SetAngularVelocity");
     auto w = CheckedVector(angularVelocity, "angular velocity");
     if (!body || !w || !body->IsDynamic()) return;
     if (!body->FreezeRotation()) body->Rigid().setAngularVelocity(ToBt(*w));
@@ -283,7 +317,7 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 }
 
 void PhysicsWorld::SetKind(BodyId id, BodyKind kind) {
-    PhysicsBody* body = impl_->Find(id, "SetKind");
+    PhysicsBody* body = impl_->Modify(id, "SetKind");
     if (!body) return;
     if (!IsKnown(kind)) {
         Log::Warning("Physics: SetKind with an unknown kind; ignored");
@@ -299,7 +333,7 @@ BodyKind PhysicsWorld::Kind(BodyId id) const {
 }
 
 void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
-    PhysicsBody* body = impl_->Find(id, "SetTrigger");
+    PhysicsBody* body = impl_->Modify(id, "SetTrigger");
     if (!body || body->IsTrigger() == isTrigger) return;
     impl_->Readd(*body, [&] { body->SetTrigger(isTrigger); });
 }
@@ -310,7 +344,7 @@ bool PhysicsWorld::IsTrigger(BodyId id) const {
 }
 
 void PhysicsWorld::SetFreezeRotation(BodyId id, bool freeze) {
-    PhysicsBody* body = impl_->Find(id, "SetFreezeRotation");
+    PhysicsBody* body = impl_->Modify(id, "SetFreezeRotation");
     if (!body) return;
     body->SetFreezeRotation(freeze);
     body->Wake();
@@ -322,7 +356,7 @@ bool PhysicsWorld::FreezeRotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetDrag(BodyId id, float drag) {
-    PhysicsBody* body = impl_->Find(id, "SetDrag");
+    PhysicsBody* body = impl_->Modify(id, "SetDrag");
     if (!body) return;
     body->SetDrag(SanitizedDrag(drag));
     body->Wake();
@@ -334,7 +368,7 @@ float PhysicsWorld::Drag(BodyId id) const {
 }
 
 void PhysicsWorld::SetMaterial(BodyId id, const PhysicsMaterial& material) {
-    PhysicsBody* body = impl_->Find(id, "SetMaterial");
+    PhysicsBody* body = impl_->Modify(id, "SetMaterial");
     if (!body) return;
     body->SetMaterial(SanitizedMaterial(material));
     body->Wake();
@@ -346,7 +380,7 @@ PhysicsMaterial PhysicsWorld::Material(BodyId id) const {
 }
 
 void PhysicsWorld::SetHalfExtents(BodyId id, glm::vec3 halfExtents) {
-    PhysicsBody* body = impl_->Find(id, "SetHalfExtents");
+    PhysicsBody* body = impl_->Modify(id, "SetHalfExtents");
     if (!body) return;
     const glm::vec3 h = SanitizedHalfExtents(halfExtents);
     impl_->Readd(*body, [&] { body->SetHalfExtents(h); });
@@ -358,7 +392,7 @@ glm::vec3 PhysicsWorld::HalfExtents(BodyId id) const {
 }
 
 void PhysicsWorld::SetCollisionDetection(BodyId id, CollisionDetection detection) {
-    PhysicsBody* body = impl_->Find(id, "SetCollisionDetection");
+    PhysicsBody* body = impl_->Modify(id, "SetCollisionDetection");
     if (!body) return;
     if (!IsKnown(detection)) {
         Log::Warning("Physics: unknown collision detection mode; ignored");
@@ -374,7 +408,7 @@ CollisionDetection PhysicsWorld::Detection(BodyId id) const {
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-    PhysicsBody* body = impl_->Find(id, "SetMass");
+    PhysicsBody* body = impl_->Modify(id, "SetMass");
     auto m = CheckedMass(mass);
     if (!body || !m) return;
     body->SetMass(*m);
@@ -387,7 +421,7 @@ float PhysicsWorld::Mass(BodyId id) const {
 }
 
 void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
-    PhysicsBody* body = impl_->Find(id, "AddImpulse");
+    PhysicsBody* body = impl_->Modify(id, "AddImpulse");
     auto j = CheckedVector(impulse, "impulse");
     if (!body || !j || !body->IsDynamic() || !body->inSimulation) return;
     body->Rigid().applyCentralImpulse(ToBt(*j));
@@ -395,7 +429,7 @@ void PhysicsWorld::AddImpulse(BodyId id, glm::vec3 impulse) {
 }
 
 void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
-    PhysicsBody* body = impl_->Find(id, "AddForce");
+    PhysicsBody* body = impl_->Modify(id, "AddForce");
     auto f = CheckedVector(force, "force");
     if (!body || !f || !body->IsDynamic() || !body->inSimulation) return;
     // Bullet clears accumulated forces at the end of every step, so this lasts one step.
@@ -404,7 +438,7 @@ void PhysicsWorld::AddForce(BodyId id, glm::vec3 force) {
 }
 
 void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 worldPoint) {
-    PhysicsBody* body = impl_->Find(id, "AddForceAtPosition");
+    PhysicsBody* body = impl_->Modify(id, "AddForceAtPosition");
     auto f = CheckedVector(force, "force");
     auto p = CheckedVector(worldPoint, "force position");
     if (!body || !f || !p || !body->IsDynamic() || !body->inSimulation) return;
@@ -416,8 +450,10 @@ void PhysicsWorld::AddForceAtPosition(BodyId id, glm::vec3 force, glm::vec3 worl
 void PhysicsWorld::SetGravity(glm::vec3 gravity) {
     auto g = CheckedVector(gravity, "gravity");
     impl_->world->setGravity(ToBt(g.value_or(glm::vec3(0.0f, -9.81f, 0.0f))));
+    impl_->codeChangedBodies = true;
     // Sleeping bodies would not notice the new pull.
-    for (auto& [id, body] : impl_->bodies) body->Wake();
+    for (auto& body : impl_->bodies)
+        if (body) body->Wake();
 }
 
 glm::vec3 PhysicsWorld::Gravity() const {
@@ -456,17 +492,40 @@ void PhysicsWorld::Step(float dt) {
         impl_->events.Clear();
         return;
     }
-    for (auto& [id, body] : impl_->bodies) {
-        if (!body->inSimulation) continue;
+    // A sleeping body has no velocity and no forces (giving it either wakes it): only awake
+    // ones need drag, forces and the spin limit.
+    bool anyAwake = false;
+    for (PhysicsBody* body : impl_->simulated) {
+        body->NoteStepStart();
+        if (!body->Rigid().isActive()) continue;
+        anyAwake = true;
+        if (!body->IsDynamic()) continue;
         body->ApplyDrag(dt);
-        if (body->IsDynamic()) ApplyStepForces(body->Rigid(), dt);
+        ApplyStepForces(body->Rigid(), dt);
     }
-    impl_->events.PrepareStep(*impl_->dispatcher);
+    const bool codeChanged = impl_->codeChangedBodies;
+    impl_->codeChangedBodies = false;
+    impl_->events.PrepareStep(*impl_->dispatcher, codeChanged);
     // No substeps: the scene already runs its own fixed-step accumulator.
     impl_->world->stepSimulation(dt, 0);
-    for (auto& [id, body] : impl_->bodies)
-        if (body->inSimulation && body->IsDynamic()) ClampSpin(body->Rigid());
-    impl_->events.Collect(*impl_->dispatcher);
+    // Bullet moves awake bodies only; a body code placed is named whatever its state.
+    impl_->moved.clear();
+    for (PhysicsBody* body : impl_->simulated) {
+        if (!body->IsDynamic()) continue;
+        btRigidBody& rigid = body->Rigid();
+        const bool awake = rigid.isActive();
+        if (awake) ClampSpin(rigid);
+        if (!awake && !body->placed) continue;
+        body->placed = false;
+        const btTransform& pose = rigid.getWorldTransform();
+        impl_->moved.push_back(
+            {body->Id(), body->user, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation())});
+    }
+    impl_->events.Collect(*impl_->dispatcher, !anyAwake && !codeChanged);
+}
+
+const std::vector<BodyPose>& PhysicsWorld::MovedBodies() const {
+    return impl_->moved;
 }
 
 const std::vector<ContactEvent>& PhysicsWorld::ContactEnters() const {
@@ -499,7 +558,14 @@ std::vector<BodyId> PhysicsWorld::OverlapBox(glm::vec3 center, glm::vec3 halfExt
 }
 
 size_t PhysicsWorld::BodyCount() const {
-    return impl_->bodies.size();
+    return impl_->liveBodies;
+}
+
+std::vector<BodyId> PhysicsWorld::BodiesInSimulation() const {
+    std::vector<BodyId> ids;
+    ids.reserve(impl_->simulated.size());
+    for (const PhysicsBody* body : impl_->simulated) ids.push_back(body->Id());
+    return ids;
 }
 
 }  // namespace platform

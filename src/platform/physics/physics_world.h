@@ -13,6 +13,14 @@
 
 namespace platform {
 
+/// Where a body is after a step, with the `user` pointer it was created with.
+struct BodyPose {
+    BodyId id = 0;
+    void* user = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 /// A rigid-body world of box colliders, stepped at a fixed rate by the scene.
 ///
 /// Every call that names an unknown id (0, removed, never issued) logs a warning and does
@@ -93,6 +101,11 @@ class PhysicsWorld {
     /// number is logged and the step is skipped.
     void Step(float dt);
 
+    /// The dynamic bodies the last Step may have moved, by id, with their poses: those awake
+    /// after it and those placed by SetPose since the Step before. A sleeping body that code
+    /// left alone is where it was. Valid until the next Step; a removed body leaves the list.
+    const std::vector<BodyPose>& MovedBodies() const;
+
     /// Events found by the last Step; read them after it returns. Bullet looks for touches
     /// before it moves the bodies, so a step reports what touches at the poses the bodies had
     /// when it began (a teleport shows in the next step's events). Solid pairs of which at
@@ -110,6 +123,8 @@ class PhysicsWorld {
                                    glm::quat rotation = {1.0f, 0.0f, 0.0f, 0.0f}) const;
     /// Live bodies, in the simulation or not.
     size_t BodyCount() const;
+    /// The bodies in the simulation, by id (for tests and tools).
+    std::vector<BodyId> BodiesInSimulation() const;
 
   private:
     struct Impl;

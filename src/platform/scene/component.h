@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "platform/scene/task.h"
@@ -42,7 +44,9 @@ class Component {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    /// Every frame. A component that has none of its own is left out of the frame loop after
+    /// its first frame, so an override never calls this one.
+    virtual void Update() { updates_ = false; }
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnTriggerEnter(BoxCollider&) {}
     virtual void OnTriggerStay(BoxCollider&) {}
@@ -62,6 +66,8 @@ class Component {
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool startQueued_ = false;   // waiting in the scene's list for its Start
+    bool updates_ = true;        // false once the empty Update above ran
+    uint32_t order_ = 0;         // its place among its object's components
 };
 
 }  // namespace platform

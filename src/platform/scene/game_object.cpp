@@ -47,16 +47,24 @@ GameObject::GameObject(Scene& scene, std::string n, int id)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    if (!activeSelf_ || destroyed_) return false;
+void GameObject::RefreshActiveInHierarchy() const {
     const Transform* p = transform_.Parent();
-    return p ? p->Owner().ActiveInHierarchy() : true;
+    activeInHierarchy_ = activeSelf_ && !destroyed_ && (!p || p->Owner().ActiveInHierarchy());
+    activeStale_ = false;
+}
+
+void GameObject::ForgetActiveInHierarchy() {
+    if (activeStale_) return;
+    activeStale_ = true;
+    for (Transform* child : transform_.Children()) child->Owner().ForgetActiveInHierarchy();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->order_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
+    scene_.AddUpdater(ref);
     if (scene_.Constructing()) {
         scene_.QueueHooks(ref);
         return;
@@ -75,6 +83,7 @@ void GameObject::SetActive(bool active) {
     if (active == activeSelf_ || destroyed_) return;
     const bool wasActive = ActiveInHierarchy();
     activeSelf_ = active;
+    ForgetActiveInHierarchy();
     if (wasActive && !active) RunDisable();
     if (!wasActive && ActiveInHierarchy()) RunEnable();
 }
@@ -123,6 +132,7 @@ void GameObject::Destroy() {
     for (auto& c : components_)
         if (c->awoken_) c->OnDestroy();
     destroyed_ = true;
+    ForgetActiveInHierarchy();
 }
 
 }  // namespace platform

@@ -31,7 +31,11 @@ class GameObject {
     int Id() const { return id_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    /// Active itself, not destroyed, and so is every parent. Kept until one of them changes.
+    bool ActiveInHierarchy() const {
+        if (activeStale_) RefreshActiveInHierarchy();
+        return activeInHierarchy_;
+    }
     /// Deactivating disables the components of this object and of everything under it (their
     /// timed tasks end, their bodies leave the physics world); activating enables them again.
     void SetActive(bool active);
@@ -71,6 +75,13 @@ class GameObject {
     void RunDisable();
 
   private:
+    friend class Transform;
+    void ParentChanged() { ForgetActiveInHierarchy(); }
+    void RefreshActiveInHierarchy() const;
+    /// The flag of this object and of everything under it must be worked out again. A stale
+    /// object has stale children, so the walk stops at one.
+    void ForgetActiveInHierarchy();
+
     template <class T>
     void CollectInChildren(std::vector<T*>& out) {
         for (auto& c : components_)
@@ -85,6 +96,8 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    mutable bool activeStale_ = true;
+    mutable bool activeInHierarchy_ = false;
 };
 
 }  // namespace platform

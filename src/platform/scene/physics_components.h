@@ -8,7 +8,7 @@ namespace platform {
 /// A box collider: an edge-`size` box (in local units, scaled by the object) around `center`.
 /// Without a Rigidbody on the object it is a static body; `isTrigger` makes it a trigger
 /// volume. The body enters the physics world when the component is enabled and leaves it
-/// when disabled.
+/// when disabled. Set `size`, `center` and `isTrigger` before that: the body is made from them.
 class BoxCollider : public Component {
   public:
     glm::vec3 size{1.0f};

@@ -19,6 +19,7 @@ void MeshRenderer::SetSharedMaterial(MaterialRef m) {
 }
 
 void TrailRenderer::Update() {
+    if (points_.empty() && !emitting) return;  // a resting cube's trail
     const double now = scene().time.time;
     std::erase_if(points_, [&](const Point& p) { return now - p.time > lifetime; });
     if (emitting) points_.push_back({transform().Position(), now});

@@ -28,7 +28,7 @@ class MeshRenderer : public Component {
         int material = 0;
     };
     std::vector<MaterialRef> materials;
-    std::vector<Part> parts{Part{}};
+    std::vector<Part> parts = std::vector<Part>(1);  // one unit box
     /// When set, its text is printed on every face of every part (a cube's number).
     TextMesh* faceLabel = nullptr;
 

@@ -32,6 +32,8 @@ Scene::Scene(std::unique_ptr<PreferenceStore> prefs)
     pendingStart_.reserve(256);
     startBatch_.reserve(256);
     triggerScratch_.reserve(256);
+    updaters_.reserve(1024);
+    newUpdaters_.reserve(256);
     gCurrent = this;
 }
 
@@ -124,6 +126,36 @@ void Scene::RunStarts() {
     }
 }
 
+void Scene::AddUpdater(Component& c) {
+    newUpdaters_.push_back(&c);
+}
+
+void Scene::UpdateComponents() {
+    // Components added since the last loop go to their places; none of them has started yet,
+    // so they would not have run then either.
+    if (!newUpdaters_.empty()) {
+        auto before = [](const Component* a, const Component* b) {
+            const int ia = a->gameObject().Id(), ib = b->gameObject().Id();
+            return ia != ib ? ia < ib : a->order_ < b->order_;
+        };
+        std::sort(newUpdaters_.begin(), newUpdaters_.end(), before);
+        const auto middle =
+            updaters_.insert(updaters_.end(), newUpdaters_.begin(), newUpdaters_.end());
+        std::inplace_merge(updaters_.begin(), middle, updaters_.end(), before);
+        newUpdaters_.clear();
+    }
+    // As if walking every active object's components: started, enabled, and on an object
+    // still active when its turn comes.
+    bool dropped = false;
+    for (size_t i = 0; i < updaters_.size(); ++i) {
+        Component& c = *updaters_[i];
+        if (!c.started_ || !c.Enabled() || !c.gameObject().ActiveInHierarchy()) continue;
+        Guarded(c, [&c] { c.Update(); });
+        dropped = dropped || !c.updates_;
+    }
+    if (dropped) std::erase_if(updaters_, [](const Component* c) { return !c->updates_; });
+}
+
 template <class F>
 void Scene::ForEachActiveComponent(F f) {
     const size_t count = objects_.size();  // objects made during the loop wait a frame
@@ -159,26 +191,28 @@ void Scene::Frame(float realDelta) {
     }
 
     RunStarts();
-    ForEachActiveComponent([](Component& c) { c.Update(); });
+    UpdateComponents();
     tasks_.Resume(time.time, time.unscaledTime);
     tweens_.Update(time.deltaTime, time.unscaledDeltaTime);
 }
 
 void Scene::StepPhysics() {
+    // Bodies follow what code did to their objects, in the order the colliders came.
     for (BoxCollider* c : colliders_) {
-        if (!c->InSimulation()) continue;
         Transform& t = c->transform();
+        if (!(t.Moved() || t.Scaled()) || !c->InSimulation()) continue;
         if (t.Scaled()) physics_.SetHalfExtents(c->Body(), c->HalfExtents());
         if (t.Moved()) physics_.SetPose(c->Body(), c->BodyPositionFromTransform(), t.Rotation());
         t.ClearMoved();
     }
     physics_.Step(time.fixedDeltaTime);
-    for (BoxCollider* c : colliders_) {
-        if (!c->InSimulation() || physics_.Kind(c->Body()) != BodyKind::Dynamic) continue;
+    // Objects follow the bodies the step moved; every collider made one body, so id order is
+    // the colliders' order. A sleeping body's object already stands where the body is.
+    for (const BodyPose& moved : physics_.MovedBodies()) {
+        auto* c = static_cast<BoxCollider*>(moved.user);
         Transform& t = c->transform();
-        const glm::quat rot = physics_.Rotation(c->Body());
-        const glm::vec3 pos = physics_.Position(c->Body()) - rot * (c->center * t.LossyScale());
-        t.SetWorldPoseFromPhysics(pos, rot);
+        const glm::vec3 pos = moved.position - moved.rotation * (c->center * t.LossyScale());
+        t.SetWorldPoseFromPhysics(pos, moved.rotation);
     }
     DeliverPhysicsEvents();
 }

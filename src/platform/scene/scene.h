@@ -78,6 +78,7 @@ class Scene {
     // Used by components.
     void QueueHooks(Component& c);
     void QueueStart(Component& c);
+    void AddUpdater(Component& c);
     void RegisterCollider(BoxCollider* c);
     void UnregisterCollider(BoxCollider* c);
     bool Constructing() const { return constructionDepth_ > 0; }
@@ -85,6 +86,7 @@ class Scene {
   private:
     void FlushHooks();
     void RunStarts();
+    void UpdateComponents();
     void StepPhysics();
     void DeliverPhysicsEvents();
     template <class F>
@@ -101,6 +103,10 @@ class Scene {
     std::vector<Component*> pendingHooks_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;
+    // Components that may have an Update, by object and then by place on the object, as the
+    // frame calls them; new ones wait in the second list until the next frame's loop.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> newUpdaters_;
     int constructionDepth_ = 0;
     double physicsAccumulator_ = 0.0;
 };

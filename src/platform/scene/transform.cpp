@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/scene/game_object.h"
+
 namespace platform {
 namespace {
 
@@ -42,31 +44,66 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
-glm::mat4 Transform::LocalToWorld() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->LocalToWorld() * local : local;
+const glm::mat4& Transform::World() const {
+    if (!(cached_ & kMatrix)) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                                glm::mat4_cast(localRotation_) *
+                                glm::scale(glm::mat4(1.0f), localScale_);
+        world_ = parent_ ? parent_->World() * local : local;
+        cached_ |= kMatrix;
+    }
+    return world_;
+}
+
+const glm::mat4& Transform::WorldInverse() const {
+    if (!(cached_ & kInverse)) {
+        worldInverse_ = glm::inverse(World());
+        cached_ |= kInverse;
+    }
+    return worldInverse_;
 }
 
 glm::vec3 Transform::Position() const {
     if (!parent_) return localPosition_;
-    return glm::vec3(parent_->LocalToWorld() * glm::vec4(localPosition_, 1.0f));
-}
-
-void Transform::SetPosition(glm::vec3 world) {
-    if (!parent_) {
-        SetLocalPosition(world);
-        return;
+    if (!(cached_ & kPosition)) {
+        position_ = glm::vec3(parent_->World() * glm::vec4(localPosition_, 1.0f));
+        cached_ |= kPosition;
     }
-    SetLocalPosition(glm::vec3(glm::inverse(parent_->LocalToWorld()) * glm::vec4(world, 1.0f)));
+    return position_;
 }
 
 glm::quat Transform::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    if (!(cached_ & kRotation)) {
+        rotation_ = parent_->Rotation() * localRotation_;
+        cached_ |= kRotation;
+    }
+    return rotation_;
+}
+
+glm::vec3 Transform::LossyScale() const {
+    if (!parent_) return localScale_;
+    if (!(cached_ & kScale)) {
+        lossyScale_ = parent_->LossyScale() * localScale_;
+        cached_ |= kScale;
+    }
+    return lossyScale_;
+}
+
+glm::vec3 Transform::LocalFromWorld(glm::vec3 world) const {
+    return parent_ ? glm::vec3(parent_->WorldInverse() * glm::vec4(world, 1.0f)) : world;
+}
+
+glm::quat Transform::LocalFromWorld(glm::quat world) const {
+    return parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+}
+
+void Transform::SetPosition(glm::vec3 world) {
+    SetLocalPosition(LocalFromWorld(world));
 }
 
 void Transform::SetRotation(glm::quat world) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->Rotation()) * world : world);
+    SetLocalRotation(LocalFromWorld(world));
 }
 
 void Transform::SetLocalPosition(glm::vec3 p) {
@@ -84,10 +121,6 @@ void Transform::SetLocalScale(glm::vec3 s) {
     MarkMoved(true);
 }
 
-glm::vec3 Transform::LossyScale() const {
-    return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
-}
-
 void Transform::SetParent(Transform* parent) {
     if (parent == parent_) return;
     const glm::vec3 worldPos = Position();
@@ -95,14 +128,17 @@ void Transform::SetParent(Transform* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    SetPosition(worldPos);
+    owner_.ParentChanged();
+    SetPosition(worldPos);  // marks this and everything under it moved: their kept values go
     SetRotation(worldRot);
 }
 
 void Transform::SetWorldPoseFromPhysics(glm::vec3 position, glm::quat rotation) {
+    // As SetPosition and SetRotation would, in one walk down the children.
     const bool moved = moved_, scaled = scaled_;
-    SetPosition(position);
-    SetRotation(rotation);
+    localPosition_ = LocalFromWorld(position);
+    localRotation_ = glm::normalize(LocalFromWorld(rotation));
+    MarkMoved(false);
     moved_ = moved;
     scaled_ = scaled;
 }
@@ -110,6 +146,7 @@ void Transform::SetWorldPoseFromPhysics(glm::vec3 position, glm::quat rotation) 
 void Transform::MarkMoved(bool scaled) {
     moved_ = true;
     scaled_ = scaled_ || scaled;
+    cached_ = 0;
     for (Transform* child : children_) child->MarkMoved(scaled);
 }
 

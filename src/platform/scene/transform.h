@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -15,6 +16,10 @@ glm::vec3 EulerFromQuat(glm::quat rotation);
 
 /// Position, rotation and scale of an object, local to its parent. Setters mark the object
 /// and everything under it as moved, so that physics bodies follow code that moves them.
+///
+/// The world values are worked out when first asked for and kept until this transform or one
+/// above it changes; each is computed exactly as it would be afresh, so a kept value has the
+/// same bits as a new one.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -35,7 +40,7 @@ class Transform {
     void SetLocalScale(float s) { SetLocalScale(glm::vec3(s)); }
     glm::vec3 LossyScale() const;
 
-    glm::mat4 LocalToWorld() const;
+    glm::mat4 LocalToWorld() const { return World(); }
 
     Transform* Parent() const { return parent_; }
     /// Re-parents, keeping the world position and rotation.
@@ -51,7 +56,15 @@ class Transform {
     void SetWorldPoseFromPhysics(glm::vec3 position, glm::quat rotation);
 
   private:
+    // Which world values are kept (bits of cached_).
+    enum : uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16 };
+
+    const glm::mat4& World() const;
+    const glm::mat4& WorldInverse() const;
+    /// Code changed this transform: it and everything under it moved, their world values go.
     void MarkMoved(bool scaled);
+    glm::vec3 LocalFromWorld(glm::vec3 world) const;
+    glm::quat LocalFromWorld(glm::quat world) const;
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -61,6 +74,12 @@ class Transform {
     std::vector<Transform*> children_;
     bool moved_ = true;
     bool scaled_ = true;
+    mutable uint8_t cached_ = 0;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable glm::vec3 position_{0.0f};
+    mutable glm::quat rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 lossyScale_{1.0f};
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,23 @@ TEST_F(ContactEventTest, LiftedAndDroppedBoxReportsAFreshEnter) {
     EXPECT_EQ(CountContactEnters(world, ground, box, 100), 1);
     world.SetPose(box, {0, 3, 0}, glm::quat(1, 0, 0, 0));
     EXPECT_EQ(CountContactEnters(world, ground, box, 200), 1);
+}
+
+// Bullet leaves the contacts of sleeping bodies alone; they still touch all along.
+TEST_F(ContactEventTest, AStackThatSleptWakesIntoTheTouchesItHad) {
+    const BodyId bottom = world.AddBody(Box({0, 0.5f, 0}));
+    const BodyId top = world.AddBody(Box({0, 1.5f, 0}));
+    StepFor(world, 200);
+    ASSERT_TRUE(world.IsSleeping(bottom) && world.IsSleeping(top));
+
+    world.SetVelocity(top, {0.05f, 0, 0});  // wakes the stack; nothing comes apart
+    const BodyId dropped = world.AddBody(Box({0, 3, 0}));
+    std::vector<std::pair<BodyId, BodyId>> enters;
+    for (int i = 0; i < 100; ++i) {
+        world.Step(kDt);
+        for (const ContactEvent& e : world.ContactEnters()) enters.push_back({e.a, e.b});
+    }
+    EXPECT_EQ(enters, (std::vector<std::pair<BodyId, BodyId>>{{top, dropped}}));
 }
 
 TEST_F(ContactEventTest, EveryBounceIsANewTouch) {

@@ -1,4 +1,5 @@
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,96 @@ TEST_F(StackTest, StaticSupportMovedAwayDropsTheBoxOnIt) {
     world.SetPose(bottom, {5, 0.5f, 0}, kIdentity);
     StepFor(world, 50);
     EXPECT_LT(world.Position(top).y, 1.0f);
+}
+
+// Bullet only works out the bounds of awake bodies in a step; whatever code does to a body
+// must refresh them, or a box dropped onto a moved support finds nothing there.
+struct SupportMove {
+    const char* name;
+    BodyKind kind;
+    std::function<void(PhysicsWorld&, BodyId)> move;  // from x = 0 to x = 10
+};
+void PrintTo(const SupportMove& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class SupportMoveTest : public PhysicsTest, public ::testing::WithParamInterface<SupportMove> {};
+
+TEST_P(SupportMoveTest, ABoxDroppedWhereCodePutTheSupportLandsOnIt) {
+    PhysicsWorld world;
+    BodyDesc slab;
+    slab.kind = GetParam().kind;
+    slab.position = {0, 1, 0};
+    slab.halfExtents = {1, 0.1f, 1};
+    const BodyId support = world.AddBody(slab);
+    const BodyId resting = world.AddBody(Box({-10, 0.5f, 0}));  // the world's rest, asleep
+    world.AddBody(Ground());
+    StepFor(world, 150);
+    ASSERT_TRUE(world.IsSleeping(resting));
+
+    GetParam().move(world, support);
+    StepFor(world, 2);
+    const BodyId dropped = world.AddBody(Box({10, 3, 0}, glm::vec3(0.25f)));
+    StepFor(world, 100);
+    EXPECT_NEAR(world.Position(dropped).y, 1.35f, 0.05f) << "on the support, not the ground";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, SupportMoveTest,
+                         ::testing::Values(SupportMove{"StaticPlaced", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                       }},
+                                           SupportMove{"KinematicPlaced", BodyKind::Kinematic,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                       }},
+                                           SupportMove{
+                                               "KinematicMoved", BodyKind::Kinematic,
+                                               [](auto& w, BodyId b) {
+                                                   w.MoveKinematic(b, {10, 1, 0}, kIdentity);
+                                               }},
+                                           SupportMove{"PlacedWhileOutOfTheWorld", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetInSimulation(b, false);
+                                                           w.SetPose(b, {10, 1, 0}, kIdentity);
+                                                           w.SetInSimulation(b, true);
+                                                       }},
+                                           SupportMove{"Widened", BodyKind::Static,
+                                                       [](auto& w, BodyId b) {
+                                                           w.SetHalfExtents(b, {11, 0.1f, 1});
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::vector<BodyId> MovedIds(const PhysicsWorld& world) {
+    std::vector<BodyId> ids;
+    for (const BodyPose& p : world.MovedBodies()) ids.push_back(p.id);
+    return ids;
+}
+
+// The scene hands poses back only for the bodies a step names as moved: a body missing from
+// the list would leave its object behind, a sleeping one on it costs every step.
+TEST_F(StackTest, AStepNamesTheBodiesItMayHaveMovedWithTheirPoses) {
+    BodyDesc lift = Box({5, 0.5f, 0});
+    lift.kind = BodyKind::Kinematic;
+    const BodyId kinematic = world.AddBody(lift);
+    SettleAsleep();
+    const BodyId falling = world.AddBody(Box({-5, 50, 0}));
+    world.MoveKinematic(kinematic, {5, 1, 0}, kIdentity);
+    world.Step(kDt);
+    ASSERT_EQ(MovedIds(world), std::vector<BodyId>{falling}) << "not the sleeping stack";
+    const BodyPose& pose = world.MovedBodies()[0];
+    EXPECT_EQ(pose.position, world.Position(falling));
+    EXPECT_EQ(pose.rotation, world.Rotation(falling));
+
+    world.SetPose(top, {0, 1.5f, 0.5f}, kIdentity);  // code moves one: both of the stack wake
+    world.Step(kDt);
+    EXPECT_EQ(MovedIds(world), (std::vector<BodyId>{bottom, top, falling}));
+
+    world.RemoveBody(falling);
+    EXPECT_EQ(MovedIds(world), (std::vector<BodyId>{bottom, top})) << "no stale body";
+    world.SetInSimulation(bottom, false);
+    world.Step(kDt);
+    EXPECT_EQ(MovedIds(world), std::vector<BodyId>{top}) << "out of the world, out of the list";
 }
 
 }  // namespace

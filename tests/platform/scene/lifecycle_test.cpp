@@ -43,6 +43,48 @@ TEST_F(LifecycleTest, AComponentAddedDuringPlayStartsBeforeItsFirstUpdate) {
                                    "late:Update"));
 }
 
+// Components without an Update of their own leave the frame loop; those that stay keep the
+// order of a walk over the objects by age and their components as they were added.
+TEST_F(LifecycleTest, UpdatesRunByObjectAgeThenByComponentOrderWhenAddedLater) {
+    GameObject& first = scene.CreateObject("First");
+    GameObject& second = scene.CreateObject("Second");
+    first.AddComponent<BoxCollider>();  // no Update of its own
+    Recorder(first, "a1");
+    Recorder(second, "b1");
+    Frames(2);
+    Recorder(first, "a2");
+    second.AddComponent<Rigidbody>();
+    Recorder(second, "b2");
+    Frames(1);  // the new ones start
+    hooks.clear();
+    Frames(1);
+    EXPECT_THAT(hooks, ElementsAre("a1:Update", "a2:Update", "b1:Update", "b2:Update"));
+}
+
+// An update that switches off a later object keeps that object's components from running in
+// the same frame.
+class SwitchOff : public Component {
+  public:
+    explicit SwitchOff(GameObject& target) : target_(target) {}
+    void Update() override { target_.SetActive(false); }
+
+  private:
+    GameObject& target_;
+};
+
+TEST_F(LifecycleTest, AnObjectSwitchedOffByAnEarlierUpdateIsNotUpdatedThatFrame) {
+    GameObject& switcher = scene.CreateObject("Switcher");
+    GameObject& holder = scene.CreateObject("Holder");
+    GameObject& child = scene.CreateObject("Child");
+    child.SetParent(&holder);
+    Recorder(child, "c");
+    Frames(1);
+    switcher.AddComponent<SwitchOff>(holder);
+    hooks.clear();
+    Frames(1);  // the switch starts and acts before the child's turn comes
+    EXPECT_THAT(hooks, ElementsAre("c:OnDisable"));
+}
+
 TEST_F(LifecycleTest, DeactivatingAParentDisablesItsChildrenAndReactivatingEnablesThem) {
     GameObject& parent = scene.CreateObject("Parent");
     GameObject& child = scene.CreateObject("Child");

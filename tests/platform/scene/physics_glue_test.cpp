@@ -152,5 +152,46 @@ TEST_F(PhysicsGlueTest, ScalingAnObjectByCodeResizesItsBody) {
     EXPECT_NEAR(cube.transform().Position().y, 1.0f, 0.03f) << "rests on its bigger bottom";
 }
 
+// The game's cubes hang under pool holders; poses go back only for bodies a step moved.
+TEST_F(PhysicsGlueTest, ACubeUnderATurnedHolderFollowsItsBodyAsleepAwakeAndWhenTheHolderMoves) {
+    GameObject& holder = scene.CreateObject("Holder");
+    holder.transform().SetPosition({2, 0, 1});
+    holder.transform().SetEulerAngles({0, 90, 0});
+    GameObject& cube = Cube({2, 3, 1});
+    cube.SetParent(&holder);
+    const BodyId body = cube.GetComponent<BoxCollider>()->Body();
+    Seconds(4.0);
+    ASSERT_TRUE(scene.Physics().IsSleeping(body));
+    ExpectNear(cube.transform().Position(), {2, 0.5f, 1}, 0.02f);
+    ExpectNear(cube.transform().Position(), scene.Physics().Position(body), 1e-4f);
+
+    holder.transform().SetPosition({2, 0, 4});  // carries the sleeping cube along
+    Seconds(2.0);
+    ExpectNear(scene.Physics().Position(body), {2, 0.5f, 4}, 0.02f);
+    ExpectNear(cube.transform().Position(), scene.Physics().Position(body), 1e-4f);
+
+    // Woken by a hit, not by code: its object follows again.
+    GameObject& other = Cube({-3, 0.5f, 4});
+    Seconds(0.5);
+    other.GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
+    Seconds(1.5);
+    EXPECT_GT(scene.Physics().Position(body).x, 2.3f) << "knocked along";
+    ExpectNear(cube.transform().Position(), scene.Physics().Position(body), 1e-4f);
+    const glm::quat turn = cube.transform().Rotation();
+    const glm::quat bodyTurn = scene.Physics().Rotation(body);
+    EXPECT_GT(std::abs(glm::dot(turn, bodyTurn)), 0.9999f);
+}
+
+TEST_F(PhysicsGlueTest, CodeMovingASleepingCubeMovesItsBodyAndTheObjectStaysPut) {
+    GameObject& cube = Cube({0, 0.5f, 0});
+    const BodyId body = cube.GetComponent<BoxCollider>()->Body();
+    Seconds(3.0);
+    ASSERT_TRUE(scene.Physics().IsSleeping(body));
+    cube.transform().SetPosition({3, 0.5f, 3});
+    Frames(2);  // a frame may run no physics step
+    ExpectNear(scene.Physics().Position(body), {3, 0.5f, 3}, 0.01f);
+    ExpectNear(cube.transform().Position(), scene.Physics().Position(body), 1e-4f);
+}
+
 }  // namespace
 }  // namespace platform

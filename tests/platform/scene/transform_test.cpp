@@ -1,3 +1,7 @@
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/scene/camera.h"
@@ -88,6 +92,101 @@ TEST_F(TransformTest, MovingAParentMarksItsChildrenMovedForPhysics) {
     EXPECT_FALSE(child.transform().Scaled());
     parent.transform().SetLocalScale(3.0f);
     EXPECT_TRUE(child.transform().Scaled());
+}
+
+// World values are kept between reads. Two copies of a holder > cube > label chain get the same
+// changes; one is read after every change, so it works from kept values where it can, the
+// other is read only at the end. Any value kept too long shows as a difference, down to the bit.
+TEST_F(TransformTest, KeptWorldValuesAreThoseWorkedOutAfresh) {
+    struct Chain {
+        Transform *holder, *other, *cube, *label;
+    };
+    auto build = [&](const std::string& name) {
+        auto make = [&](const std::string& part) {
+            return &scene.CreateObject(name + " " + part).transform();
+        };
+        Chain c{make("holder"), make("other"), make("cube"), make("label")};
+        c.holder->SetPosition({1, 2, 3});
+        c.holder->SetEulerAngles({10, 20, 30});
+        c.other->SetPosition({-4, 0, 1});
+        c.cube->SetParent(c.holder);
+        c.cube->SetLocalPosition({0.3f, 0.98f, 5.5f});
+        c.cube->SetLocalScale(1.15f);
+        c.label->SetParent(c.cube);
+        c.label->SetLocalPosition({0, 0, 0.51f});
+        return c;
+    };
+    const std::vector<std::function<void(Chain&)>> changes = {
+        [](Chain& c) {
+            c.holder->SetPosition({1.5f, 2, 3.25f});
+        },
+        [](Chain& c) {
+            c.holder->SetEulerAngles({0, 90, 0});
+        },
+        [](Chain& c) { c.holder->SetLocalScale(glm::vec3(1, 2, 0.5f)); },
+        [](Chain& c) {
+            c.cube->SetWorldPoseFromPhysics({2, 0.98f, 7}, QuatFromEuler({0, 33, 0}));
+        },
+        [](Chain& c) {
+            c.label->SetLocalRotation(QuatFromEuler({0, 180, 0}));
+        },
+        [](Chain& c) { c.cube->SetParent(c.other); },
+        [](Chain& c) {
+            c.other->SetEulerAngles({0, 0, 45});
+        },
+        [](Chain& c) { c.cube->SetParent(nullptr); },
+        [](Chain& c) {
+            c.cube->SetPosition({0, 1, 9});
+        },
+    };
+    auto read = [](const Transform& t) {
+        return std::make_tuple(t.Position(), t.Rotation(), t.LossyScale(), t.LocalToWorld(),
+                               t.LocalPosition(), t.LocalRotation());
+    };
+
+    Chain readOften = build("often"), readOnce = build("once");
+    for (size_t i = 0; i < changes.size(); ++i) {
+        for (Transform* t : {readOften.holder, readOften.other, readOften.cube, readOften.label})
+            read(*t);
+        changes[i](readOften);
+        changes[i](readOnce);
+        EXPECT_TRUE(read(*readOften.label) == read(*readOnce.label)) << "after change " << i;
+        EXPECT_TRUE(read(*readOften.cube) == read(*readOnce.cube)) << "after change " << i;
+    }
+}
+
+TEST_F(TransformTest, ActiveInHierarchyFollowsEveryObjectAbove) {
+    GameObject& root = scene.CreateObject("Pooled Objects");
+    GameObject& holder = scene.CreateObject("Cubes");
+    GameObject& other = scene.CreateObject("Other");
+    GameObject& cube = scene.CreateObject("Cube");
+    GameObject& label = scene.CreateObject("Label");
+    holder.SetParent(&root);
+    cube.SetParent(&holder);
+    label.SetParent(&cube);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        bool cubeActive, labelActive;
+    };
+    const std::vector<Step> steps = {
+        {"all active", [] {}, true, true},
+        {"root off", [&] { root.SetActive(false); }, false, false},
+        {"root on", [&] { root.SetActive(true); }, true, true},
+        {"holder off", [&] { holder.SetActive(false); }, false, false},
+        {"cube under an active parent", [&] { cube.SetParent(&other); }, true, true},
+        {"that parent off", [&] { other.SetActive(false); }, false, false},
+        {"cube back under the root, the holder still off", [&] { cube.SetParent(&root); }, true,
+         true},
+        {"label off itself", [&] { label.SetActive(false); }, true, false},
+        {"label on", [&] { label.SetActive(true); }, true, true},
+        {"cube destroyed", [&] { cube.Destroy(); }, false, false},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(cube.ActiveInHierarchy(), step.cubeActive) << step.what;
+        EXPECT_EQ(label.ActiveInHierarchy(), step.labelActive) << step.what;
+    }
 }
 
 /// The game's camera: 12.6 up, 2.2 behind the board, pitched 53 degrees down.

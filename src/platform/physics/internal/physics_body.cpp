@@ -7,14 +7,6 @@
 namespace platform {
 namespace {
 
-// Marks Bullet objects made here, so that a stray object's user pointer is never misread.
-constexpr int kBodyTag = 0x43554245;
-
-// Bullet's defaults (0.8 m/s, 1 rad/s) put a slowly sliding cube to sleep mid-slide; these let
-// it come to a visible stop first. A body must stay below both for two seconds to sleep.
-constexpr float kSleepLinear = 0.1f;
-constexpr float kSleepAngular = 0.1f;
-
 // Who meets whom. Static and kinematic bodies only meet dynamic bodies (and kinematic ones
 // triggers); triggers meet dynamic and kinematic bodies but never static ones or each other.
 constexpr int kDynamicGroup = btBroadphaseProxy::DefaultFilter;
@@ -45,8 +37,11 @@ PhysicsBody::PhysicsBody(BodyId id, const BodyDesc& desc)
     rigid_.reset(new btRigidBody(info));
     rigid_->setUserPointer(this);
     rigid_->setUserIndex(static_cast<int>(id));
-    rigid_->setUserIndex2(kBodyTag);
-    rigid_->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    rigid_->setUserIndex2(kTag);
+    rigid_->setUserIndex3(1);  // a new body is awake
+    // Bullet's defaults (0.8 m/s, 1 rad/s) put a slowly sliding cube to sleep mid-slide; ours
+    // let it come to a visible stop first.
+    rigid_->setSleepingThresholds(kSleepLinearSpeed, kSleepAngularSpeed);
     ApplyMass();
     ApplyFlags();
     ApplyActivation();
@@ -57,7 +52,7 @@ PhysicsBody::PhysicsBody(BodyId id, const BodyDesc& desc)
 PhysicsBody::~PhysicsBody() = default;
 
 const PhysicsBody* PhysicsBody::From(const btCollisionObject* object) {
-    if (!object || object->getUserIndex2() != kBodyTag) return nullptr;
+    if (!object || !IsOurs(*object)) return nullptr;
     return static_cast<const PhysicsBody*>(object->getUserPointer());
 }
 
@@ -99,9 +94,9 @@ void PhysicsBody::SetDetection(CollisionDetection detection) {
     ApplyDetection();
 }
 
-int PhysicsBody::Group() const {
-    if (trigger_) return kTriggerGroup;
-    switch (kind_) {
+int CollisionGroup(BodyKind kind, bool trigger) {
+    if (trigger) return kTriggerGroup;
+    switch (kind) {
         case BodyKind::Static:
             return kStaticGroup;
         case BodyKind::Kinematic:
@@ -112,9 +107,9 @@ int PhysicsBody::Group() const {
     }
 }
 
-int PhysicsBody::Mask() const {
-    if (trigger_) return kDynamicGroup | kKinematicGroup;
-    switch (kind_) {
+int CollisionMask(BodyKind kind, bool trigger) {
+    if (trigger) return kDynamicGroup | kKinematicGroup;
+    switch (kind) {
         case BodyKind::Static:
             return kDynamicGroup;
         case BodyKind::Kinematic:

@@ -14,6 +14,14 @@
 
 namespace platform {
 
+/// A body must stay below both speeds (m/s, rad/s) for two seconds to fall asleep.
+inline constexpr float kSleepLinearSpeed = 0.1f;
+inline constexpr float kSleepAngularSpeed = 0.1f;
+
+/// Broadphase group and mask of a body: decide which kinds of bodies ever meet (see the .cpp).
+int CollisionGroup(BodyKind kind, bool trigger);
+int CollisionMask(BodyKind kind, bool trigger);
+
 class PhysicsBody {
   public:
     /// desc must already be checked (finite values, positive mass, valid enums).
@@ -24,6 +32,18 @@ class PhysicsBody {
 
     /// The body behind a Bullet object, or nullptr for objects this facility did not create.
     static const PhysicsBody* From(const btCollisionObject* object);
+    /// Made by this facility; then its user index is the body's id.
+    static bool IsOurs(const btCollisionObject& object) { return object.getUserIndex2() == kTag; }
+    static BodyId IdOf(const btCollisionObject& object) {
+        return static_cast<BodyId>(object.getUserIndex());
+    }
+    /// Notes on the Bullet object, where the event collector finds it next to the id, whether
+    /// the body is awake as a step begins: Bullet looks at a pair's contact in a step only
+    /// while one of its bodies is.
+    void NoteStepStart() { rigid_->setUserIndex3(rigid_->isActive() ? 1 : 0); }
+    static bool AwakeAtStepStart(const btCollisionObject& object) {
+        return object.getUserIndex3() != 0;
+    }
 
     BodyId Id() const { return id_; }
     btRigidBody& Rigid() { return *rigid_; }
@@ -51,9 +71,8 @@ class PhysicsBody {
     void SetFreezeRotation(bool freeze);
     void SetDetection(CollisionDetection detection);
 
-    /// Broadphase group and mask: decide which kinds of bodies ever meet (see the .cpp).
-    int Group() const;
-    int Mask() const;
+    int Group() const { return CollisionGroup(kind_, trigger_); }
+    int Mask() const { return CollisionMask(kind_, trigger_); }
 
     /// Dynamic bodies only: back to active, restarting the sleep timer.
     void Wake();
@@ -63,8 +82,13 @@ class PhysicsBody {
 
     void* user = nullptr;
     bool inSimulation = true;
+    /// Code set the pose since the last step, so the step's moved bodies must name it.
+    bool placed = false;
 
   private:
+    // Marks Bullet objects made here, so that a stray object's user pointer is never misread.
+    static constexpr int kTag = 0x43554245;
+
     void ApplyMass();
     void ApplyFlags();
     void ApplyActivation();
