@@ -6,6 +6,10 @@
 
 class CubeController;
 
+/// How far apart along z the boards stand: the next game's board and the alternate board are
+/// both built one spacing beyond the board in play.
+inline constexpr float kBoardSpacing = 53.0f;
+
 /// The stored keys of one board's game.
 struct BoardKeys {
     const char* phase;         ///< its highest phase

@@ -22,7 +22,6 @@ using platform::WaitSeconds;
 
 namespace {
 
-constexpr float kBoardSpacing = 53.0f;
 constexpr glm::vec3 kAltBoardFromMain{0.0f, 0.71f, kBoardSpacing};
 constexpr float kGlideSeconds = 1.5f;
 constexpr double kSwitchSeconds = 1.5;

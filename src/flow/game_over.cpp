@@ -25,7 +25,6 @@ using platform::WaitSeconds;
 
 namespace {
 
-constexpr float kBoardSpacing = 53.0f;
 constexpr float kPhaseSeconds = 1.5f;
 constexpr float kCameraGlideSeconds = 1.5f;
 constexpr float kCameraGlideDelay = 0.4f;
