@@ -6,6 +6,7 @@
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
+#include "online/flag_sprites.h"
 #include "online/online_services.h"
 #include "online/user_record.h"
 #include "platform/device/device_id.h"
@@ -23,8 +24,6 @@ using platform::net::HttpOutcome;
 using platform::net::HttpResponse;
 
 namespace {
-
-constexpr std::int32_t kDefaultFlag = 183;
 
 /// A stored number as its text parses; nullopt (logged) for anything else.
 template <class T>
