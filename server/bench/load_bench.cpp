@@ -10,6 +10,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -161,12 +163,9 @@ int main(int argc, char** argv) {
     const Settings s = Parse(argc, argv);
     const auto players = bench::Players(s.players);
     const std::string hash = server::HashSecret(bench::kSeedSecret);
-    const std::string dir = bench::TempDir();
-    std::unique_ptr<bench::Redis> redis;
-    std::vector<std::string> args{CUBE_SERVER_BIN,
-                                  "--port",
-                                  "0",
-                                  "--write-rate",
+    const server_test::TempDir dir;
+    std::unique_ptr<server_test::RedisProcess> redis;
+    std::vector<std::string> args{"--write-rate",
                                   "0",
                                   "--no-access-log",
                                   "--max-connections",
@@ -175,23 +174,18 @@ int main(int argc, char** argv) {
                                   std::to_string(s.serverThreads)};
     const auto seedStart = Clock::now();
     if (s.store == "redis") {
-        redis = std::make_unique<bench::Redis>();
+        redis = std::make_unique<server_test::RedisProcess>(0, true);
         server::RedisStore("127.0.0.1", redis->Port()).BulkLoad(players, hash);
         args.insert(args.end(), {"--redis", "127.0.0.1:" + std::to_string(redis->Port())});
     } else {
-        server::SqliteStore(dir + "/records.sqlite", server::SyncMode::Full)
+        server::SqliteStore(dir.Path() + "/records.sqlite", server::SyncMode::Full)
             .BulkLoad(players, hash);
-        args.insert(args.end(), {"--data-dir", dir});
+        args.insert(args.end(), {"--data-dir", dir.Path()});
     }
     const double seedS = std::chrono::duration<double>(Clock::now() - seedStart).count();
-    bench::Child server(args, true);
-    const size_t colon = server.FirstLine().rfind(':');
-    if (colon == std::string::npos) {
-        std::cerr << "the server did not start: " << server.FirstLine() << "\n";
-        return 1;
-    }
+    const server_test::ServerProcess server(args);
     const tcp::endpoint to(asio::ip::make_address("127.0.0.1"),
-                           static_cast<uint16_t>(std::stoi(server.FirstLine().substr(colon + 1))));
+                           static_cast<uint16_t>(server.Port()));
 
     asio::io_context io;
     Tally tally;
@@ -220,6 +214,5 @@ int main(int argc, char** argv) {
                 Percentile(tally.readMs, 0.99), tally.readMs.size());
     std::printf("  writes  p50 %.2f ms  p99 %.2f ms  (%zu)\n", Percentile(tally.writeMs, 0.5),
                 Percentile(tally.writeMs, 0.99), tally.writeMs.size());
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -75,14 +75,13 @@ BENCHMARK(BM_LinearScanRank)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_SqliteStoreLeaderboard(benchmark::State& state) {
-    const std::string dir = bench::TempDir();
-    server::SqliteStore store(dir + "/records.sqlite", server::SyncMode::Normal);
+    const server_test::TempDir dir;
+    server::SqliteStore store(dir.Path() + "/records.sqlite", server::SyncMode::Normal);
     store.BulkLoad(bench::Players(state.range(0)), server::HashSecret(bench::kSeedSecret));
     std::mt19937_64 random(3);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             store.Leaderboard(bench::PlayerId(static_cast<int64_t>(random() % state.range(0)))));
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SqliteStoreLeaderboard)
     ->Arg(10'000)
@@ -91,7 +90,7 @@ BENCHMARK(BM_SqliteStoreLeaderboard)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_RedisStoreLeaderboard(benchmark::State& state) {
-    bench::Redis redis;
+    const server_test::RedisProcess redis(0, true);
     server::RedisStore store("127.0.0.1", redis.Port());
     store.BulkLoad(bench::Players(state.range(0)), server::HashSecret(bench::kSeedSecret));
     std::mt19937_64 random(4);

@@ -1,0 +1,158 @@
+#include "processes.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace server_test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "cube-server-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, int stdoutFd, const std::string& stderrPath) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (stdoutFd >= 0) dup2(stdoutFd, 1);
+        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0) dup2(err, 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(std::vector<std::string> options) {
+    static int counter = 0;
+    stderrPath_ =
+        (std::filesystem::temp_directory_path() /
+         ("cube-server-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".err"))
+            .string();
+    std::vector<std::string> argv{CUBE_SERVER_BIN,
+                                  "--port",
+                                  "0",
+                                  "--geoip",
+                                  CUBE_SERVER_TEST_DATA "/geoip",
+                                  "--geoip6",
+                                  CUBE_SERVER_TEST_DATA "/geoip6"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = Spawn(argv, pipeFds[1], stderrPath_);
+    close(pipeFds[1]);
+    std::string line;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
+    close(pipeFds[0]);  // later output goes nowhere; the server does not print more to stdout
+    const size_t colon = line.rfind(':');
+    if (line.rfind("listening on", 0) != 0 || colon == std::string::npos)
+        throw std::runtime_error("the server did not start: " + line + "\n" + Stderr());
+    port_ = std::atoi(line.c_str() + colon + 1);
+}
+
+ServerProcess::~ServerProcess() {
+    if (!ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(stderrPath_, ignored);
+}
+
+void ServerProcess::Signal(int signal) const {
+    kill(pid_, signal);
+}
+
+int ServerProcess::Wait(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            ended_ = true;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string ServerProcess::Stderr() const {
+    return ReadFile(stderrPath_);
+}
+
+RedisProcess::RedisProcess(int port, bool appendOnly) {
+    port_ = port ? port : FreePort();
+    pid_ = Spawn({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
+                  dir_.Path(), "--save", "", "--appendonly", appendOnly ? "yes" : "no",
+                  "--appendfsync", "everysec", "--logfile", dir_.Path() + "/redis.log"},
+                 -1, dir_.Path() + "/redis.log");
+    for (int i = 0; i < 500; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (up) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("redis-server did not start (is it installed?)");
+}
+
+RedisProcess::~RedisProcess() {
+    Stop();
+}
+
+void RedisProcess::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+}  // namespace server_test
