@@ -273,11 +273,12 @@ void HttpClient::After(std::chrono::milliseconds delay, std::function<void()> fn
 }
 
 void HttpClient::Pump() {
+    // Most frames nothing has come back: leave before making (and freeing) an empty queue.
+    std::unique_lock lock(worker_->mutex);
+    if (worker_->completed.empty()) return;
     std::deque<Worker::Delivery> ready;
-    {
-        std::lock_guard lock(worker_->mutex);
-        ready.swap(worker_->completed);
-    }
+    ready.swap(worker_->completed);
+    lock.unlock();
     for (auto& d : ready) {
         if (!d.call) {
             d.fn();
@@ -294,12 +295,19 @@ void HttpClient::Pump() {
 }
 
 void Pump() {
-    std::vector<HttpClient*> clients;
+    // Called once a frame: the outermost call reuses one list, so a frame allocates nothing;
+    // an answer's handler that pumps again gets a list of its own.
+    static thread_local std::vector<HttpClient*> reused;
+    static thread_local int depth = 0;
+    std::vector<HttpClient*> nested;
+    std::vector<HttpClient*>& clients = depth == 0 ? reused : nested;
     {
         std::lock_guard lock(ClientsMutex());
-        clients = Clients();
+        clients.assign(Clients().begin(), Clients().end());
     }
+    ++depth;
     for (auto* c : clients) c->Pump();
+    --depth;
 }
 
 }  // namespace platform::net
