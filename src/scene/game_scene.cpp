@@ -25,6 +25,7 @@
 #include "scene/settings_builder.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
+#include "services/notification_manager.h"
 #include "services/review_prompt_controller.h"
 #include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
@@ -159,7 +160,14 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     review.canvas = &canvas.canvas;
     review.storeLink = build.storeLink;
     review.dataDir = options.saveDir;
+    // the dialog is built when first shown: its labels then take the language's font at once
+    review.localizeLabel = [&ui](platform::Label& label) {
+        GiveLabelsTheirFonts(label, ui);
+        LocalizedText::Localize(label);
+    };
     scene.CreateObject("ReviewPromptController").AddComponent<ReviewPromptController>();
+    // the reminders are scheduled as the scene starts, whatever the loading screen shows
+    scene.CreateObject("NotificationManager").AddComponent<NotificationManager>();
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {
