@@ -59,6 +59,12 @@ class Parser {
             o_.sizeGiven = true;
         } else if (a == "--frame-stats")
             o_.frameStats = true;
+        else if (a == "--notifications")
+            Notifications(a);
+        else if (a == "--notification-intent")
+            o_.notificationIntent = Int(a, 0, 2'000'000'000, "a reminder's id");
+        else if (a == "--deliver-notifications")
+            o_.deliverNotifications = true;
         else if (a == "--help" || a == "-h")
             o_.help = true;
         else if (a == "--version")
