@@ -16,8 +16,8 @@ json DumpNotifications() {
              {"body", e.notification.text},
              {"number", e.notification.number},
              {"fireTime", e.notification.fireTime.ToText()},
-             {"repeat", e.notification.repeatInterval ? json(*e.notification.repeatInterval)
-                                                      : json(nullptr)},
+             {"repeat",
+              e.notification.repeatInterval ? json(*e.notification.repeatInterval) : json(nullptr)},
              {"status", platform::notifications::StatusName(e.Status())}});
     json out = {{"available", LocalNotifications::UnavailableReason().empty()},
                 {"unavailableReason", LocalNotifications::UnavailableReason()},

@@ -17,7 +17,8 @@ namespace {
 constexpr std::int64_t kWeek = 7 * 24 * 3600;
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
+    if (const size_t at = text.find(from); at != std::string::npos)
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -160,17 +161,16 @@ void NotificationManager::AskRequest() {
         return;
     }
     NotificationPermission::RequestUserPermission(
-        kPermission,
-        {.granted =
-             [](const std::string& permission) {
-                 Log::Info(permission + " PermissionCallbacks_PermissionGranted");
-                 platform::Analytics::LogEvent("Notification_Permission_Confirm_V2");
-             },
-         .denied =
-             [](const std::string& permission) {
-                 Log::Info(permission + " PermissionCallbacks_PermissionDenied");
-                 platform::Analytics::LogEvent("Notification_Permission_Decline_V2");
-             }});
+        kPermission, {.granted =
+                          [](const std::string& permission) {
+                              Log::Info(permission + " PermissionCallbacks_PermissionGranted");
+                              platform::Analytics::LogEvent("Notification_Permission_Confirm_V2");
+                          },
+                      .denied =
+                          [](const std::string& permission) {
+                              Log::Info(permission + " PermissionCallbacks_PermissionDenied");
+                              platform::Analytics::LogEvent("Notification_Permission_Decline_V2");
+                          }});
 }
 
 void NotificationManager::BeforeExit() {

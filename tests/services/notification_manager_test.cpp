@@ -102,9 +102,9 @@ TEST_F(NotificationManagerTest, FireTimeIsEightPmThatManyDaysAheadKeepingTheSeco
         {kMonday2345, 1, {2026, 12, 22, 20, 0, 30}},
         {kMonday2345, 3, {2026, 12, 24, 20, 0, 30}},
         {kMonday2345, 4, {2026, 12, 25, 20, 0, 30}},
-        {{2026, 12, 22, 0, 5, 0}, 1, {2026, 12, 23, 20, 0, 0}},   // just after midnight
-        {{2026, 12, 21, 19, 59, 0}, 1, {2026, 12, 22, 20, 0, 0}}, // a minute before 20:00
-        {{2026, 12, 21, 20, 1, 0}, 1, {2026, 12, 22, 20, 0, 0}},  // a minute after
+        {{2026, 12, 22, 0, 5, 0}, 1, {2026, 12, 23, 20, 0, 0}},    // just after midnight
+        {{2026, 12, 21, 19, 59, 0}, 1, {2026, 12, 22, 20, 0, 0}},  // a minute before 20:00
+        {{2026, 12, 21, 20, 1, 0}, 1, {2026, 12, 22, 20, 0, 0}},   // a minute after
         {{2026, 12, 21, 20, 1, 0}, 4, {2026, 12, 25, 20, 0, 0}},
         {{2026, 12, 31, 23, 59, 59}, 1, {2027, 1, 1, 20, 0, 59}},  // into the new year
         {{2028, 2, 28, 8, 10, 0}, 1, {2028, 2, 29, 20, 0, 0}},     // a leap day
@@ -160,11 +160,13 @@ TEST_F(NotificationManagerTest, PendingWeeklyRemindersKeepTheirTimeWhileTheProfi
         EXPECT_EQ(Entry(3000).notification.fireTime, manager().FireTime(3));
         EXPECT_EQ(Entry(3000).notification.fireTime.day, later.AddDays(3).day);
         // the stored time follows the start even when the reminder keeps its own
-        EXPECT_EQ(scene->Prefs().GetString("fireTimeDateWR"), manager().FireTime(4).ToGeneralText());
+        EXPECT_EQ(scene->Prefs().GetString("fireTimeDateWR"),
+                  manager().FireTime(4).ToGeneralText());
     }
 }
 
-TEST_F(NotificationManagerTest, AShowingReminderIsTakenOffAtTheNextStartAndTheProfileOneComesBackAfter) {
+TEST_F(NotificationManagerTest,
+       AShowingReminderIsTakenOffAtTheNextStartAndTheProfileOneComesBackAfter) {
     Open(1, kMonday2345);
     const ScheduledEntry otherModes = Entry(1000);
     Deliver(1000);
@@ -249,12 +251,11 @@ TEST_F(NotificationManagerTest, WherePostingNeedsPermissionTheRemindersWaitForTh
         {33, 3, false, false, true, "Notification_Permission_Decline_V2"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("level " + std::to_string(c.level) + ", opening " +
-                     std::to_string(c.opening));
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", opening " + std::to_string(c.opening));
         LocalNotifications::Configure({});
-        settings.dataDir = (dir.Path() / ("p" + std::to_string(c.level) + "_" +
-                                          std::to_string(c.opening)))
-                               .string();
+        settings.dataDir =
+            (dir.Path() / ("p" + std::to_string(c.level) + "_" + std::to_string(c.opening)))
+                .string();
         settings.postingNeedsPermission = c.level > 32;
         settings.permissionAnswer = c.answer;
         Open(c.opening, kMonday2345, c.level);
@@ -306,10 +307,9 @@ TEST_F(NotificationManagerTest, TheTextsFollowTheLanguageAndAnUnknownOneFallsBac
         const char* language;
         const char* title;
     };
-    for (const Case c : {Case{"Turkish", "Farklı Oyun Modları 🎲"},
-                         Case{"Korean", "다양한 게임 모드 🎲"},
-                         Case{"Japanese", "さまざまなゲームモード 🎲"},
-                         Case{"Arabic", "Different Game Modes 🎲"}}) {
+    for (const Case c :
+         {Case{"Turkish", "Farklı Oyun Modları 🎲"}, Case{"Korean", "다양한 게임 모드 🎲"},
+          Case{"Japanese", "さまざまなゲームモード 🎲"}, Case{"Arabic", "Different Game Modes 🎲"}}) {
         SCOPED_TRACE(c.language);
         LocalNotifications::Configure({});
         settings.dataDir = (dir.Path() / c.language).string();

@@ -59,8 +59,9 @@ std::string ProbeNotificationService() {
     const bool present = BusHasName(bus, "NameHasOwner", kServiceName) ||
                          BusHasName(bus, "ListActivatableNames", kServiceName);
     g_object_unref(bus);
-    return present ? "" : std::string("no notification service on the session bus (") +
-                              kServiceName + ")";
+    return present
+               ? ""
+               : std::string("no notification service on the session bus (") + kServiceName + ")";
 }
 
 struct DesktopNotifier::Shown {
@@ -85,8 +86,8 @@ std::uint32_t DesktopNotifier::Show(const ScheduledEntry& entry, const Notificat
                                     const std::string& appIcon) {
     if (!ready_) return 0;
     const Notification& n = entry.notification;
-    NotifyNotification* shown = notify_notification_new(n.title.c_str(), n.text.c_str(),
-                                                        appIcon.empty() ? nullptr : appIcon.c_str());
+    NotifyNotification* shown = notify_notification_new(
+        n.title.c_str(), n.text.c_str(), appIcon.empty() ? nullptr : appIcon.c_str());
     notify_notification_set_app_name(shown, "Cube Toss");
     notify_notification_set_urgency(shown, UrgencyOf(channel));
     if (n.number >= 0)
@@ -155,7 +156,8 @@ void DesktopNotifier::WaitForAnswers(double seconds, const std::function<void(in
     while (!allAnswered() && g_get_monotonic_time() < end) {
         // wake at least every 100 ms to look at the clock
         GSource* tick = g_timeout_source_new(100);
-        g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_set_callback(
+            tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(tick, context);
         g_main_context_iteration(context, TRUE);
         g_source_destroy(tick);

@@ -13,11 +13,10 @@ using std::chrono::sys_days;
 using std::chrono::year_month_day;
 
 long long SecondsOf(const LocalDateTime& t) {
-    const sys_days date = year_month_day{std::chrono::year{t.year},
-                                         std::chrono::month{unsigned(t.month)},
-                                         std::chrono::day{unsigned(t.day)}};
-    return date.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL +
-           t.second;
+    const sys_days date =
+        year_month_day{std::chrono::year{t.year}, std::chrono::month{unsigned(t.month)},
+                       std::chrono::day{unsigned(t.day)}};
+    return date.time_since_epoch().count() * 86400LL + t.hour * 3600LL + t.minute * 60LL + t.second;
 }
 
 LocalDateTime FromSeconds(long long total) {
@@ -28,7 +27,7 @@ LocalDateTime FromSeconds(long long total) {
         --dayCount;
     }
     const year_month_day ymd{sys_days{days{dayCount}}};
-    return {int(ymd.year()),   int(unsigned(ymd.month())), int(unsigned(ymd.day())),
+    return {int(ymd.year()),  int(unsigned(ymd.month())), int(unsigned(ymd.day())),
             int(rest / 3600), int(rest / 60 % 60),        int(rest % 60)};
 }
 
@@ -67,8 +66,9 @@ LocalDateTime LocalDateTime::AddSeconds(long long seconds) const {
 }
 
 int LocalDateTime::Weekday() const {
-    const sys_days date = year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(month)},
-                                         std::chrono::day{unsigned(day)}};
+    const sys_days date =
+        year_month_day{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                       std::chrono::day{unsigned(day)}};
     return int(std::chrono::weekday{date}.iso_encoding());
 }
 

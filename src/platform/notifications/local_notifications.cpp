@@ -50,14 +50,15 @@ std::string DesktopUnavailableReason(const NotificationSettings& s) {
 }
 
 DeliverySettings DeliveryOf(const NotificationSettings& s) {
-    return {s.unitDir, s.systemctl, s.deliverCommand, s.launchCommand, s.clickWaitSeconds,
-            s.appIcon};
+    return {s.unitDir,       s.systemctl,        s.deliverCommand,
+            s.launchCommand, s.clickWaitSeconds, s.appIcon};
 }
 
 // The timer follows every change of what is pending, off the frame.
 void ArmTimer(const Schedule& schedule) {
     if (S().settings.service != Service::Desktop) return;
-    S().worker->Post([schedule, dataDir = S().settings.dataDir] { UserTimer(dataDir).Arm(schedule); });
+    S().worker->Post(
+        [schedule, dataDir = S().settings.dataDir] { UserTimer(dataDir).Arm(schedule); });
 }
 
 void CloseOnDesktop(std::uint32_t shownId) {

@@ -176,9 +176,8 @@ Schedule ScheduleFromJson(const json& j, const std::string& source) {
             s.opened = NotificationIntent{o.at("id").get<int>(), o.value("channel", ""),
                                           NotificationFrom(o.at("notification"))};
         });
-    ReadPart(source, "permission", [&] {
-        s.permissionGranted = j.value("permissionGranted", false);
-    });
+    ReadPart(source, "permission",
+             [&] { s.permissionGranted = j.value("permissionGranted", false); });
     if (j.contains("delivery"))
         ReadPart(source, "delivery settings", [&] { s.delivery = DeliveryFrom(j["delivery"]); });
     return s;

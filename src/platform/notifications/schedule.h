@@ -16,8 +16,8 @@ struct ScheduledEntry {
     int id = 0;
     std::string channel;
     Notification notification;
-    bool pending = true;         ///< waiting for notification.fireTime
-    std::uint32_t shownId = 0;   ///< the desktop's id of it while it shows; 0 when not showing
+    bool pending = true;        ///< waiting for notification.fireTime
+    std::uint32_t shownId = 0;  ///< the desktop's id of it while it shows; 0 when not showing
 
     NotificationStatus Status() const;
 };
@@ -25,11 +25,11 @@ struct ScheduledEntry {
 /// How the schedule reaches the desktop: written by the game, read by the delivery run that
 /// the user timer starts.
 struct DeliverySettings {
-    std::string unitDir;                     ///< where the user timer's units go
-    std::vector<std::string> systemctl;      ///< the user manager's control command
-    std::vector<std::string> deliverCommand; ///< what the timer runs
-    std::vector<std::string> launchCommand;  ///< a click starts this with the id appended
-    double clickWaitSeconds = 30;            ///< how long a delivery run waits for a click
+    std::string unitDir;                      ///< where the user timer's units go
+    std::vector<std::string> systemctl;       ///< the user manager's control command
+    std::vector<std::string> deliverCommand;  ///< what the timer runs
+    std::vector<std::string> launchCommand;   ///< a click starts this with the id appended
+    double clickWaitSeconds = 30;             ///< how long a delivery run waits for a click
     /// The desktop icon shown with the reminders (an icon theme name or a file path); the
     /// entries' own icon names are the phone build's resources.
     std::string appIcon;

@@ -71,8 +71,8 @@ Schedule ScheduleStore::ReadUnlocked() const {
         std::error_code ignored;
         std::filesystem::copy_file(Path(), Path() + ".damaged",
                                    std::filesystem::copy_options::overwrite_existing, ignored);
-        Log::Error(std::string("Notifications: ") + kFileName +
-                   " is damaged; kept as " + kFileName + ".damaged, starting an empty schedule");
+        Log::Error(std::string("Notifications: ") + kFileName + " is damaged; kept as " +
+                   kFileName + ".damaged, starting an empty schedule");
         return {};
     }
     return ScheduleFromJson(j, kFileName);

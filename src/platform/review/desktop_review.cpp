@@ -136,7 +136,7 @@ std::shared_ptr<LaunchFlowOperation> DesktopReviewService::LaunchReviewFlow(
         return op;
     }
     if (!dialog) BuildDialog();
-    Relabel(*dialog);  // the language may have changed since it was built
+    Relabel(*dialog);    // the language may have changed since it was built
     RememberShown(now);  // counted at once: a quit while it is open does not re-arm it
     lastRating_ = 0;
     ratingCard->SetActive(true);
