@@ -1,5 +1,6 @@
 #include "platform/notifications/local_notifications.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,8 @@ struct State {
     ScheduleStore store;
     bool permissionGranted = false;  ///< without a store to keep it in
     std::unique_ptr<internal::BackgroundQueue> worker;
+    /// An arming of the timer waits in the worker's queue.
+    std::shared_ptr<std::atomic<bool>> armQueued = std::make_shared<std::atomic<bool>>(false);
 };
 
 State& S() {
@@ -54,11 +57,16 @@ DeliverySettings DeliveryOf(const NotificationSettings& s) {
             s.launchCommand, s.clickWaitSeconds, s.appIcon};
 }
 
-// The timer follows every change of what is pending, off the frame.
-void ArmTimer(const Schedule& schedule) {
-    if (S().settings.service != Service::Desktop) return;
-    S().worker->Post(
-        [schedule, dataDir = S().settings.dataDir] { UserTimer(dataDir).Arm(schedule); });
+// The timer follows every change of what is pending, off the frame. Changes come in bursts
+// (three reminders at a start), so one arming waits in the queue at a time and reads the
+// schedule as it is when it runs.
+void ArmTimer(const Schedule&) {
+    State& s = S();
+    if (s.settings.service != Service::Desktop || s.armQueued->exchange(true)) return;
+    s.worker->Post([queued = s.armQueued, dataDir = s.settings.dataDir] {
+        queued->store(false);
+        UserTimer(dataDir).Arm(ScheduleStore(dataDir).Read());
+    });
 }
 
 void CloseOnDesktop(std::uint32_t shownId) {

@@ -75,8 +75,12 @@ std::string UserTimer::TimerText(const Schedule& schedule) const {
         "[Unit]\n"
         "Description=Cube Toss reminders at their fire times\n\n"
         "[Timer]\n";
-    for (const ScheduledEntry* e : pending)
-        text += "OnCalendar=" + e->notification.fireTime.ToText() + "\n";
+    std::string last;
+    for (const ScheduledEntry* e : pending) {
+        const std::string line = "OnCalendar=" + e->notification.fireTime.ToText() + "\n";
+        if (line != last) text += line;  // reminders due together need one wake-up
+        last = line;
+    }
     // reminders are set to the second; the default accuracy of a minute would blur them
     text += "AccuracySec=1s\nPersistent=true\n";
     return text;
