@@ -29,9 +29,13 @@ LocalDateTime NextTime(const Notification& n, const LocalDateTime& now) {
 }  // namespace
 
 int DeliverDueReminders(const std::string& dataDir, const LocalDateTime& now) {
+    if (const std::string reason = ProbeNotificationService(); !reason.empty()) {
+        Log::Error("Notifications: nothing can be delivered: " + reason);
+        return 1;
+    }
     DesktopNotifier desktop;
     if (!desktop.Ready()) {
-        Log::Error("Notifications: the desktop's notification service cannot be reached");
+        Log::Error("Notifications: libnotify could not start");
         return 1;
     }
     ScheduleStore store(dataDir);

@@ -10,7 +10,7 @@ namespace platform::notifications {
 /// as a desktop notification, moves a repeating one to its next time, re-arms the timer, and
 /// then waits a little for the player: a click starts the game with the reminder's id, and a
 /// reminder closed on the desktop is no longer reported as showing. 0 on success; 1 when the
-/// desktop cannot show notifications (logged).
+/// desktop has no notification service (logged; the schedule is left as it was).
 int DeliverDueReminders(const std::string& dataDir, const LocalDateTime& now);
 
 }  // namespace platform::notifications
