@@ -61,6 +61,16 @@ TEST_F(RemindersProcessTest, TheHeadlessDumpShowsTheScheduleKeptInTheDataDirecto
     EXPECT_FALSE(std::filesystem::exists(dir.File("config"))) << "a headless run arms no timer";
 }
 
+TEST_F(RemindersProcessTest, AGameStartedByAReminderLogsItAsItsOpening) {
+    std::string err;
+    DumpAfterStart({}, err);
+    EXPECT_THAT(err, HasSubstr("Notification_IntentData is Null"));
+    DumpAfterStart({"--notification-intent", "1000"}, err);
+    EXPECT_THAT(err, HasSubstr("Notification_IntentData: Id: 1000, Channel: channel_id, Title: "
+                               "Different Game Modes 🎲"));
+    EXPECT_THAT(err, HasSubstr("Notification_Number: 1"));
+}
+
 TEST_F(RemindersProcessTest, WithoutASessionTheDesktopServiceSaysWhyInOneLineAndSchedulesNothing) {
     struct Case {
         const char* mode;
