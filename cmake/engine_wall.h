@@ -27,3 +27,5 @@
 #pragma GCC poison FcInit stbi_load stbi_write_png
 // fribidi.
 #pragma GCC poison fribidi_log2vis
+// libnotify, GLib's D-Bus and libdbus (the desktop's notifications).
+#pragma GCC poison notify_init g_bus_get_sync dbus_bus_get

@@ -68,6 +68,8 @@ std::string PointText(glm::vec2 p) {
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
     settings.dataDir = o.dataDir;
     settings.headless = true;
+    settings.notifications = o.notifications.empty() ? "store" : o.notifications;
+    settings.notificationIntent = o.notificationIntent;
     settings.screenWidth = o.width;
     settings.screenHeight = o.height;
 }

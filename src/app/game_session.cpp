@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include "app/notification_setup.h"
+
 #include <filesystem>
 
 #include "platform/log/log.h"
@@ -27,6 +29,7 @@ std::unique_ptr<platform::Scene> StartGameScene(const SessionSettings& settings,
         platform::Analytics::SetDataDirectory(settings.dataDir);
         platform::CrashLog::SetDataDirectory(settings.dataDir);
     }
+    ConfigureNotifications(settings);
     GameSceneOptions options;
     options.saveDir = settings.dataDir;
     // A headless run replays the same for the same seed, so it meets the network only when

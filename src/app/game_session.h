@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -13,6 +14,9 @@ struct SessionSettings {
     float dpi = 210.0f;
     int refreshNumerator = 60, refreshDenominator = 1;
     bool headless = false;  ///< a scripted run: online only when its data directory names a service
+    /// "desktop", "store" or "off" (see Options::notifications; empty is store).
+    std::string notifications;
+    std::optional<int> notificationIntent;
 };
 
 /// The preference store of a data directory (created with the directory if missing).

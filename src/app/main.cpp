@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "app/headless_runner.h"
+#include "app/notification_setup.h"
 #include "app/options.h"
 #include "app/windowed_runner.h"
 #include "core/start_scenarios.h"
@@ -20,10 +21,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    if (options.deliverNotifications) return DeliverNotifications(options.dataDir);
     try {
-        if (options.headless && options.autoplay >= 0) return RunAutoplay(options, std::cout);
-        if (options.headless) return RunHeadless(options, std::cin, std::cout);
-        return RunWindowed(options);
+        int status = 0;
+        if (options.headless && options.autoplay >= 0)
+            status = RunAutoplay(options, std::cout);
+        else if (options.headless)
+            status = RunHeadless(options, std::cin, std::cout);
+        else
+            status = RunWindowed(options);
+        // the reminders' last changes reach the user timer before the process goes
+        platform::notifications::LocalNotifications::Flush();
+        return status;
     } catch (const ScenarioTableError& e) {
         // the game's own data is broken: say where, and start no game on it
         std::cerr << "cube-toss: " << e.what() << "\n";

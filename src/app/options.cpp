@@ -59,6 +59,12 @@ class Parser {
             o_.sizeGiven = true;
         } else if (a == "--frame-stats")
             o_.frameStats = true;
+        else if (a == "--notifications")
+            Notifications(a);
+        else if (a == "--notification-intent")
+            o_.notificationIntent = Int(a, 0, 2'000'000'000, "a reminder's id");
+        else if (a == "--deliver-notifications")
+            o_.deliverNotifications = true;
         else if (a == "--help" || a == "-h")
             o_.help = true;
         else if (a == "--version")
@@ -104,6 +110,13 @@ class Parser {
             Refuse(option, text, "a number of seconds from 0 to 86400");
     }
 
+    void Notifications(const std::string& option) {
+        o_.notifications = Value(option);
+        if (o_.notifications != "desktop" && o_.notifications != "store" &&
+            o_.notifications != "off")
+            Refuse(option, o_.notifications, "desktop, store or off");
+    }
+
     static std::string SideRange() {
         return "a whole number of pixels from " + std::to_string(kMinScreenSide) + " to " +
                std::to_string(kMaxScreenSide);
@@ -124,6 +137,8 @@ class Parser {
             o_.error =
                 "--frame-stats measures the window's own frames: not with --headless, "
                 "--autoplay or --screenshot";
+        else if (o_.deliverNotifications && (o_.headless || screenshot || o_.autoplay >= 0))
+            o_.error = "--deliver-notifications delivers reminders and plays nothing";
         if (o_.autoplay >= 0) o_.headless = true;
     }
 
@@ -150,7 +165,12 @@ std::string UsageText() {
            "  --script FILE        commands from FILE (with --headless or --screenshot)\n"
            "  --autoplay N         a bot plays N throws headless and prints a summary\n"
            "  --version            print the version and exit\n"
-           "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n";
+           "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n"
+           "  --notifications M    reminders: desktop, store (kept, never shown) or off\n"
+           "                       (default desktop in the window, store otherwise)\n"
+           "  --notification-intent ID  started by a click on the reminder ID\n"
+           "  --deliver-notifications   show the due reminders of --data-dir (the user\n"
+           "                       timer runs this), wait a little for a click, exit\n";
 }
 
 std::string DefaultDataDir() {

@@ -15,6 +15,11 @@ struct Options {
     int width = 540, height = 960;  ///< the window's size, and the headless screen's
     bool sizeGiven = false;         ///< --width or --height given: the window is not remembered
     bool frameStats = false;        ///< windowed: log the frame pacing every 5 s
+    /// How reminders reach the player: "desktop", "store" (kept, never shown) or "off"; empty
+    /// picks desktop for windowed play and store for headless runs and screenshots.
+    std::string notifications;
+    std::optional<int> notificationIntent;  ///< the reminder the player clicked to start
+    bool deliverNotifications = false;      ///< the user timer's run: deliver the due reminders
     bool help = false;
     bool version = false;
     std::string error;  ///< set when the command line is not understood or not sensible

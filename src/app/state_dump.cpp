@@ -17,6 +17,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/crash_log.h"
 #include "services/ad_controller.h"
+#include "services/notification_dump.h"
 #include "services/review_prompt_controller.h"
 #include "ui/interface_canvas.h"
 #include "ui/settings.h"
@@ -292,6 +293,7 @@ json DumpState(platform::Scene& scene) {
             platform::review::ReviewService::Installed())
         review["service"] = service->Describe();
     state["review"] = review;
+    state["notifications"] = DumpNotifications();
     if (Settings::Instance) state["Settings"] = DumpSettings(*Settings::Instance);
     state["Localization"] = {{"currentLanguage", platform::Localization::CurrentLanguage()}};
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},

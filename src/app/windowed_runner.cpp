@@ -159,6 +159,11 @@ class WindowedGame {
         const platform::DisplayInfo display = window_.Display();
         SessionSettings s;
         s.dataDir = options_.dataDir;
+        // a screenshot is a picture, not a session of play: it leaves the desktop alone
+        s.notifications = !options_.notifications.empty() ? options_.notifications
+                          : options_.screenshot.empty()   ? "desktop"
+                                                          : "store";
+        s.notificationIntent = options_.notificationIntent;
         s.screenWidth = size.x;
         s.screenHeight = size.y;
         s.dpi = display.dpi;

@@ -11,10 +11,10 @@
 #include "online/online_services.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
-#include "platform/paths/game_files.h"
-#include "platform/review/desktop_review.h"
 #include "platform/localization/localization.h"
 #include "platform/localization/system_locale.h"
+#include "platform/paths/game_files.h"
+#include "platform/review/desktop_review.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
@@ -25,6 +25,7 @@
 #include "scene/settings_builder.h"
 #include "scene/templates.h"
 #include "services/ad_controller.h"
+#include "services/notification_manager.h"
 #include "services/review_prompt_controller.h"
 #include "startup/loading_manager.h"
 #include "ui/interface_canvas.h"
@@ -159,7 +160,14 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     review.canvas = &canvas.canvas;
     review.storeLink = build.storeLink;
     review.dataDir = options.saveDir;
+    // the dialog is built when first shown: its labels then take the language's font at once
+    review.localizeLabel = [&ui](platform::Label& label) {
+        GiveLabelsTheirFonts(label, ui);
+        LocalizedText::Localize(label);
+    };
     scene.CreateObject("ReviewPromptController").AddComponent<ReviewPromptController>();
+    // the reminders are scheduled as the scene starts, whatever the loading screen shows
+    scene.CreateObject("NotificationManager").AddComponent<NotificationManager>();
     if (options.start == GameSceneOptions::Start::AtOnce)
         scene.CreateObject("GameStarter").AddComponent<GameStarter>();
     if (options.start == GameSceneOptions::Start::LoadingScreen) {

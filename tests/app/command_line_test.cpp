@@ -55,6 +55,9 @@ TEST_F(CommandLineTest, BadOptionsAreRefusedWithTheReason) {
         {{"--autoplay", "2", "--screenshot", "shot.png"}, "takes no --screenshot"},
         {{"--headless", "--frame-stats"}, "--frame-stats measures the window's own frames"},
         {{"--screenshot", "shot.png", "--frame-stats"}, "--frame-stats measures"},
+        {{"--headless", "--notifications", "loud"}, "--notifications needs desktop, store or off"},
+        {{"--headless", "--notification-intent", "x"}, "--notification-intent needs a reminder"},
+        {{"--headless", "--deliver-notifications"}, "delivers reminders and plays nothing"},
         {{"--headless", "--script", folder}, "is a directory"},
         {{"--headless", "--script", dir.File("missing.jsonl")}, "cannot read script"},
     };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/device.h"
+#include "platform/localization/localization.h"
 #include "platform/review/desktop_review.h"
 #include "platform/services/analytics.h"
 #include "services/review_prompt_controller.h"
@@ -44,9 +45,10 @@ class ReviewPromptTest : public GameSceneFixture {
     void SetUp() override {}
 
     /// Starts the app as its `opening`-th opening (the loading screen has counted it).
-    void Open(int opening) {
+    void Open(int opening, const std::string& language = "") {
         auto store = std::make_unique<platform::PreferenceStore>(":memory:");
         store->SetString("ActiveCubesList", "");
+        if (!language.empty()) store->SetString("Language", language);
         store->SetInt("Opening_Count", opening);
         platform::Analytics::TakeRecent();
         platform::Device::TakeOpenedUrls();
@@ -184,6 +186,47 @@ TEST_F(ReviewPromptTest, TheDialogShowsAtMostOncePer30DaysAcrossStarts) {
             << "a launch inside the limit answers success at once";
         EXPECT_EQ(ReviewPromptController::Instance->lastError(), "");
     }
+}
+
+// Every label of the dialog with its text, for a look in one language.
+void CollectLabels(platform::Widget& w, std::vector<platform::Label*>& out) {
+    if (auto* l = dynamic_cast<platform::Label*>(&w)) out.push_back(l);
+    for (const auto& child : w.Children()) CollectLabels(*child, out);
+}
+
+TEST_F(ReviewPromptTest, TheDialogSpeaksThePlayersLanguageInItsScriptsFont) {
+    struct Case {
+        const char* language;
+        const char* title;
+        platform::FontFace face;
+    };
+    for (const Case c :
+         {Case{"Turkish", "Oyunu beğendin mi?", platform::FontFace::Latin},
+          Case{"Korean", "게임이 재미있나요?", platform::FontFace::Korean},
+          Case{"Japanese", "ゲームを楽しんでいますか？", platform::FontFace::Japanese}}) {
+        SCOPED_TRACE(c.language);
+        Open(3, c.language);
+        Seconds(1.2);
+        ASSERT_TRUE(DialogShown());
+        std::vector<platform::Label*> labels;
+        CollectLabels(*service().dialog, labels);
+        int keyed = 0;
+        for (platform::Label* l : labels) {
+            if (l->localizationKey.empty()) continue;  // the stars
+            ++keyed;
+            EXPECT_TRUE(platform::Localization::HasText(l->localizationKey, c.language))
+                << l->localizationKey;
+            EXPECT_EQ(l->text, platform::Localization::Translate(l->localizationKey, c.language));
+            EXPECT_NE(l->text, platform::Localization::Translate(l->localizationKey, "English"))
+                << l->name << " still in English";
+            EXPECT_EQ(l->DrawnFont().face, c.face) << l->name;
+        }
+        EXPECT_EQ(keyed, 6) << "title, line, not now, thanks title, thanks text, OK";
+        EXPECT_EQ(labels[0]->text, c.title);
+    }
+    // a change of language while it is open relabels it
+    platform::Localization::SetCurrentLanguage("Spanish");
+    EXPECT_EQ(service().dialog->Find<platform::Label>("reviewTitle")->text, "¿Te gusta el juego?");
 }
 
 TEST_F(ReviewPromptTest, ADamagedLimitFileIsLoggedAndTakenAsNeverShown) {

@@ -13,6 +13,7 @@
 #include "flow/rescue.h"
 #include "platform/localization/localization.h"
 #include "platform/render/text_measure.h"
+#include "platform/review/desktop_review.h"
 #include "support/settings_fixture.h"
 #include "ui/languages.h"
 
@@ -183,10 +184,30 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
             });
             Close(ui().newCubeScreen);
         }
+        WalkTheRatingDialog();
         Check("loading", [this] { ui().loadingScreen->SetActive(true); });
         Check("forced update", [this] { ui().forceUpdateScreen->SetActive(true); });
         ui().forceUpdateScreen->SetActive(false);
         ui().loadingScreen->SetActive(false);
+    }
+
+    // The desktop's rating dialog over the game, both its cards. It shows at most once a month,
+    // so each language comes a month after the one before.
+    void WalkTheRatingDialog() {
+        using platform::review::DesktopReviewService;
+        auto* review =
+            dynamic_cast<DesktopReviewService*>(platform::review::ReviewService::Installed());
+        ASSERT_NE(review, nullptr);
+        reviewNow_ += DesktopReviewService::kQuotaSeconds + 1;
+        review->clock = [this] { return reviewNow_; };
+        Check("rating dialog", [review] {
+            const auto flow = review->RequestReviewFlow();
+            ASSERT_TRUE(flow->result.has_value());
+            review->LaunchReviewFlow(*flow->result);
+            ASSERT_TRUE(review->dialog && review->ratingCard->Shown());
+        });
+        Check("rating thanks", [review] { review->Rate(2); });
+        review->CloseThanks();
     }
 
     template <class F>
@@ -199,6 +220,7 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
     std::string language_;
     int index_ = 0;
     std::set<const Label*> seen_;
+    std::int64_t reviewNow_ = 1'700'000'000;
 };
 
 platform::TextMeasure* EveryScreenInEveryLanguage::measure_ = nullptr;

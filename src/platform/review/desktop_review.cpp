@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/device/device.h"
+#include "platform/localization/localization.h"
 #include "platform/log/log.h"
 
 namespace platform::review {
@@ -24,14 +25,22 @@ void Place(Widget& w, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
     platform::Place(w, anchor, {0.5f, 0.5f}, pos, size);
 }
 
-Label& AddLabel(Widget& parent, const std::string& name, const std::string& text, float size,
-                glm::vec4 color = kWhite) {
+Label& AddGlyph(Widget& parent, const std::string& name, const std::string& text, float size,
+                glm::vec4 color) {
     Label& l = parent.AddChild<Label>(name);
     l.text = text;
     l.fontSize = size;
     l.color = color;
     l.outlineColor = kShadow;
     l.raycastTarget = false;
+    return l;
+}
+
+// Every text of the dialog that the player reads is a translation key.
+Label& AddText(Widget& parent, const std::string& name, const std::string& key, float size,
+               glm::vec4 color = kWhite) {
+    Label& l = AddGlyph(parent, name, Localization::Translate(key), size, color);
+    l.localizationKey = key;
     return l;
 }
 
@@ -127,6 +136,7 @@ std::shared_ptr<LaunchFlowOperation> DesktopReviewService::LaunchReviewFlow(
         return op;
     }
     if (!dialog) BuildDialog();
+    Relabel(*dialog);    // the language may have changed since it was built
     RememberShown(now);  // counted at once: a quit while it is open does not re-arm it
     lastRating_ = 0;
     ratingCard->SetActive(true);
@@ -171,9 +181,9 @@ void DesktopReviewService::BuildDialog() {
     dialog->color = kDim;
 
     ratingCard = &AddCard(*dialog, "reviewRatingCard");
-    Label& title = AddLabel(*ratingCard, "reviewTitle", "Enjoying the game?", 60);
+    Label& title = AddText(*ratingCard, "reviewTitle", "ReviewTitle", 60);
     Place(title, {0.5f, 1.0f}, {0, -90}, {820, 90});
-    Label& ask = AddLabel(*ratingCard, "reviewText", "Tap a star to rate it.", 40, kSoftWhite);
+    Label& ask = AddText(*ratingCard, "reviewText", "ReviewText", 40, kSoftWhite);
     Place(ask, {0.5f, 1.0f}, {0, -180}, {820, 60});
     for (int i = 0; i < 5; ++i) {
         const int stars = i + 1;
@@ -181,7 +191,7 @@ void DesktopReviewService::BuildDialog() {
             *ratingCard, "reviewStar" + std::to_string(stars), {float(i - 2) * 150, 10}, {130, 130},
             [this, stars] { Rate(stars); }, "Review.Rate");
         star.color = {1, 1, 1, 0.08f};
-        Label& glyph = AddLabel(star, star.name + "Label", "\u2605", 96, kStarColor);
+        Label& glyph = AddGlyph(star, star.name + "Label", "\u2605", 96, kStarColor);
         glyph.face = FontFace::Japanese;  // the CJK face carries the star
         Stretch(glyph);
         starButtons[i] = &star;
@@ -189,20 +199,28 @@ void DesktopReviewService::BuildDialog() {
     notNowButton = &AddButton(
         *ratingCard, "reviewNotNowButton", {0, -200}, {360, 110}, [this] { NotNow(); },
         "Review.NotNow");
-    Stretch(AddLabel(*notNowButton, "reviewNotNowButtonLabel", "Not now", 40));
+    Stretch(AddText(*notNowButton, "reviewNotNowButtonLabel", "ReviewNotNow", 40));
 
     thanksCard = &AddCard(*dialog, "reviewThanksCard");
-    Label& thanks = AddLabel(*thanksCard, "reviewThanksTitle", "Thank you!", 64);
+    Label& thanks = AddText(*thanksCard, "reviewThanksTitle", "ReviewThanksTitle", 64);
     Place(thanks, {0.5f, 1.0f}, {0, -110}, {820, 90});
-    Label& note =
-        AddLabel(*thanksCard, "reviewThanksText",
-                 "Thanks for telling us. We will keep making the game better.", 40, kSoftWhite);
+    Label& note = AddText(*thanksCard, "reviewThanksText", "ReviewThanksText", 40, kSoftWhite);
     note.wrap = true;
     Place(note, {0.5f, 0.5f}, {0, 20}, {780, 160});
     thanksOkButton = &AddButton(
         *thanksCard, "reviewThanksOkButton", {0, -200}, {300, 110}, [this] { CloseThanks(); },
         "Review.CloseThanks");
-    Stretch(AddLabel(*thanksOkButton, "reviewThanksOkButtonLabel", "OK", 40));
+    Stretch(AddText(*thanksOkButton, "reviewThanksOkButtonLabel", "ReviewThanksOk", 40));
+}
+
+void DesktopReviewService::Relabel(Widget& widget) const {
+    if (auto* label = dynamic_cast<Label*>(&widget); label && !label->localizationKey.empty()) {
+        if (localizeLabel)
+            localizeLabel(*label);
+        else
+            label->text = Localization::Translate(label->localizationKey);
+    }
+    for (const auto& child : widget.Children()) Relabel(*child);
 }
 
 nlohmann::json DesktopReviewService::Describe() const {

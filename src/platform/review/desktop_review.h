@@ -21,6 +21,9 @@ namespace platform::review {
 /// inside that time answers success without showing anything. The time of the last showing
 /// is kept in "review_prompt.json" in the data directory (in memory without one).
 ///
+/// Its texts are translation keys ("ReviewTitle"...), in the current language whenever the
+/// dialog shows; the game's own relabelling keeps them current while it is open.
+///
 /// A scene component: it installs itself as the review service when created and uninstalls
 /// when destroyed. Set `canvas`, `storeLink` and `dataDir` before the scene starts.
 class DesktopReviewService : public Component, public ReviewService {
@@ -32,6 +35,9 @@ class DesktopReviewService : public Component, public ReviewService {
     std::string dataDir;
     /// Seconds since the epoch; tests set it to move through the quota.
     std::function<std::int64_t()> clock;
+    /// Gives a keyed label of the dialog its text and font in the current language (the game's
+    /// font lists are the game's); unset, the text alone is translated.
+    std::function<void(Label&)> localizeLabel;
 
     std::shared_ptr<RequestFlowOperation> RequestReviewFlow() override;
     std::shared_ptr<LaunchFlowOperation> LaunchReviewFlow(const ReviewInfo& info) override;
@@ -58,6 +64,7 @@ class DesktopReviewService : public Component, public ReviewService {
     std::optional<std::int64_t> LastShown() const;
     void RememberShown(std::int64_t when);
     void BuildDialog();
+    void Relabel(Widget& widget) const;
     void Finish();
 
     std::uint64_t nextToken_ = 1;
