@@ -108,12 +108,31 @@ json WithoutNetworkLines(json answer) {
     return answer;
 }
 
+// Two data directories are two installs: each has its own device identifier, and with it its
+// own default nickname. Where it shows is checked here and left out of the comparison.
+json WithoutInstallIdentity(json answer) {
+    if (!answer.contains("prefs")) return answer;
+    const json name = answer["prefs"]["nick-name"];
+    EXPECT_TRUE(name.is_string() && name.get<std::string>().size() == 11) << name;
+    answer["prefs"].erase("nick-name");
+    for (const char* label : {"nickNameText", "settingsNickNameText"}) {
+        EXPECT_EQ(answer["ui"][label]["text"], name) << label;
+        answer["ui"][label].erase("text");
+    }
+    if (answer.contains("ProfileHandler")) {
+        EXPECT_EQ(answer["ProfileHandler"]["NickNameText"], name);
+        answer.erase("ProfileHandler");
+    }
+    return answer;
+}
+
 TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
     const std::vector<json> first = Run(kDragAndThrow, dir.File("one"));
     const std::vector<json> second = Run(kDragAndThrow, dir.File("two"));
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(WithoutNetworkLines(first[i]), WithoutNetworkLines(second[i]))
+        EXPECT_EQ(WithoutInstallIdentity(WithoutNetworkLines(first[i])),
+                  WithoutInstallIdentity(WithoutNetworkLines(second[i])))
             << kDragAndThrow[i];
 }
 
@@ -261,7 +280,7 @@ TEST_F(HeadlessTest, TheSettingsScreenIsPlayedThroughClicksAndItsDropdown) {
     EXPECT_EQ(state["ui"]["adminPanel"]["shown"], true);
     EXPECT_EQ(state["Settings"]["adminPanel"], true);
     EXPECT_EQ(state["Settings"]["adminClickCount"], 10);
-    EXPECT_EQ(state["Settings"]["changeNameScreen"], nullptr);
+    EXPECT_EQ(state["Settings"]["changeNameScreen"], false) << "there, and closed";
     EXPECT_EQ(state["Settings"]["adminPanelTicks"], json({false, false}));
     EXPECT_EQ(state["ui"]["playerScoreUIText"]["font"], "NotoSansCJKkr-Bold1");
 }
