@@ -28,8 +28,13 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     /// The row that shows the player, if any.
     platform::Widget* LeaderBoardPlayerNameHolder = nullptr;
 
-    /// The rows as they were built, in order, for the state dump and the tests.
-    const std::vector<platform::Widget*>& Rows() const { return rows_; }
+    /// A row as it was built, and the flag it shows.
+    struct Row {
+        platform::Widget* widget = nullptr;
+        int flag = 0;
+    };
+    /// The rows in order, for the state dump and the tests.
+    const std::vector<Row>& Rows() const { return rows_; }
 
     /// Builds the rows again from the online manager's reply (a timed sequence: it waits for
     /// this start's download); a build still waiting is replaced.
@@ -50,7 +55,9 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     platform::Widget& AddRow(const LeaderboardRowView& view);
     LocalPlayer Player() const;
 
-    std::vector<platform::Widget*> rows_;
+    void SetFlag(Row& row, int flag);
+
+    std::vector<Row> rows_;
     platform::TaskId building_ = 0;
 };
 

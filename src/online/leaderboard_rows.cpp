@@ -81,8 +81,8 @@ platform::Widget& Leaderboard::AddRow(const LeaderboardRowView& view) {
     SetText(row, "Rank_Text", view.rank);
     if (view.isPlayer)
         if (platform::Label* name = RowLabel(row, "Username_Text")) name->color = kPlayerRowColor;
-    if (auto* flag = row.Find<platform::Image>("Flag")) ShowFlag(*flag, view.flag);
-    rows_.push_back(&row);
+    rows_.push_back({&row, view.flag});
+    SetFlag(rows_.back(), view.flag);
     return row;
 }
 
@@ -97,6 +97,11 @@ void Leaderboard::LeaderBoardPlayerInfo() {
         name->color = kPlayerRowColor;
     }
     SetText(row, "Score_Text", prefs.GetString("PlayerBestScore", "0"));
-    if (auto* flag = row.Find<platform::Image>("Flag"))
-        ShowFlag(*flag, prefs.GetInt("PLAYER_FLAG", kDefaultFlag));
+    for (Row& r : rows_)
+        if (r.widget == &row) SetFlag(r, prefs.GetInt("PLAYER_FLAG", kDefaultFlag));
+}
+
+void Leaderboard::SetFlag(Row& row, int flag) {
+    row.flag = flag;
+    if (auto* image = row.widget->Find<platform::Image>("Flag")) ShowFlag(*image, flag);
 }
