@@ -1,5 +1,6 @@
 #include "app/command_session.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "app/json_line.h"
 #include "app/pointer_routing.h"
@@ -120,9 +122,13 @@ platform::Scene& CommandSession::Scene() {
 void CommandSession::EnsureStarted() {
     if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
 }
-long CommandSession::RunFrames(long n) {
+long CommandSession::RunFrames(long n, bool paced) {
     long done = 0;
-    for (; done < n && !TerminationRequested(); ++done) scene_->Frame(kFrame);
+    for (; done < n && !TerminationRequested(); ++done) {
+        // a paced frame also lasts its time on the wall clock, as the network's answers do
+        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+        scene_->Frame(kFrame);
+    }
     return done;
 }
 
@@ -151,8 +157,10 @@ json CommandSession::Advance(const json& cmd) {
     const double seconds = field && field->is_number() ? field->get<double>() : -1.0;
     if (!(seconds >= 0.0 && seconds <= kMaxRunSeconds))
         return Error("advance needs \"seconds\": a number from 0 to 86400");
+    const json* paced = Field(cmd, "paced");
+    if (paced && !paced->is_boolean()) return Error("\"paced\" is true or false");
     const long frames = std::lround(seconds / kFrame);
-    const long ran = RunFrames(frames);
+    const long ran = RunFrames(frames, paced && paced->get<bool>());
     if (ran < frames)
         return {{"ok", false},
                 {"error", "stopped after " + std::to_string(ran) + " frames: the game is ending"},

@@ -19,7 +19,7 @@ using hud::Place;
 
 constexpr glm::vec2 kCardSize{900, 1500};
 // The list fills the card between the title and the close button.
-constexpr float kListTop = 140;
+constexpr float kListTop = 150;
 constexpr float kListBottom = 220;
 constexpr float kListWidth = 840;
 // A row is a little lower than the spacing the rows are laid out at, so that they never touch.
