@@ -38,6 +38,7 @@ void BuildNameScreen(UIController& ui) {
     Panel* card = nullptr;
     AddScreen(ui, *ui.settingsScreen, ui.changeNameScreen, "ChangeNameTitle", &card);
     card->sizeDelta = {900, 980};
+    card->color.a = 1.0f;  // the settings card under it does not show through
     Label& seenAs = AddLabel(*card, "nickNameCaption", "NickNameCaption", 40, hud::kSoftWhite);
     Place(seenAs, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -180}, {800, 60});
     ui.nickNameText = &AddGameText(*card, ui.NameOf(ui.nickNameText), "", 60);

@@ -194,6 +194,7 @@ const std::vector<BadCommand> kBadCommands = {
     {R"({"cmd":"key","key":"space"})", "\"back\""},
     {R"({"cmd":"app","event":"explode"})", "use focusLost, focusGained, pause, resume or quit"},
     {R"({"cmd":"click","widget":3})", "needs \"widget\""},
+    {R"({"cmd":"advance","seconds":0.1,"paced":"yes"})", "\"paced\" is true or false"},
     {R"({"cmd":"set","pref":"PlayerScore","text":"5"})", "before the scene starts"},
 };
 
