@@ -91,7 +91,8 @@ json CommandSession::HandleLine(const std::string& line) {
 }
 
 json CommandSession::Handle(const json& cmd) {
-    static const char* kCommands = "advance, pointer, click, choose, key, app, ads, state or set";
+    static const char* kCommands =
+        "advance, pointer, click, choose, key, type, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -106,6 +107,7 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "state") return DumpState(*scene_);
     if (name == "click") return Click(cmd);
     if (name == "choose") return Choose(cmd);
+    if (name == "type") return Type(cmd);
     return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
@@ -253,10 +255,30 @@ json CommandSession::Choose(const json& cmd) {
 
 json CommandSession::Key(const json& cmd) {
     const json* key = Field(cmd, "key");
-    if (!key || *key != "back") return Error("key needs \"key\": \"back\", the only key");
-    RoutePointer(*scene_, platform::Input::EventType::Back, {});
+    platform::Canvas* canvas =
+        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    if (key && *key == "back")
+        RoutePointer(*scene_, platform::Input::EventType::Back, {});
+    else if (key && *key == "backspace" && canvas)
+        canvas->Backspace();
+    else if (key && *key == "return" && canvas)
+        canvas->Submit();
+    else
+        return Error("key needs \"key\": \"back\", \"backspace\" or \"return\"");
     RunFrames(1);
     return {{"ok", true}};
+}
+
+// Typing reaches the input field being edited, as the keyboard does in the window.
+json CommandSession::Type(const json& cmd) {
+    const json* text = Field(cmd, "text");
+    if (!text || !text->is_string()) return Error("type needs \"text\": a string");
+    platform::Canvas* canvas =
+        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    const bool editing = canvas && canvas->FocusedField();
+    if (editing) canvas->TypeText(text->get<std::string>());
+    RunFrames(1);
+    return {{"ok", true}, {"typed", editing}};
 }
 
 json CommandSession::App(const json& cmd) {

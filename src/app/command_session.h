@@ -45,6 +45,7 @@ class CommandSession {
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Choose(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
+    nlohmann::json Type(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
     nlohmann::json Ads(const nlohmann::json& cmd);
 

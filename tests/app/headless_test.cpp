@@ -286,6 +286,32 @@ TEST_F(HeadlessTest, TheSettingsScreenIsPlayedThroughClicksAndItsDropdown) {
     EXPECT_EQ(state["ui"]["playerScoreUIText"]["font"], "NotoSansCJKkr-Bold1");
 }
 
+TEST_F(HeadlessTest, ANameIsTypedIntoTheChangeNameScreenAndSaved) {
+    std::vector<std::string> commands = {
+        R"({"cmd":"set","pref":"nick-name","text":"Sam"})",
+        R"({"cmd":"advance","seconds":5.5})",
+        R"({"cmd":"type","text":"ignored"})",  // no field is being edited
+        R"({"cmd":"click","widget":"settingsButton"})",
+        R"({"cmd":"click","widget":"changeNameButton"})",
+        R"({"cmd":"click","widget":"nickNameInputField"})",
+        R"({"cmd":"key","key":"backspace"})",
+        R"({"cmd":"type","text":"ra & Zoë"})",
+        R"({"cmd":"key","key":"return"})",
+        R"({"cmd":"click","widget":"changeNameConfirmButton"})",
+        R"({"cmd":"state"})",
+    };
+    const std::vector<json> answers = Run(commands, dir.File("typing"));
+    ASSERT_EQ(answers.size(), commands.size());
+    EXPECT_EQ(answers[2]["typed"], false);
+    EXPECT_EQ(answers[5]["landed"], true);
+    EXPECT_EQ(answers[7]["typed"], true);
+    const json& state = answers.back();
+    EXPECT_EQ(state["prefs"]["nick-name"], "Sara & Zoë");
+    EXPECT_EQ(state["ProfileHandler"]["nameLabels"]["nickNameText"], "Sara & Zoë");
+    EXPECT_EQ(state["ui"]["settingsNickNameText"]["text"], "Sara & Zoë");
+    EXPECT_EQ(state["Settings"]["changeNameScreen"], true);
+}
+
 TEST_F(HeadlessTest, TheScreenIsTheWindowsUnlessTheCommandLineSizesIt) {
     const std::vector<std::string> commands = {
         R"({"cmd":"state"})",
