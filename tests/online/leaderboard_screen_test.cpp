@@ -201,9 +201,17 @@ TEST_F(LeaderboardScreen, TwoDevicesSeeEachOtherAndAnEmptyNameShowsAsTheFallback
 
 TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) {
     SeedPlayers(server.Url(), PlayersAhead(12));
+    WithPrefs([](platform::PreferenceStore& p) { p.SetString("Language", "Japanese"); });
     Start();
     ASSERT_TRUE(RowsBuilt());
     ASSERT_EQ(board().Rows().size(), 21u);
+    // rows made after the language switch write in its script, as their template does
+    for (const char* text : {"Rank_Text", "Username_Text", "Score_Text"}) {
+        const std::string& font = LabelOf(*board().LeaderboardObject, text).font;
+        EXPECT_EQ(font, ui().JPAssets.at(1)) << text;
+        for (const Leaderboard::Row& r : board().Rows())
+            EXPECT_EQ(LabelOf(*r.widget, text).font, font) << text;
+    }
     std::vector<platform::Widget*> widgets;
     for (const Leaderboard::Row& r : board().Rows()) widgets.push_back(r.widget);
     const std::vector<Shown> first = Rows();
