@@ -1,5 +1,6 @@
 #include "app/command_session.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "app/json_line.h"
 #include "app/pointer_routing.h"
@@ -91,7 +93,8 @@ json CommandSession::HandleLine(const std::string& line) {
 }
 
 json CommandSession::Handle(const json& cmd) {
-    static const char* kCommands = "advance, pointer, click, choose, key, app, ads, state or set";
+    static const char* kCommands =
+        "advance, pointer, click, choose, key, type, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -106,6 +109,7 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "state") return DumpState(*scene_);
     if (name == "click") return Click(cmd);
     if (name == "choose") return Choose(cmd);
+    if (name == "type") return Type(cmd);
     return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
@@ -122,9 +126,13 @@ platform::Scene& CommandSession::Scene() {
 void CommandSession::EnsureStarted() {
     if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
 }
-long CommandSession::RunFrames(long n) {
+long CommandSession::RunFrames(long n, bool paced) {
     long done = 0;
-    for (; done < n && !TerminationRequested(); ++done) scene_->Frame(kFrame);
+    for (; done < n && !TerminationRequested(); ++done) {
+        // a paced frame also lasts its time on the wall clock, as the network's answers do
+        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
+        scene_->Frame(kFrame);
+    }
     return done;
 }
 
@@ -153,8 +161,10 @@ json CommandSession::Advance(const json& cmd) {
     const double seconds = field && field->is_number() ? field->get<double>() : -1.0;
     if (!(seconds >= 0.0 && seconds <= kMaxRunSeconds))
         return Error("advance needs \"seconds\": a number from 0 to 86400");
+    const json* paced = Field(cmd, "paced");
+    if (paced && !paced->is_boolean()) return Error("\"paced\" is true or false");
     const long frames = std::lround(seconds / kFrame);
-    const long ran = RunFrames(frames);
+    const long ran = RunFrames(frames, paced && paced->get<bool>());
     if (ran < frames)
         return {{"ok", false},
                 {"error", "stopped after " + std::to_string(ran) + " frames: the game is ending"},
@@ -247,10 +257,30 @@ json CommandSession::Choose(const json& cmd) {
 
 json CommandSession::Key(const json& cmd) {
     const json* key = Field(cmd, "key");
-    if (!key || *key != "back") return Error("key needs \"key\": \"back\", the only key");
-    RoutePointer(*scene_, platform::Input::EventType::Back, {});
+    platform::Canvas* canvas =
+        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    if (key && *key == "back")
+        RoutePointer(*scene_, platform::Input::EventType::Back, {});
+    else if (key && *key == "backspace" && canvas)
+        canvas->Backspace();
+    else if (key && *key == "return" && canvas)
+        canvas->Submit();
+    else
+        return Error("key needs \"key\": \"back\", \"backspace\" or \"return\"");
     RunFrames(1);
     return {{"ok", true}};
+}
+
+// Typing reaches the input field being edited, as the keyboard does in the window.
+json CommandSession::Type(const json& cmd) {
+    const json* text = Field(cmd, "text");
+    if (!text || !text->is_string()) return Error("type needs \"text\": a string");
+    platform::Canvas* canvas =
+        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    const bool editing = canvas && canvas->FocusedField();
+    if (editing) canvas->TypeText(text->get<std::string>());
+    RunFrames(1);
+    return {{"ok", true}, {"typed", editing}};
 }
 
 json CommandSession::App(const json& cmd) {

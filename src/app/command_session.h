@@ -27,7 +27,8 @@ class CommandSession {
     platform::Scene& Scene();
     void EnsureStarted();
     /// Runs up to `n` frames, fewer when the process is asked to end; returns how many ran.
-    long RunFrames(long n);
+    /// Paced, each frame also waits its 1/60 s of wall time (for a real server's answers).
+    long RunFrames(long n, bool paced = false);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
 
@@ -44,6 +45,7 @@ class CommandSession {
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Choose(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
+    nlohmann::json Type(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
     nlohmann::json Ads(const nlohmann::json& cmd);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/json_line.h"
+#include "app/state_dump_online.h"
 #include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
@@ -300,6 +301,7 @@ json DumpState(platform::Scene& scene) {
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};
     state["events"] = DumpEvents();
     state.update(DumpAudio(scene));
+    state.update(DumpOnline(scene));
     state["prefs"] = DumpPrefs(scene.Prefs());
     state["crashLog"] = platform::CrashLog::TakeRecent();
     state["log"] = platform::Log::TakeRecent();

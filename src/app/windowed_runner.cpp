@@ -237,8 +237,19 @@ class WindowedGame {
                 case WindowEvent::Type::Quit:
                     quit_ = true;
                     break;
+                case WindowEvent::Type::Text:
+                    if (platform::Canvas* canvas = Canvas()) canvas->TypeText(e.text);
+                    break;
+                case WindowEvent::Type::BackspaceKey:
+                    if (platform::Canvas* canvas = Canvas()) canvas->Backspace();
+                    break;
+                case WindowEvent::Type::ReturnKey:
+                    if (platform::Canvas* canvas = Canvas()) canvas->Submit();
+                    break;
             }
         }
+        // the keyboard types only while a field is being edited
+        window_.SetTextInput(Canvas() && Canvas()->FocusedField());
     }
 
     void StorePlacement() {

@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "online/flag_sprites.h"
 #include "online/online_services.h"
+#include "online/profile_handler.h"
 #include "online/user_record.h"
 #include "platform/device/device_id.h"
 #include "platform/log/log.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
+#include "platform/ui/widget.h"
 
 using platform::CrashLog;
 using platform::Log;
@@ -166,6 +168,7 @@ void OnlineDbManager::LoadUserData() {
         GetName([this](std::string name) {
             Username = name;
             scene().Prefs().SetString("nick-name", name);
+            if (profileHandler) profileHandler->UpdateNickName();
             UsernameText = name;
             if (onProfileChanged) onProfileChanged();
         });
@@ -214,6 +217,7 @@ void OnlineDbManager::CreateRecord() {
     StartCoroutine(DownloadWhenRecordIsWritten());
     // default stats
     Username = nickname;
+    if (profileHandler) profileHandler->UpdateNickName();
     if (onProfileChanged) onProfileChanged();
     CrashLog::Append("OnlineDb: record created, default stats");
 }
@@ -238,6 +242,7 @@ void OnlineDbManager::LoadOfflineData() {
         Score = 0;
     }
     Rank = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", 0);
+    if (profileHandler) profileHandler->UpdateNickName();
     if (onProfileChanged) onProfileChanged();
     std::optional<LeaderboardClass> cached;
     if (prefs.HasKey("PreviousLeaderBoardData")) {

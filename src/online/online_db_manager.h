@@ -15,7 +15,9 @@
 
 namespace platform {
 class GameObject;
-}
+class Widget;
+}  // namespace platform
+class ProfileHandler;
 
 /// The player's record in the online record tree ("UsersV2/<userId>"): created on the first
 /// contact from a device (which clears the local scores), read back and merged on every later
@@ -36,7 +38,11 @@ class OnlineDbManager : public platform::Component,
     std::int32_t Rank = 0;
     std::string UsernameText, ScoreText;
     int dependencyStatus = 0;  ///< 0: the backend is available
-    platform::GameObject* internetMessage = nullptr;
+    /// The leaderboard screen's no-internet label, shown by an offline start with no cached
+    /// leaderboard.
+    platform::Widget* internetMessage = nullptr;
+    /// The nickname's handler, told when a name has been loaded (set in the scene).
+    ProfileHandler* profileHandler = nullptr;
     std::optional<LeaderboardClass> LeaderboardDatas;
     std::int32_t PlayerGlobalPlacement = 0;
     std::int32_t bundleVersionCode = 1;

@@ -21,6 +21,8 @@
 #include "scene/game_fonts.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
+#include "scene/leaderboard_builder.h"
+#include "scene/profile_builder.h"
 #include "scene/scene_data.h"
 #include "scene/settings_builder.h"
 #include "scene/templates.h"
@@ -152,7 +154,11 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
-    CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
+    Settings& settings =
+        CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
+    BuildNameScreen(ui);
+    CreateProfile(scene, ui, settings, records, options.saveDir);
+    CreateLeaderboard(scene, ui, records);
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
     auto& review =

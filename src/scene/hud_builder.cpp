@@ -4,6 +4,7 @@
 #include "platform/paths/game_files.h"
 #include "scene/game_fonts.h"
 #include "scene/hud_widgets.h"
+#include "scene/leaderboard_builder.h"
 #include "scene/settings_builder.h"
 
 using platform::Button;
@@ -351,10 +352,7 @@ void BuildRestartScreen(UIController& ui, Widget& root) {
 void BuildScreens(UIController& ui, Widget& root) {
     Panel* card = nullptr;
     BuildSettingsScreen(ui, root);
-    AddScreen(ui, root, ui.leaderboardScreen, "LeaderboardTitle", &card);
-    AddCloseButton(
-        *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
-        "OnCloseLeaderboardButtonPressed");
+    BuildLeaderboardScreen(ui, root);
     BuildRescueScreen(ui, root);
     BuildRestartScreen(ui, root);
     AddScreen(ui, root, ui.infoPopupScreen, "InfoTitle", &card);

@@ -8,6 +8,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
 #include "flow/rescue.h"
+#include "online/leaderboard.h"
 #include "platform/ads/ad_sdk.h"
 #include "platform/random/random.h"
 #include "ui/settings.h"
@@ -46,8 +47,11 @@ void UIController::DefineScreens() {
                             [] {
                                 if (Settings::Instance) Settings::Instance->OpeningAnim();
                             }});
-    define(leaderboardScreen,
-           {ScreenHold::ThrowLock, ScreenLock::SettingsPanel, close(leaderboardScreen), {}});
+    define(leaderboardScreen, {ScreenHold::ThrowLock, ScreenLock::SettingsPanel,
+                               [this] { OnCloseLeaderboardButtonPressed(); },
+                               [] {
+                                   if (Leaderboard::Instance) Leaderboard::Instance->OnShown();
+                               }});
     define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}, {}});
     // the back key declines the rescue
     define(rescueScreen, {ScreenHold::Freeze,
@@ -131,6 +135,7 @@ void UIController::OnLeaderboardButtonPressed() {
 }
 
 void UIController::OnCloseLeaderboardButtonPressed() {
+    if (Leaderboard::Instance) return Leaderboard::Instance->OnLeaderboardCloseButtonPressed();
     if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     if (leaderboardScreen) screens.Close(*leaderboardScreen);
 }

@@ -15,8 +15,10 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/dropdown.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/scroll_view.h"
 #include "ui/screen_stack.h"
 
 /// Every widget the game touches, as (kind, field name). The list gives the controller its
@@ -26,6 +28,9 @@
     X(Image, bgImage)                    \
     X(Panel, settingsScreen)             \
     X(Panel, leaderboardScreen)          \
+    X(ScrollView, leaderboardScroll)     \
+    X(Widget, leaderboardContent)        \
+    X(Label, internetMessage)            \
     X(Panel, rescueScreen)               \
     X(Panel, mainUI)                     \
     X(Label, playerScoreUIText)          \
@@ -85,6 +90,12 @@
     X(Dropdown, fpsDropdown)             \
     X(Button, selectLanguageButton)      \
     X(Button, changeNameButton)          \
+    X(Label, settingsNickNameText)       \
+    X(Panel, changeNameScreen)           \
+    X(Label, nickNameText)               \
+    X(InputField, nickNameInputField)    \
+    X(Button, changeNameConfirmButton)   \
+    X(Button, closeChangeNameButton)     \
     X(Button, changeFlagButton)          \
     X(Button, rateButton)                \
     X(Button, otherGamesButton)          \
@@ -114,6 +125,8 @@ class UIController : public platform::Component,
     using Label = platform::Label;
     using Button = platform::Button;
     using Dropdown = platform::Dropdown;
+    using InputField = platform::InputField;
+    using ScrollView = platform::ScrollView;
 
     /// The canvas the widgets below live on, and the one holding the background (drawn as the
     /// clear colour behind the board, never over it). Both set in the scene.

@@ -108,12 +108,31 @@ json WithoutNetworkLines(json answer) {
     return answer;
 }
 
+// Two data directories are two installs: each has its own device identifier, and with it its
+// own default nickname. Where it shows is checked here and left out of the comparison.
+json WithoutInstallIdentity(json answer) {
+    if (!answer.contains("prefs")) return answer;
+    const json name = answer["prefs"]["nick-name"];
+    EXPECT_TRUE(name.is_string() && name.get<std::string>().size() == 11) << name;
+    answer["prefs"].erase("nick-name");
+    for (const char* label : {"nickNameText", "settingsNickNameText"}) {
+        EXPECT_EQ(answer["ui"][label]["text"], name) << label;
+        answer["ui"][label].erase("text");
+    }
+    if (answer.contains("ProfileHandler")) {
+        EXPECT_EQ(answer["ProfileHandler"]["NickNameText"], name);
+        answer.erase("ProfileHandler");
+    }
+    return answer;
+}
+
 TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
     const std::vector<json> first = Run(kDragAndThrow, dir.File("one"));
     const std::vector<json> second = Run(kDragAndThrow, dir.File("two"));
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(WithoutNetworkLines(first[i]), WithoutNetworkLines(second[i]))
+        EXPECT_EQ(WithoutInstallIdentity(WithoutNetworkLines(first[i])),
+                  WithoutInstallIdentity(WithoutNetworkLines(second[i])))
             << kDragAndThrow[i];
 }
 
@@ -175,6 +194,7 @@ const std::vector<BadCommand> kBadCommands = {
     {R"({"cmd":"key","key":"space"})", "\"back\""},
     {R"({"cmd":"app","event":"explode"})", "use focusLost, focusGained, pause, resume or quit"},
     {R"({"cmd":"click","widget":3})", "needs \"widget\""},
+    {R"({"cmd":"advance","seconds":0.1,"paced":"yes"})", "\"paced\" is true or false"},
     {R"({"cmd":"set","pref":"PlayerScore","text":"5"})", "before the scene starts"},
 };
 
@@ -261,9 +281,35 @@ TEST_F(HeadlessTest, TheSettingsScreenIsPlayedThroughClicksAndItsDropdown) {
     EXPECT_EQ(state["ui"]["adminPanel"]["shown"], true);
     EXPECT_EQ(state["Settings"]["adminPanel"], true);
     EXPECT_EQ(state["Settings"]["adminClickCount"], 10);
-    EXPECT_EQ(state["Settings"]["changeNameScreen"], nullptr);
+    EXPECT_EQ(state["Settings"]["changeNameScreen"], false) << "there, and closed";
     EXPECT_EQ(state["Settings"]["adminPanelTicks"], json({false, false}));
     EXPECT_EQ(state["ui"]["playerScoreUIText"]["font"], "NotoSansCJKkr-Bold1");
+}
+
+TEST_F(HeadlessTest, ANameIsTypedIntoTheChangeNameScreenAndSaved) {
+    std::vector<std::string> commands = {
+        R"({"cmd":"set","pref":"nick-name","text":"Sam"})",
+        R"({"cmd":"advance","seconds":5.5})",
+        R"({"cmd":"type","text":"ignored"})",  // no field is being edited
+        R"({"cmd":"click","widget":"settingsButton"})",
+        R"({"cmd":"click","widget":"changeNameButton"})",
+        R"({"cmd":"click","widget":"nickNameInputField"})",
+        R"({"cmd":"key","key":"backspace"})",
+        R"({"cmd":"type","text":"ra & Zoë"})",
+        R"({"cmd":"key","key":"return"})",
+        R"({"cmd":"click","widget":"changeNameConfirmButton"})",
+        R"({"cmd":"state"})",
+    };
+    const std::vector<json> answers = Run(commands, dir.File("typing"));
+    ASSERT_EQ(answers.size(), commands.size());
+    EXPECT_EQ(answers[2]["typed"], false);
+    EXPECT_EQ(answers[5]["landed"], true);
+    EXPECT_EQ(answers[7]["typed"], true);
+    const json& state = answers.back();
+    EXPECT_EQ(state["prefs"]["nick-name"], "Sara & Zoë");
+    EXPECT_EQ(state["ProfileHandler"]["nameLabels"]["nickNameText"], "Sara & Zoë");
+    EXPECT_EQ(state["ui"]["settingsNickNameText"]["text"], "Sara & Zoë");
+    EXPECT_EQ(state["Settings"]["changeNameScreen"], true);
 }
 
 TEST_F(HeadlessTest, TheScreenIsTheWindowsUnlessTheCommandLineSizesIt) {

@@ -16,10 +16,18 @@
 class OnlineSceneFixture : public GameSceneFixture {
   protected:
     void SetUp() override {
-        saveDir = dir.File("player");
+        UseDevice("player");
+        prefsFile = dir.File("prefs.sqlite");
+        onlineService = true;
+    }
+
+    /// The next starts are those of another device: its own data directory (and so its own
+    /// identifier) and preference file, against the same server.
+    void UseDevice(const std::string& name) {
+        saveDir = dir.File(name);
         std::filesystem::create_directories(saveDir);
         PointAt(server.Url());
-        onlineService = true;
+        prefsFile = dir.File(name + "-prefs.sqlite");
     }
 
     /// Names the service the next start talks to.
@@ -29,11 +37,11 @@ class OnlineSceneFixture : public GameSceneFixture {
     /// The next start of this device: its preference file survives between starts.
     void Start() {
         scene.reset();  // the last start closes its store before the next one opens the file
-        Build(std::make_unique<platform::PreferenceStore>(dir.File("prefs.sqlite")));
+        Build(std::make_unique<platform::PreferenceStore>(prefsFile));
     }
     /// A store to fill before a start, closed again so the start opens it.
     void WithPrefs(const std::function<void(platform::PreferenceStore&)>& fill) {
-        platform::PreferenceStore prefs(dir.File("prefs.sqlite"));
+        platform::PreferenceStore prefs(prefsFile);
         fill(prefs);
     }
     platform::PreferenceStore& prefs() { return scene->Prefs(); }
@@ -63,7 +71,13 @@ class OnlineSceneFixture : public GameSceneFixture {
     bool Loaded() {
         return FramesUntil([&] { return online().LoggedIn() && online().JsonRequestDone(); });
     }
+    /// Waits until this start knows the record's best score: the record has been created (and
+    /// its creation handed to the database) or read back.
+    bool RecordKnown() {
+        return FramesUntil([&] { return online().KnownOnlineScore() >= 0; });
+    }
 
     TempDir dir;
+    std::string prefsFile;
     platform::test_support::LiveServer server{dir.File("store")};
 };

@@ -29,8 +29,9 @@ constexpr float kSmallestShare = 0.6f;
 
 // The labels whose text the game writes itself, from tables of its own or from numbers.
 const std::set<std::string> kGameWritten = {
-    "playerBestScoreUIText", "targetScoreText",      "checkpointMsgText",      "newCubeNumberText",
-    "firstCubeNumberText",   "secondCubeNumberText", "winScreenTargetScoreTxt"};
+    "playerBestScoreUIText",   "targetScoreText",     "checkpointMsgText",
+    "newCubeNumberText",       "firstCubeNumberText", "secondCubeNumberText",
+    "winScreenTargetScoreTxt", "nickNameText",        "settingsNickNameText"};
 
 // Letters in any script; digits, punctuation and marks such as "×" are not.
 bool HasLetters(const std::string& text) {
@@ -150,6 +151,8 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
         settings().OnCloseSelectLanguageButtonPressed();
         Check("other games", [this] { settings().OnOtherGamesButtonPressed(); });
         settings().OnCloseOtherGamesButtonPressed();
+        Check("change name", [this] { settings().OnChangeNameButtonPressed(); });
+        settings().OnCloseNameButtonPressed();
         Check("admin panel", [this] {
             for (int i = 0; i < 10; ++i) settings().OnAdminButtonPressed();
             settings().OnNoAdsButtonPressed();
@@ -158,7 +161,17 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
         settings().OnCloseAdminButtonPressed();
         settings().OnCloseButtonPressed(false);
 
-        Check("leaderboard", [this] { ui().OnLeaderboardButtonPressed(); });
+        Check("leaderboard", [this] {
+            ui().OnLeaderboardButtonPressed();
+            Seconds(0.5);  // the card has popped in
+        });
+        ui().OnCloseLeaderboardButtonPressed();
+        Check("leaderboard offline", [this] {
+            ui().internetMessage->SetActive(true);  // as an offline start with no cache shows it
+            ui().OnLeaderboardButtonPressed();
+            Seconds(0.5);
+        });
+        ui().internetMessage->SetActive(false);
         ui().OnCloseLeaderboardButtonPressed();
         Check("restart confirmation", [this] { ui().OnRetryLevelButtonPressed(); });
         Close(ui().warningPopupScreen);

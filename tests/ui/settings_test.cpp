@@ -139,6 +139,7 @@ TEST_F(SettingsTest, TheCloseButtonLeavesTheSubScreensAsTheyAre) {
 }
 
 TEST_F(SettingsTest, WithoutNameAndFlagScreensTheirEntriesAreGreyAndNothingBreaks) {
+    settings().SetProfileScreens(nullptr, nullptr);  // as in a scene that has neither yet
     EXPECT_EQ(settings().changeNameScreen, nullptr);
     EXPECT_FALSE(ui().changeNameButton->interactable);
     EXPECT_FALSE(ui().changeFlagButton->interactable);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -78,6 +79,8 @@ struct UiQuadDraw {
     bool radialFill = false;
     /// Optional PNG drawn tinted by `color`; empty draws a solid quad.
     std::string sprite{};
+    /// Window pixels outside this rectangle are left as they are (a scroll view's viewport).
+    std::optional<UiRect> clip{};
 };
 
 /// One line of UI text, vertically centred in `rect` and shrunk to fit its width.
@@ -93,6 +96,8 @@ struct UiTextDraw {
     glm::vec4 outlineColor{0, 0, 0, 0};
     /// Breaks the text into lines at spaces when one line would not fit the width.
     bool wrap = false;
+    /// Window pixels outside this rectangle are left as they are (a scroll view's viewport).
+    std::optional<UiRect> clip{};
 };
 
 /// UI items are drawn in list order over the 3D scene.

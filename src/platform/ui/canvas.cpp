@@ -89,7 +89,13 @@ void Canvas::AppendDraws(std::vector<UiDraw>& out, int screenWidth, int screenHe
 
 void Canvas::DrawWidget(const Widget& widget, UiDrawList& list) const {
     if (!widget.ActiveSelf()) return;
-    if (!widget.layout_.clipped) widget.AppendOwnDraws(list);
+    if (!widget.layout_.clipped) {
+        // partly inside a scroll view: only the inside shows
+        list.SetClip(widget.layout_.hasClip ? std::optional<UiRect>(widget.layout_.clip)
+                                            : std::nullopt);
+        widget.AppendOwnDraws(list);
+        list.SetClip(std::nullopt);
+    }
     for (const auto& child : widget.children_) DrawWidget(*child, list);
 }
 

@@ -7,9 +7,13 @@
 namespace platform {
 
 const RichText& Label::Parsed() const {
-    if (parsedFrom_ != text) {
-        parsed_ = ParseRichText(text);
+    if (parsedFrom_ != text || parsedRich_ != richText) {
+        if (richText)
+            parsed_ = ParseRichText(text);
+        else
+            parsed_ = {text, std::nullopt, false};
         parsedFrom_ = text;
+        parsedRich_ = richText;
     }
     return parsed_;
 }

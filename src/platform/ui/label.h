@@ -11,10 +11,12 @@ namespace platform {
 
 /// A line of text in `color`, fitted into the widget's rectangle by the renderer (it shrinks
 /// text that is too wide, or with `wrap` first breaks it into lines at spaces and between
-/// Japanese and Chinese characters). `text` may hold rich-text tags (see ParseRichText): they are
-/// removed for drawing, and the line is drawn in one colour and weight, those of most of its
-/// visible characters. A `<color>` run takes its red, green and blue from the tag; its opacity is
-/// the tag's times the label colour's, so fading `color` fades every run.
+/// Japanese and Chinese characters). With `richText` set, `text` may hold rich-text tags (see
+/// ParseRichText): they are removed for drawing, and the line is drawn in one colour and weight,
+/// those of most of its visible characters. A `<color>` run takes its red, green and blue from
+/// the tag; its opacity is the tag's times the label colour's, so fading `color` fades every run.
+/// Without it (the default) the text is drawn exactly as written, tags and all: texts from
+/// players, such as nicknames, never restyle the interface.
 class Label : public Widget {
   public:
     Label() = default;
@@ -34,10 +36,12 @@ class Label : public Widget {
     /// Drawn around the glyphs when its alpha is above zero.
     glm::vec4 outlineColor{0, 0, 0, 0};
     bool wrap = false;
+    /// Reads markup in `text`; off, every character is shown as it is.
+    bool richText = false;
 
     const char* Kind() const override { return "Label"; }
 
-    /// `text` without its tags: what the player reads.
+    /// What the player reads: `text`, less its tags when rich text is on.
     const std::string& PlainText() const { return Parsed().plain; }
     /// What the label gives the renderer after the last layout: its text, rectangle (screen
     /// pixels, bottom-left origin), pixel size, face and weight. Measuring this shows what the
@@ -56,6 +60,7 @@ class Label : public Widget {
     // `text` differs from what was parsed.
     mutable std::string parsedFrom_;
     mutable RichText parsed_;
+    mutable bool parsedRich_ = false;
 };
 
 }  // namespace platform

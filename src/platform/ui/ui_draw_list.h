@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/render/render_frame.h"
@@ -18,6 +19,9 @@ class UiDrawList {
         return {screen.x, height_ - screen.y - screen.h, screen.w, screen.h};
     }
 
+    /// Cuts the items added from now on to a screen rectangle (bottom-left origin), or no longer.
+    void SetClip(std::optional<UiRect> screenClip) { clip_ = screenClip; }
+
     /// `quad.rect` is in screen pixels (bottom-left origin). Fully transparent quads are not
     /// drawn.
     void AddQuad(UiQuadDraw quad);
@@ -26,8 +30,13 @@ class UiDrawList {
     void AddText(UiTextDraw text);
 
   private:
+    std::optional<UiRect> WindowClip() const {
+        return clip_ ? std::optional<UiRect>(ToWindow(*clip_)) : std::nullopt;
+    }
+
     std::vector<UiDraw>& out_;
     float height_;
+    std::optional<UiRect> clip_;
 };
 
 }  // namespace platform

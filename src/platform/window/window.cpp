@@ -263,6 +263,14 @@ void Window::SetKeepAwake(bool keepAwake) {
     }
 }
 
+void Window::SetTextInput(bool on) {
+    if (on == bool(SDL_IsTextInputActive())) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void Window::PollEvents(std::vector<WindowEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) impl_->Translate(e, out);
@@ -311,6 +319,13 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) 
                 out.push_back({Type::BackKey});
             }
             if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) out.push_back({Type::FullscreenKey});
+            if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back({Type::BackspaceKey});
+            if (!e.key.repeat &&
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                out.push_back({Type::ReturnKey});
+            break;
+        case SDL_TEXTINPUT:
+            out.push_back({Type::Text, 0, 0, e.text.text});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

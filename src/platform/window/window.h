@@ -49,6 +49,9 @@ class Window {
     WindowPlacement Placement() const;
     /// Keeps the screen from dimming or locking while the game is played.
     void SetKeepAwake(bool keepAwake);
+    /// Text typed on the keyboard arrives as Text events while this is on (a phone shows its
+    /// on-screen keyboard); off, keys type nothing.
+    void SetTextInput(bool on);
     /// Appends what happened since the last call. Mouse (left button) and touch both become
     /// the one pointer, the system's touch-made mouse events are ignored, Escape and the back
     /// button become BackKey, F11 becomes FullscreenKey, and focus, minimise, resize and quit are

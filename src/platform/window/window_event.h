@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 /// Something that happened to the window or the one pointer (mouse or finger).
@@ -15,11 +17,15 @@ struct WindowEvent {
         Minimized,
         Restored,
         Resized,  // x and y carry the new window size
-        Quit
+        Quit,
+        Text,          // text carries what was typed (UTF-8), while text input is on
+        BackspaceKey,  // also while held down
+        ReturnKey
     };
     Type type = Type::Quit;
     /// The pointer in window pixels, origin at the top left (as SDL reports it).
     float x = 0, y = 0;
+    std::string text{};
 };
 
 /// Where the window is and how large, in desktop coordinates, and whether it fills its screen.

@@ -119,6 +119,7 @@ TEST_F(CanvasTest, TextSizeFollowsCanvasScaleAndEveryLocalScale) {
     group.localScale = {1.5f, 1.5f};
     auto& label = group.AddChild<Label>("label");
     PlaceAt(label, 0, 0, 200, 60);
+    label.richText = true;
     label.text = "<b>Best</b> 12";
     label.fontSize = 40;
     label.bold = false;
@@ -164,6 +165,7 @@ TEST_F(CanvasTest, ANamedFontAssetGivesTheFaceAndWeightAndAnUnknownOneIsWarned) 
 
 TEST_F(CanvasTest, RichTextColourRunThatDominatesColoursTheLine) {
     auto& label = canvas.Root().AddChild<Label>("label");
+    label.richText = true;
     label.color = {1, 1, 1, 0.5f};
     label.text = "<color=#FF0000>GAME OVER</color>!";
     std::vector<UiTextDraw> texts = Texts(Draw());
@@ -177,6 +179,22 @@ TEST_F(CanvasTest, RichTextColourRunThatDominatesColoursTheLine) {
     EXPECT_EQ(texts[0].text, "Best: 500");
     EXPECT_EQ(texts[0].color, label.color);
     EXPECT_EQ(label.PlainText(), "Best: 500");
+}
+
+// A player's name is anyone's text: a label reads markup only when asked to.
+TEST_F(CanvasTest, LabelsShowMarkupAsWrittenUnlessRichTextIsOn) {
+    auto& label = canvas.Root().AddChild<Label>("label");
+    for (const char* text : {"<color=red>x</color>", "<b>bold</b>", "<color=#FF0000>x</color>"}) {
+        SCOPED_TRACE(text);
+        label.text = text;
+        std::vector<UiTextDraw> texts = Texts(Draw());
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, text);
+        EXPECT_EQ(texts[0].color, label.color);
+        EXPECT_EQ(texts[0].bold, label.bold);
+    }
+    label.richText = true;  // the same text read as markup once it is switched on
+    EXPECT_EQ(label.PlainText(), "x");
 }
 
 TEST_F(CanvasTest, PressedAndDisabledButtonsTintOnlyTheirBackground) {

@@ -6,6 +6,7 @@
 
 #include "canvas_test_support.h"
 #include "platform/ui/button.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/scroll_view.h"
 
 namespace platform {
@@ -80,6 +81,20 @@ TEST_F(ScrollViewTest, RowsOutsideTheViewportAreNeitherDrawnNorPressable) {
     Tap({r.x + 10, r.y + r.h * 0.25f});
     Tap({r.x + 10, r.y + r.h * 0.75f});
     EXPECT_EQ(clicked, "21");
+}
+
+// A row half inside would otherwise be drawn over whatever lies above the list (a title).
+TEST_F(ScrollViewTest, WhatIsDrawnInsideTheViewportIsCutToIt) {
+    auto& outside = canvas.Root().AddChild<Panel>("title");
+    PlaceAt(outside, 100, 950, 600, 100);
+    view.SetScrollOffset(150);
+    const std::vector<UiQuadDraw> quads = Quads(Draw(540, 960));
+    ASSERT_EQ(quads.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(quads[i].clip.has_value()) << i;
+        ExpectRectNear(*quads[i].clip, {50, 960 - 250 - 200, 300, 200});  // window pixels
+    }
+    EXPECT_FALSE(quads[5].clip.has_value()) << "nothing cuts what lies outside the list";
 }
 
 TEST_F(ScrollViewTest, DraggingScrollsAndCancelsThePressedRow) {

@@ -22,6 +22,27 @@ UiRect Scaled(const UiRect& r, float s) {
     return {r.x * s, r.y * s, r.w * s, r.h * s};
 }
 
+// A window rectangle in pixels (top-left origin) as GL's scissor box (bottom-left origin).
+ScissorBox ToScissor(const UiRect& r, const UiContext& context) {
+    const int x0 = int(std::floor(r.x)), x1 = int(std::ceil(r.x + r.w));
+    const int y0 = int(std::floor(context.height - r.y - r.h)),
+              y1 = int(std::ceil(context.height - r.y));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+std::optional<ScissorBox> ClipOf(const std::optional<UiRect>& clip, const UiContext& context) {
+    if (!clip || !Finite(*clip)) return std::nullopt;
+    return ToScissor(Scaled(*clip, context.scale), context);
+}
+
+std::optional<ScissorBox> Intersect(std::optional<ScissorBox> a, std::optional<ScissorBox> b) {
+    if (!a) return b;
+    if (!b) return a;
+    const int x0 = std::max(a->x, b->x), y0 = std::max(a->y, b->y);
+    const int x1 = std::min(a->x + a->w, b->x + b->w), y1 = std::min(a->y + a->h, b->y + b->h);
+    return ScissorBox{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 }  // namespace
 
 void UiPass::Draw(const std::vector<UiDraw>& items, const UiContext& context, QuadBatch& quads) {
@@ -51,7 +72,7 @@ void UiPass::AddQuad(const UiQuadDraw& q, const UiContext& context, QuadBatch& q
     }
     float radius = std::isfinite(q.cornerRadius) ? q.cornerRadius * context.scale : 0.0f;
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(rect.w, rect.h));
-    quads.Begin(texture, q.color, {rect.w, rect.h}, radius);
+    quads.Begin(texture, q.color, {rect.w, rect.h}, radius, ClipOf(q.clip, context));
     for (const UiVertex& v : geometry_)
         quads.Vertices().push_back({glm::vec3(v.position, 0), v.local});
 }
@@ -89,12 +110,12 @@ void UiPass::AddLine(const UiTextDraw& t, const std::string& line, int size, UiR
                      const UiContext& context, QuadBatch& quads) {
     const TextTexture* text = texts_.Get({t.face, t.bold, size, 0, false, line}, context.frame);
     if (!text) return;
-    std::optional<ScissorBox> clip;
+    std::optional<ScissorBox> clip = ClipOf(t.clip, context);
     if (text->width > rect.w + 0.5f) {
         // Still too wide at the smallest readable size: cut it to its rectangle.
-        clip =
-            ScissorBox{int(std::floor(rect.x)), int(std::floor(context.height - rect.y - rect.h)),
-                       int(std::ceil(rect.w)), int(std::ceil(rect.h))};
+        clip = Intersect(clip, ScissorBox{int(std::floor(rect.x)),
+                                          int(std::floor(context.height - rect.y - rect.h)),
+                                          int(std::ceil(rect.w)), int(std::ceil(rect.h))});
     }
     const FontMetrics& m = text->metrics;
     float x = rect.x + 0.5f * (rect.w - text->width);

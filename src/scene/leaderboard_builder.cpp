@@ -1,0 +1,95 @@
+#include "scene/leaderboard_builder.h"
+
+#include "online/online_db_manager.h"
+#include "scene/hud_widgets.h"
+
+using platform::Image;
+using platform::Label;
+using platform::Panel;
+using platform::Widget;
+
+namespace {
+
+using hud::Add;
+using hud::AddCloseButton;
+using hud::AddGameText;
+using hud::AddLabel;
+using hud::AddScreen;
+using hud::Place;
+
+constexpr glm::vec2 kCardSize{900, 1500};
+// The list fills the card between the title and the close button.
+constexpr float kListTop = 150;
+constexpr float kListBottom = 220;
+constexpr float kListWidth = 840;
+// A row is a little lower than the spacing the rows are laid out at, so that they never touch.
+constexpr glm::vec2 kRowSize{820, 66};
+constexpr float kRowFont = 38;
+
+Label& AddRowText(Widget& row, const char* name, glm::vec2 anchor, float x, float width,
+                  platform::TextAlign align) {
+    Label& l = AddGameText(row, name, "", kRowFont);
+    Place(l, anchor, anchor, {x, 0}, {width, 60});
+    l.align = align;
+    return l;
+}
+
+// The row every entry of the list is copied from: rank, flag, name and score.
+void BuildRowTemplate(Widget& parent) {
+    Panel& row = parent.AddChild<Panel>("LeaderboardRow");
+    Place(row, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kRowSize);
+    row.color = {1.0f, 1.0f, 1.0f, 0.07f};
+    row.cornerRadius = 16;
+    row.raycastTarget = false;  // a drag over the rows scrolls the list
+    AddRowText(row, "Rank_Text", {0.0f, 0.5f}, 12, 120, platform::TextAlign::Center);
+    Image& flag = row.AddChild<Image>("Flag");
+    Place(flag, {0.0f, 0.5f}, {0.0f, 0.5f}, {142, 0}, {66, 44});
+    flag.raycastTarget = false;
+    AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 330, platform::TextAlign::Left);
+    AddRowText(row, "Score_Text", {1.0f, 0.5f}, -20, 230, platform::TextAlign::Right);
+    row.SetActive(false);
+}
+
+}  // namespace
+
+void BuildLeaderboardScreen(UIController& ui, Widget& root) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.leaderboardScreen, "LeaderboardTitle", &card);
+    card->sizeDelta = kCardSize;
+    platform::ScrollView& scroll = Add(ui, *card, ui.leaderboardScroll);
+    Place(scroll, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -kListTop},
+          {kListWidth, kCardSize.y - kListTop - kListBottom});
+    // the content hangs from the top of the list, as tall as its rows
+    Widget& content = Add(ui, scroll, ui.leaderboardContent);
+    content.anchorMin = {0.0f, 1.0f};
+    content.anchorMax = {1.0f, 1.0f};
+    content.pivot = {0.5f, 1.0f};
+    content.sizeDelta = {0, 0};
+    BuildRowTemplate(*card);
+
+    Label& offline =
+        AddLabel(*card, ui.NameOf(ui.internetMessage), "NoInternet", 44, hud::kSoftWhite);
+    Place(offline, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {760, 260});
+    offline.wrap = true;
+    offline.SetActive(false);
+    ui.internetMessage = &offline;
+    // through the HUD, which hands it to the Leaderboard once there is one
+    AddCloseButton(
+        *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
+        "Leaderboard.OnLeaderboardCloseButtonPressed");
+}
+
+Leaderboard& CreateLeaderboard(platform::Scene& scene, UIController& ui, OnlineDbManager& online) {
+    auto& board = scene.CreateObject("Leaderboard").AddComponent<Leaderboard>();
+    board.leaderboardScreen = ui.leaderboardScreen;
+    board.leaderboardPanel = ui.leaderboardScreen->Find<Panel>("leaderboardScreenCard");
+    board.scroll = ui.leaderboardScroll;
+    board.leaderboardContent = ui.leaderboardContent;
+    board.LeaderboardObject = board.leaderboardPanel->Find("LeaderboardRow");
+    // a name no player picked: the default form with the id left out
+    board.placeholderName = "user_000000";
+    online.leaderboardScreen = &board.gameObject();
+    online.internetMessage = ui.internetMessage;
+    online.onLeaderboardData = [&board] { board.StartGetLeaderboard(); };
+    return board;
+}

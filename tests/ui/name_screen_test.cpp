@@ -1,0 +1,71 @@
+// The change-name screen reached from the settings: typing, the length limit, saving, and how
+// the back key and the close button leave it. And the name labels' subscriptions.
+#include <gtest/gtest.h>
+
+#include "online/name_updater.h"
+#include "online/online_db_manager.h"
+#include "support/settings_fixture.h"
+
+namespace {
+
+class NameScreen : public SettingsFixture {
+  protected:
+    ProfileHandler& handler() { return *OnlineDbManager::Instance->profileHandler; }
+    platform::Widget* Screen() { return ui().changeNameScreen; }
+};
+
+TEST_F(NameScreen, TypingANameAndSavingItStoresItAndEveryLabelShowsIt) {
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().changeNameButton));
+    EXPECT_TRUE(Screen()->Shown());
+    EXPECT_EQ(ui().nickNameInputField->text, prefs().GetString("nick-name"));
+
+    ASSERT_TRUE(Click(ui().nickNameInputField));
+    while (!ui().nickNameInputField->text.empty()) canvas().Backspace();
+    canvas().TypeText("Ada <b>Lovelace</b> 1815");
+    EXPECT_EQ(ui().nickNameInputField->text, "Ada <b>Lovelace<") << "sixteen characters at most";
+    ASSERT_TRUE(Click(ui().changeNameConfirmButton));
+    EXPECT_EQ(prefs().GetString("nick-name"), "Ada <b>Lovelace<");
+    EXPECT_EQ(ui().nickNameText->text, "Ada <b>Lovelace<");
+    EXPECT_EQ(ui().settingsNickNameText->text, "Ada <b>Lovelace<");
+    EXPECT_EQ(ui().nickNameText->PlainText(), "Ada <b>Lovelace<") << "shown as typed";
+}
+
+TEST_F(NameScreen, TheBackKeyClosesOnlyTheNameScreenAndTheCloseButtonClosesIt) {
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().changeNameButton));
+    BackKey();
+    EXPECT_FALSE(Screen()->ActiveSelf());
+    EXPECT_TRUE(ui().settingsScreen->Shown());
+    BackKey();
+    EXPECT_FALSE(ui().settingsScreen->Shown());
+
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().changeNameButton));
+    ASSERT_TRUE(Click(ui().closeChangeNameButton));
+    EXPECT_FALSE(Screen()->ActiveSelf());
+    EXPECT_TRUE(ui().settingsScreen->Shown());
+}
+
+TEST_F(NameScreen, ALabelMadeLaterShowsTheNameAtOnceAndAGoneOneIsNoLongerTold) {
+    handler().SetName("Ada");
+    platform::Label label;
+    platform::GameObject* object = nullptr;
+    {
+        platform::Scene::Construction wiring(*scene);  // it wakes once wired
+        object = &scene->CreateObject("NameUpdater.late");
+        auto& updater = object->AddComponent<NameUpdater>();
+        updater.Handler = &handler();
+        updater.NickNameText = &label;
+    }
+    EXPECT_EQ(label.text, "Ada");
+    handler().SetName("Bo");
+    EXPECT_EQ(label.text, "Bo");
+    object->Destroy();
+    Frames(1);
+    handler().SetName("Cy");
+    EXPECT_EQ(label.text, "Bo");
+    EXPECT_EQ(ui().nickNameText->text, "Cy");
+}
+
+}  // namespace
