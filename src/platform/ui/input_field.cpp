@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/log/log.h"
+#include "platform/ui/script_face.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/utf8_text.h"
 
@@ -62,7 +63,7 @@ void InputField::AppendOwnDraws(UiDrawList& list) const {
     draw.pixelSize =
         std::fmax(0.0f, Sane(fontSize, 40, "fontSize")) * std::fabs(Laid().pixelScale.y);
     draw.align = align;
-    draw.face = face;
+    draw.face = FaceForText(draw.text, face);
     draw.bold = bold;
     list.AddText(std::move(draw));
 }

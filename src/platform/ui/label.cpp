@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/ui/script_face.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace platform {
@@ -43,7 +44,7 @@ UiTextDraw Label::TextDraw() const {
     draw.pixelSize = std::fmax(0.0f, size) * std::fabs(Laid().pixelScale.y);
     draw.align = align;
     const FontAsset drawn = DrawnFont();
-    draw.face = drawn.face;
+    draw.face = FaceForText(draw.text, drawn.face);
     draw.bold = drawn.bold || rich.mostlyBold;
     draw.outlineColor = Sane(outlineColor, glm::vec4{0}, "outlineColor");
     draw.outlineColor.a *= Laid().alpha;

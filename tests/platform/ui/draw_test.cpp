@@ -152,6 +152,7 @@ TEST_F(CanvasTest, ANamedFontAssetGivesTheFaceAndWeightAndAnUnknownOneIsWarned) 
 
     Log::TakeRecent();
     label.font = "NoSuchFont1";
+    label.text = "Score";
     texts = Texts(Draw());
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].face, FontFace::Latin);  // its own face and weight
