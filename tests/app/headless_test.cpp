@@ -108,6 +108,22 @@ json WithoutNetworkLines(json answer) {
     return answer;
 }
 
+// Reminders are set for 20:00 some days from now, keeping the seconds of the moment of the
+// start: two runs a second apart differ there and nowhere else.
+json WithoutWallClock(json answer) {
+    if (answer.contains("prefs")) answer["prefs"].erase("fireTimeDateWR");
+    if (answer.contains("notifications"))
+        for (json& reminder : answer["notifications"]["schedule"]) reminder.erase("fireTime");
+    if (answer.contains("log") && answer["log"].is_array()) {
+        json kept = json::array();
+        for (const json& line : answer["log"])
+            if (line.get<std::string>().find("DateTime: ") == std::string::npos)
+                kept.push_back(line);
+        answer["log"] = kept;
+    }
+    return answer;
+}
+
 // Two data directories are two installs: each has its own device identifier, and with it its
 // own default nickname. Where it shows is checked here and left out of the comparison.
 json WithoutInstallIdentity(json answer) {
@@ -131,8 +147,8 @@ TEST_F(HeadlessTest, TheSameSeedPlaysTheSameGame) {
     const std::vector<json> second = Run(kDragAndThrow, dir.File("two"));
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
-        EXPECT_EQ(WithoutInstallIdentity(WithoutNetworkLines(first[i])),
-                  WithoutInstallIdentity(WithoutNetworkLines(second[i])))
+        EXPECT_EQ(WithoutWallClock(WithoutInstallIdentity(WithoutNetworkLines(first[i]))),
+                  WithoutWallClock(WithoutInstallIdentity(WithoutNetworkLines(second[i]))))
             << kDragAndThrow[i];
 }
 
