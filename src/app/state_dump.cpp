@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/json_line.h"
+#include "app/state_dump_flags.h"
 #include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
@@ -293,6 +294,7 @@ json DumpState(platform::Scene& scene) {
         review["service"] = service->Describe();
     state["review"] = review;
     if (Settings::Instance) state["Settings"] = DumpSettings(*Settings::Instance);
+    state["FlagDecider"] = DumpFlags();
     state["Localization"] = {{"currentLanguage", platform::Localization::CurrentLanguage()}};
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};

@@ -16,6 +16,7 @@
 namespace platform {
 class GameObject;
 }
+class FlagDecider;
 
 /// The player's record in the online record tree ("UsersV2/<userId>"): created on the first
 /// contact from a device (which clears the local scores), read back and merged on every later
@@ -36,6 +37,8 @@ class OnlineDbManager : public platform::Component,
     std::int32_t Rank = 0;
     std::string UsernameText, ScoreText;
     int dependencyStatus = 0;  ///< 0: the backend is available
+    /// Set in the scene: takes the flag read from the record.
+    FlagDecider* FlagController = nullptr;
     platform::GameObject* internetMessage = nullptr;
     std::optional<LeaderboardClass> LeaderboardDatas;
     std::int32_t PlayerGlobalPlacement = 0;
@@ -78,6 +81,8 @@ class OnlineDbManager : public platform::Component,
     /// The best score the record is known to hold online; -1 until it has been read.
     std::int64_t KnownOnlineScore() const { return knownOnlineScore_; }
     bool LoggedIn() const { return loggedIn_; }
+    /// The record of this device has been read or created in this start.
+    bool HasRecord() const { return hasRecord_; }
     platform::net::DatabaseClient* Database() { return database_.get(); }
 
   private:
@@ -99,6 +104,7 @@ class OnlineDbManager : public platform::Component,
     std::unique_ptr<platform::net::DatabaseClient> database_;
     std::int64_t knownOnlineScore_ = -1;
     bool loggedIn_ = false;
+    bool hasRecord_ = false;
     bool jsonRequestDone_ = true;
     /// Answers still on their way when the manager goes check this before touching it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -11,13 +11,14 @@
 #include "online/online_services.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
-#include "platform/paths/game_files.h"
-#include "platform/review/desktop_review.h"
 #include "platform/localization/localization.h"
 #include "platform/localization/system_locale.h"
+#include "platform/paths/game_files.h"
+#include "platform/review/desktop_review.h"
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
+#include "scene/flag_screen_builder.h"
 #include "scene/game_fonts.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
@@ -90,7 +91,9 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     platform::Localization::Reset();
     auto& language = scene.CreateObject("LanguageStartup").AddComponent<LanguageStartup>();
     language.tablesPath = options.dataDir + "/localization.json";
-    language.systemLocale = options.systemLocale ? *options.systemLocale : platform::SystemLocale();
+    const std::string systemLocale =
+        options.systemLocale ? *options.systemLocale : platform::SystemLocale();
+    language.systemLocale = systemLocale;
 
     auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
     gc.TimeScale = 1.0f;
@@ -151,7 +154,10 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     scene.CreateObject("SaveController").AddComponent<SaveController>();
     BuildAds(scene, platform::ads::LoadAdConfig(options.dataDir));
     BuildAudio(scene, ui.settingsScreen ? ui.settingsScreen->Find("settingsScreenCard") : nullptr);
-    CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
+    Settings& settings =
+        CreateSettings(scene, ui, {build.storeDetailsLink, build.packageId, build.otherGamesLinks});
+    BuildFlagScreen(scene, ui, settings,
+                    {options.dataDir, systemLocale, online.config, options.onlineService});
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
     auto& review =
