@@ -89,7 +89,8 @@ json CommandSession::HandleLine(const std::string& line) {
 }
 
 json CommandSession::Handle(const json& cmd) {
-    static const char* kCommands = "advance, pointer, click, choose, key, app, ads, state or set";
+    static const char* kCommands =
+        "advance, pointer, click, choose, type, key, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -104,6 +105,7 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "state") return DumpState(*scene_);
     if (name == "click") return Click(cmd);
     if (name == "choose") return Choose(cmd);
+    if (name == "type") return Type(cmd);
     return Error("unknown command \"" + name + "\": use " + kCommands);
 }
 
@@ -223,6 +225,15 @@ json CommandSession::Click(const json& cmd) {
     const bool landed = !(ads && ads->FullScreenAdShowing()) && canvas.Click(*w);
     RunFrames(1);
     return {{"ok", true}, {"landed", landed}};
+}
+
+json CommandSession::Type(const json& cmd) {
+    const json* text = Field(cmd, "text");
+    if (!text || !text->is_string()) return Error("type needs \"text\": what the keyboard types");
+    if (!InterfaceCanvas::Instance) return Error("no interface to type into");
+    InterfaceCanvas::Instance->canvas.TypeText(text->get<std::string>());
+    RunFrames(1);
+    return {{"ok", true}};
 }
 
 json CommandSession::Choose(const json& cmd) {

@@ -7,7 +7,7 @@
 #include "online/online_db_manager.h"
 #include "platform/localization/system_locale.h"
 #include "platform/log/log.h"
-#include "platform/net/ip_address.h"
+#include "platform/net/url_text.h"
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
 
@@ -34,6 +34,8 @@ std::string FlagDecider::RegionFallback() const {
     return platform::RegionCodeOf(systemLocale);
 }
 
+// The waits capture plain pointers: the named calls keep the requests alive, and a co_await
+// whose operand holds an owning temporary is where compilers have erred.
 platform::Task FlagDecider::FindCountry() {
     detecting_ = true;
     // Whether the service answers is known from the first probe, at once when it refuses.
@@ -48,10 +50,10 @@ platform::Task FlagDecider::FindCountry() {
         code = RegionFallback();
     } else {
         const std::shared_ptr<HttpCall> echo = http->Send({"GET", config.ipEcho, {}, {}});
-        co_await platform::WaitUntil([echo] { return echo->Done(); });
+        co_await platform::WaitUntil([call = echo.get()] { return call->Done(); });
         const std::optional<std::string> ip =
             echo->Response().outcome == HttpOutcome::Success
-                ? platform::net::ParseIpAddress(echo->Response().body)
+                ? platform::net::EchoedIpAddress(echo->Response().body)
                 : std::nullopt;
         if (const std::string failure = FailureOf(echo->Response()); !failure.empty()) {
             CrashLog::Append(failure);
@@ -66,7 +68,7 @@ platform::Task FlagDecider::FindCountry() {
             const std::string uri = config.geolocation + *ip + "/json/";
             Log::Info("uri: " + uri);
             const std::shared_ptr<HttpCall> geo = http->Send({"GET", uri, {}, {}});
-            co_await platform::WaitUntil([geo] { return geo->Done(); });
+            co_await platform::WaitUntil([call = geo.get()] { return call->Done(); });
             if (const std::string failure = FailureOf(geo->Response()); !failure.empty()) {
                 CrashLog::Append(failure);
                 code = RegionFallback();

@@ -4,6 +4,10 @@
 #include "platform/scene/scene.h"
 
 void FlagListener::OnEnable() {
+    ShowStoredFlag();
+}
+
+void FlagListener::ShowStoredFlag() {
     const FlagDecider* decider = FlagController ? FlagController : FlagDecider::Instance;
     if (!decider) return;
     platform::PreferenceStore& prefs = scene().Prefs();
@@ -16,6 +20,8 @@ void FlagListener::Start() {
     FlagController = FlagDecider::Instance;
     if (FlagController)
         FlagController->FlagEvent.Subscribe(this, [this](const FlagImage& f) { ChangeUIFlag(f); });
+    // a flag decided before this listened (a detection that needed no network) shows too
+    ShowStoredFlag();
 }
 
 void FlagListener::OnDestroy() {

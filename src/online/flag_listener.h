@@ -22,4 +22,7 @@ class FlagListener : public platform::Component {
 
     void ChangeUIFlag(const FlagImage& flag);
     void ChangeUIFlagLeaderboard(const FlagImage& flag);
+
+  private:
+    void ShowStoredFlag();
 };

@@ -19,7 +19,10 @@ namespace {
 
 constexpr glm::vec2 kCardSize{900, 1500};
 constexpr float kListWidth = 780;
-constexpr float kListHeight = 1020;
+// Between the search field and the close button, with room for a row that scrolls half out
+// (a row partly inside the list is drawn whole).
+constexpr float kListTop = -300;
+constexpr float kListHeight = 960;
 // An entry fills its 100 of the list but for a gap that keeps the rows apart.
 constexpr glm::vec2 kEntrySize{kListWidth - 20, FlagDecider::kEntryStep - 10};
 // The sprites are 4:3.
@@ -63,7 +66,7 @@ FlagEntryTemplate EntryTemplate(const Label& fontFrom) {
 // The search field under the title, with a hint that shows while nothing is typed.
 platform::InputField& AddSearchField(platform::Scene& scene, Panel& card) {
     auto& field = card.AddChild<platform::InputField>("FlagsInputField");
-    hud::Place(field, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -160}, {kListWidth, 100});
+    hud::Place(field, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -150}, {kListWidth, 100});
     field.color = {1, 1, 1, 0.92f};
     field.cornerRadius = 24;
     field.fontSize = 46;
@@ -84,7 +87,7 @@ platform::InputField& AddSearchField(platform::Scene& scene, Panel& card) {
 
 platform::ScrollView& AddList(Panel& card) {
     auto& scroll = card.AddChild<platform::ScrollView>("flagScroll");
-    hud::Place(scroll, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -290}, {kListWidth, kListHeight});
+    hud::Place(scroll, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, kListTop}, {kListWidth, kListHeight});
     scroll.color = {0, 0, 0, 0.18f};
     scroll.cornerRadius = 24;
     Widget& container = scroll.AddChild<Widget>("FlagContainer");

@@ -1,11 +1,11 @@
-#include "platform/net/ip_address.h"
+#include "platform/net/url_text.h"
 
 #include <gtest/gtest.h>
 
 namespace platform::net {
 namespace {
 
-TEST(IpAddress, AcceptsOnlyAnAddressTrimmedOfWhiteSpace) {
+TEST(EchoedIpAddress, OnlyAnAddressTrimmedOfWhiteSpacePasses) {
     const std::pair<const char*, const char*> cases[] = {
         {"203.0.113.9", "203.0.113.9"},
         {"203.0.113.9\n", "203.0.113.9"},
@@ -26,7 +26,7 @@ TEST(IpAddress, AcceptsOnlyAnAddressTrimmedOfWhiteSpace) {
         {"1.2.3.4\n5.6.7.8", nullptr},
     };
     for (const auto& [text, address] : cases) {
-        const std::optional<std::string> got = ParseIpAddress(text);
+        const std::optional<std::string> got = EchoedIpAddress(text);
         if (address)
             EXPECT_EQ(got.value_or("<none>"), address) << text;
         else
