@@ -99,7 +99,6 @@ platform::Task FlagDecider::FindCountry() {
     FlagNumber = found;
     prefs.SetInt("PLAYER_FLAG", FlagNumber);
     ChangeFlag();
-    CrashLog::Append("FlagDecider: country detected");
     // A record created while the detection ran holds the default flag; without this upload the
     // next start would read that back and lose the country.
     if (!DbManager) co_return;
