@@ -6,6 +6,9 @@ install(TARGETS cube-toss RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT 
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cube-toss/data COMPONENT game)
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cube-toss/assets COMPONENT game
         PATTERN "README.md" EXCLUDE)
+# the assets made while building (cmake/flag_sprites.cmake) join them
+install(DIRECTORY ${CUBE_BUILT_ASSETS_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/cube-toss/assets
+        COMPONENT game)
 
 install(TARGETS cube-toss-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 

@@ -44,8 +44,9 @@ class CommandSession {
     PointerAim AimPointer(const nlohmann::json& cmd) const;
     nlohmann::json Click(const nlohmann::json& cmd);
     nlohmann::json Choose(const nlohmann::json& cmd);
-    nlohmann::json Key(const nlohmann::json& cmd);
+    /// Types text into the input field that has the focus, as a keyboard would.
     nlohmann::json Type(const nlohmann::json& cmd);
+    nlohmann::json Key(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
     nlohmann::json Ads(const nlohmann::json& cmd);
 

@@ -4,6 +4,7 @@
 
 #include "app/json_line.h"
 #include "app/state_dump_online.h"
+#include "app/state_dump_flags.h"
 #include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
@@ -296,6 +297,7 @@ json DumpState(platform::Scene& scene) {
     state["review"] = review;
     state["notifications"] = DumpNotifications();
     if (Settings::Instance) state["Settings"] = DumpSettings(*Settings::Instance);
+    state["FlagDecider"] = DumpFlags();
     state["Localization"] = {{"currentLanguage", platform::Localization::CurrentLanguage()}};
     state["buffs"] = {{"ColorCubeCount", scene.Prefs().GetInt("ColorCubeCount", 1)},
                       {"BombCubeCount", scene.Prefs().GetInt("BombCubeCount", 1)}};

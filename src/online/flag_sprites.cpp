@@ -8,5 +8,5 @@ std::string FlagSprite(int index) {
     if (index < 0 || index >= kFlagCount) index = kDefaultFlag;
     char name[16];
     std::snprintf(name, sizeof name, "%03d.png", index);
-    return platform::GameAssetsDir() + "/sprites/flags/" + name;
+    return platform::GameBuiltAssetsDir() + "/sprites/flags/" + name;
 }

@@ -6,6 +6,7 @@
 #include "core/game_controller.h"
 #include "core/hud.h"
 #include "core/number_format.h"
+#include "online/flag_decider.h"
 #include "online/flag_sprites.h"
 #include "online/online_services.h"
 #include "online/profile_handler.h"
@@ -160,6 +161,7 @@ void OnlineDbManager::LoadUserData() {
     }
     Read("", [this](const DataSnapshot& node) {
         if (!node.Exists()) return;
+        hasRecord_ = true;
         GetScore([this](std::int64_t stored) { MergeScore(stored); });
         GetFlag([this](std::int32_t flag) { ApplyFlag(flag); });
         GetVersion([this](std::int32_t version) {
@@ -197,9 +199,21 @@ void OnlineDbManager::MergeScore(std::int64_t stored) {
     if (onProfileChanged) onProfileChanged();
 }
 
+// A record made before this device knew its country holds the default flag: the country known
+// here wins and goes up in its place. The player can only ever choose a country.
 void OnlineDbManager::ApplyFlag(std::int32_t flag) {
-    scene().Prefs().SetInt("PLAYER_FLAG", flag);
-    SetFlag(flag);
+    platform::PreferenceStore& prefs = scene().Prefs();
+    const int local = prefs.GetInt("PLAYER_FLAG", kDefaultFlag);
+    if (flag == kDefaultFlag && local >= 0 && local < kDefaultFlag) {
+        Log::Info("Record holds the default flag; keeping flag " + std::to_string(local));
+        flag = local;
+    }
+    if (FlagController) {
+        FlagController->SetFlagNumber(flag);
+    } else {
+        prefs.SetInt("PLAYER_FLAG", flag);
+        SetFlag(flag);
+    }
     if (onProfileChanged) onProfileChanged();
 }
 
@@ -214,6 +228,7 @@ void OnlineDbManager::CreateRecord() {
     const User user(nickname, 0, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
                     bundleVersionCode, TimeStampText());
     Node().SetRawJson(user.ToJson());
+    hasRecord_ = true;
     StartCoroutine(DownloadWhenRecordIsWritten());
     // default stats
     Username = nickname;

@@ -17,6 +17,7 @@ namespace platform {
 class GameObject;
 class Widget;
 }  // namespace platform
+class FlagDecider;
 class ProfileHandler;
 
 /// The player's record in the online record tree ("UsersV2/<userId>"): created on the first
@@ -43,6 +44,8 @@ class OnlineDbManager : public platform::Component,
     platform::Widget* internetMessage = nullptr;
     /// The nickname's handler, told when a name has been loaded (set in the scene).
     ProfileHandler* profileHandler = nullptr;
+    /// Set in the scene: takes the flag read from the record.
+    FlagDecider* FlagController = nullptr;
     std::optional<LeaderboardClass> LeaderboardDatas;
     std::int32_t PlayerGlobalPlacement = 0;
     std::int32_t bundleVersionCode = 1;
@@ -84,6 +87,8 @@ class OnlineDbManager : public platform::Component,
     /// The best score the record is known to hold online; -1 until it has been read.
     std::int64_t KnownOnlineScore() const { return knownOnlineScore_; }
     bool LoggedIn() const { return loggedIn_; }
+    /// The record of this device has been read or created in this start.
+    bool HasRecord() const { return hasRecord_; }
     platform::net::DatabaseClient* Database() { return database_.get(); }
 
   private:
@@ -105,6 +110,7 @@ class OnlineDbManager : public platform::Component,
     std::unique_ptr<platform::net::DatabaseClient> database_;
     std::int64_t knownOnlineScore_ = -1;
     bool loggedIn_ = false;
+    bool hasRecord_ = false;
     bool jsonRequestDone_ = true;
     /// Answers still on their way when the manager goes check this before touching it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

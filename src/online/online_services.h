@@ -11,8 +11,7 @@
 /// sends through, and the remote configuration's transport (a GET of the service's
 /// configuration). Created first in the scene, so that its Update, which hands the network's
 /// answers to the game, runs at the start of every frame before anything reads them.
-class OnlineServices : public platform::Component,
-                       public platform::SingleInstance<OnlineServices> {
+class OnlineServices : public platform::Component, public platform::SingleInstance<OnlineServices> {
   public:
     platform::net::ServiceConfig config;
     /// Fetch the remote configuration from the service (set in the scene).

@@ -18,6 +18,7 @@
 #include "platform/scene/camera.h"
 #include "platform/services/remote_config.h"
 #include "scene/audio_builder.h"
+#include "scene/flag_screen_builder.h"
 #include "scene/game_fonts.h"
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
@@ -93,7 +94,9 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     platform::Localization::Reset();
     auto& language = scene.CreateObject("LanguageStartup").AddComponent<LanguageStartup>();
     language.tablesPath = options.dataDir + "/localization.json";
-    language.systemLocale = options.systemLocale ? *options.systemLocale : platform::SystemLocale();
+    const std::string systemLocale =
+        options.systemLocale ? *options.systemLocale : platform::SystemLocale();
+    language.systemLocale = systemLocale;
 
     auto& gc = scene.CreateObject("GameController").AddComponent<GameController>();
     gc.TimeScale = 1.0f;
@@ -159,6 +162,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     BuildNameScreen(ui);
     CreateProfile(scene, ui, settings, records, options.saveDir);
     CreateLeaderboard(scene, ui, records);
+    BuildFlagScreen(scene, ui, settings,
+                    {options.dataDir, systemLocale, online.config, options.onlineService});
     if (BackgroundMusic* music = scene.Find("BackgroundMusic")->GetComponent<BackgroundMusic>())
         music->gameTimeScale = gc.TimeScale;
     auto& review =

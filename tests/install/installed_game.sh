@@ -9,7 +9,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 cmake --install "$build" --prefix "$scratch/usr" >/dev/null
 for f in bin/cube-toss bin/cube-toss-server share/cube-toss/data/start_scenarios.txt \
-    share/cube-toss/assets/sprites/ring.png share/applications/com.cubetoss.game.desktop \
+    share/cube-toss/assets/sprites/ring.png share/cube-toss/assets/sprites/flags/058.png \
+    share/cube-toss/assets/sprites/flags/183.png share/applications/com.cubetoss.game.desktop \
     share/metainfo/com.cubetoss.game.metainfo.xml share/icons/hicolor/48x48/apps/com.cubetoss.game.png \
     share/icons/hicolor/512x512/apps/com.cubetoss.game.png; do
     [ -e "$scratch/usr/$f" ] || { echo "not installed: $f"; exit 1; }

@@ -84,6 +84,9 @@ TEST_F(Record, ALaterStartWritesThisBuildsVersionAndKeepsTheStoredFlagAndName) {
     WithPrefs([](platform::PreferenceStore& p) { p.SetString("nick-name", "Bo"); });
     Start();
     ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 0; }));
+    // the country this start detects goes up first
+    ASSERT_TRUE(
+        FramesUntil([&] { return Node().value("flag", -1) == prefs().GetInt("PLAYER_FLAG", -1); }));
     online().SetVersion(3);
     online().SetFlag(169);
     online().SetUsername("Cleo");

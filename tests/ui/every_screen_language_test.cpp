@@ -11,6 +11,7 @@
 
 #include "core/number_format.h"
 #include "flow/rescue.h"
+#include "online/flag_decider.h"
 #include "platform/localization/localization.h"
 #include "platform/render/text_measure.h"
 #include "platform/review/desktop_review.h"
@@ -29,9 +30,11 @@ constexpr float kSmallestShare = 0.6f;
 
 // The labels whose text the game writes itself, from tables of its own or from numbers.
 const std::set<std::string> kGameWritten = {
-    "playerBestScoreUIText",   "targetScoreText",     "checkpointMsgText",
-    "newCubeNumberText",       "firstCubeNumberText", "secondCubeNumberText",
-    "winScreenTargetScoreTxt", "nickNameText",        "settingsNickNameText"};
+    "playerBestScoreUIText", "targetScoreText", "checkpointMsgText", "newCubeNumberText",
+    "firstCubeNumberText", "secondCubeNumberText", "winScreenTargetScoreTxt", "nickNameText",
+    "settingsNickNameText",
+    // the flag list's country names, in English whatever the language
+    "FlagText"};
 
 // Letters in any script; digits, punctuation and marks such as "×" are not.
 bool HasLetters(const std::string& text) {
@@ -159,6 +162,11 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
         });
         settings().OnNoAdsButtonPressed();
         settings().OnCloseAdminButtonPressed();
+        Check("flag list", [this] {
+            settings().OnChangeFlagButtonPressed();
+            FlagDecider::Instance->OpeningFunction();
+        });
+        settings().OnCloseFlagButtonPressed();
         settings().OnCloseButtonPressed(false);
 
         Check("leaderboard", [this] {

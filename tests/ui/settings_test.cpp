@@ -145,7 +145,8 @@ TEST_F(SettingsTest, WithoutNameAndFlagScreensTheirEntriesAreGreyAndNothingBreak
     EXPECT_FALSE(ui().changeFlagButton->interactable);
     OpenSettings();
     EXPECT_FALSE(Click(ui().changeNameButton));
-    settings().OnChangeFlagButtonPressed();  // bound by a script anyway: a click, nothing more
+    EXPECT_FALSE(Click(ui().changeFlagButton));
+    settings().OnChangeNameButtonPressed();  // bound by a script anyway: a click, nothing more
     settings().OnCloseNameButtonPressed();
     BackKey();
     EXPECT_FALSE(ui().settingsScreen->Shown());

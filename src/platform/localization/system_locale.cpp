@@ -21,4 +21,17 @@ std::string LanguageCodeOf(const std::string& locale) {
     return code;
 }
 
+std::string RegionCodeOf(const std::string& locale) {
+    if (LanguageCodeOf(locale).empty()) return "";
+    const size_t separator = locale.find_first_of("_-");
+    if (separator == std::string::npos) return "";
+    std::string region;
+    for (size_t i = separator + 1; i < locale.size(); ++i) {
+        const auto c = static_cast<unsigned char>(locale[i]);
+        if (!std::isalpha(c)) break;
+        region += char(std::toupper(c));
+    }
+    return region.size() == 2 ? region : "";
+}
+
 }  // namespace platform

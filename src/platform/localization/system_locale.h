@@ -12,4 +12,8 @@ std::string SystemLocale();
 /// "pt-BR" gives "pt". "C", "POSIX" and names that start with no letters give "".
 std::string LanguageCodeOf(const std::string& locale);
 
+/// The region of a locale name as an upper-case ISO 3166 code: "de_DE.UTF-8" gives "DE",
+/// "pt-BR" gives "BR". Names without a two-letter region ("en", "C", "es_419") give "".
+std::string RegionCodeOf(const std::string& locale);
+
 }  // namespace platform

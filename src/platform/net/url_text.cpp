@@ -31,4 +31,12 @@ bool IsIpAddress(std::string_view text) {
            inet_pton(AF_INET6, s.c_str(), buffer) == 1;
 }
 
+std::optional<std::string> EchoedIpAddress(std::string_view body) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!body.empty() && space(body.front())) body.remove_prefix(1);
+    while (!body.empty() && space(body.back())) body.remove_suffix(1);
+    if (!IsIpAddress(body)) return std::nullopt;
+    return std::string(body);
+}
+
 }  // namespace platform::net

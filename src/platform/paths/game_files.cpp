@@ -18,6 +18,7 @@ namespace {
 struct GameFiles {
     std::string data = CUBE_DATA_DIR;
     std::string assets = CUBE_ASSETS_DIR;
+    std::string builtAssets = CUBE_BUILT_ASSETS_DIR;
 };
 
 GameFiles Locate() {
@@ -28,6 +29,7 @@ GameFiles Locate() {
     if (const std::optional<fs::path> share = InstalledShareDir(self)) {
         files.data = (*share / "data").string();
         files.assets = (*share / "assets").string();
+        files.builtAssets = files.assets;
     }
     return files;
 }
@@ -44,6 +46,9 @@ const std::string& GameDataDir() {
 }
 const std::string& GameAssetsDir() {
     return Files().assets;
+}
+const std::string& GameBuiltAssetsDir() {
+    return Files().builtAssets;
 }
 
 }  // namespace platform

@@ -41,5 +41,23 @@ TEST(SystemLocale, LanguageCodeOfALocaleName) {
     for (const auto& [locale, code] : cases) EXPECT_EQ(LanguageCodeOf(locale), code) << locale;
 }
 
+TEST(SystemLocale, RegionCodeOfALocaleName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"de_DE.UTF-8", "DE"},
+        {"pt-BR", "BR"},
+        {"en_gb", "GB"},
+        {"sr_RS@latin", "RS"},
+        {"es_419", ""},
+        {"en", ""},
+        {"C", ""},
+        {"C.UTF-8", ""},
+        {"", ""},
+        {"_DE", ""},
+        {"de_DEU", ""},
+        {"tr_TR", "TR"},
+    };
+    for (const auto& [locale, code] : cases) EXPECT_EQ(RegionCodeOf(locale), code) << locale;
+}
+
 }  // namespace
 }  // namespace platform
