@@ -13,7 +13,7 @@ import time
 import urllib.request
 
 NAMES = ["Mira", "Kenji", "Ayla", "Tomas", "Seo-yeon", "Lucia", "", "Ravi", "<color=red>x</color>",
-         "Emre", "Haruto", "Beatriz", "Jonas", "Ines", "a_very_long_name_x", "Oskar", "Yuki",
+         "Emre", "さくら", "Beatriz", "민준", "Ines", "a_very_long_name_x", "Oskar", "Yuki",
          "Mateo", "Zeynep", "Noah"]
 
 

@@ -11,19 +11,42 @@ constexpr float kRowSpacing = 73.4f;
 
 }  // namespace
 
+namespace {
+
+struct NumberedRow {
+    const UserList* row;
+    int rank;
+};
+
+// Rows 1 to 10 are the top ten; the rows after them are the player's neighbours, counted up
+// from rank - 10. For a rank from 11 to 20 the neighbours reach back into the top ten: those
+// rows are already listed above and are left out rather than shown twice.
+std::vector<NumberedRow> NumberRows(const std::vector<UserList>& list, int playerRank) {
+    std::vector<NumberedRow> numbered;
+    int c = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        c = (i == 10 && playerRank > 10) ? playerRank - 10 : c + 1;
+        if (i >= 10 && c <= 10) continue;
+        numbered.push_back({&list[i], c});
+    }
+    return numbered;
+}
+
+}  // namespace
+
 LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPlayer& player,
                                     const std::string& placeholderName) {
     LeaderboardLayout out;
-    const std::vector<UserList>& list = reply.userList;
-    const bool hasId = std::any_of(list.begin(), list.end(),
-                                   [&](const UserList& r) { return r.userId == player.userId; });
+    const std::vector<NumberedRow> list = NumberRows(reply.userList, player.rank);
+    const bool hasId = std::any_of(list.begin(), list.end(), [&](const NumberedRow& r) {
+        return r.row->userId == player.userId;
+    });
     const int count = static_cast<int>(list.size());
     out.contentHeight = static_cast<float>(count + (hasId ? 0 : 1)) * kRowHeight;
     float y = static_cast<float>((count * 75) / 2 - 45);
-    int c = 0;
     for (int i = 0; i < count; ++i) {
-        const UserList& row = list[i];
-        c = (i == 10 && player.rank > 10) ? player.rank - 10 : c + 1;
+        const UserList& row = *list[i].row;
+        const int c = list[i].rank;
         LeaderboardRowView view;
         view.name = (row.name.empty() || row.name == placeholderName)
                         ? "user_" + row.userId.substr(0, 6)

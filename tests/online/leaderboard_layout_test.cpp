@@ -40,6 +40,20 @@ TEST(LeaderboardLayout, RowsAfterTheTenthCountUpToThePlayersRank) {
     EXPECT_EQ(l.rows[0].score, "21.000");
 }
 
+// Ranked 15th: the reply lists the top ten and then ranks 5 to 15 around the player.
+TEST(LeaderboardLayout, NeighboursThatReachIntoTheTopTenAreNotListedTwice) {
+    LeaderboardClass reply = Reply(21, 15, "20");
+    for (int i = 10; i < 16; ++i) reply.userList[i] = reply.userList[i - 6];  // ranks 5 to 10
+    const LeaderboardLayout l = LayOutLeaderboard(reply, Me(15), "user_000000");
+    ASSERT_EQ(l.rows.size(), 15u);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(i + 1));
+    EXPECT_EQ(l.rows[9].name, "P9");
+    EXPECT_EQ(l.rows[10].name, "P16");
+    EXPECT_TRUE(l.rows[14].isPlayer);
+    EXPECT_FLOAT_EQ(l.contentHeight, 15 * 74.2f);
+    EXPECT_FLOAT_EQ(l.rows[0].y, float((15 * 75) / 2 - 45));
+}
+
 TEST(LeaderboardLayout, APlayerMissingFromTheReplyGetsAnExtraRow) {
     for (int index : {-1, 0, 12}) {
         SCOPED_TRACE(index);

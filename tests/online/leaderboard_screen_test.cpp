@@ -204,7 +204,8 @@ TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) 
     WithPrefs([](platform::PreferenceStore& p) { p.SetString("Language", "Japanese"); });
     Start();
     ASSERT_TRUE(RowsBuilt());
-    ASSERT_EQ(board().Rows().size(), 21u);
+    // ranked 13th: the top ten, then ranks 11 to 13 (the neighbours 3 to 10 are listed once)
+    ASSERT_EQ(board().Rows().size(), 13u);
     // rows made after the language switch write in its script, as their template does
     for (const char* text : {"Rank_Text", "Username_Text", "Score_Text"}) {
         const std::string& font = LabelOf(*board().LeaderboardObject, text).font;
@@ -216,7 +217,7 @@ TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) 
     for (const Leaderboard::Row& r : board().Rows()) widgets.push_back(r.widget);
     const std::vector<Shown> first = Rows();
     const int player = PlayerRow();
-    ASSERT_EQ(player, 20);
+    ASSERT_EQ(player, 12);
     platform::Analytics::TakeRecent();
 
     // the game stands still behind another screen: the pop-in runs on real time all the same
@@ -271,8 +272,8 @@ TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) 
     // a second build replaces the rows instead of adding to them
     board().StartGetLeaderboard();
     Frames(1);
-    EXPECT_EQ(board().Rows().size(), 21u);
-    EXPECT_EQ(ui().leaderboardContent->Children().size(), 21u);
+    EXPECT_EQ(board().Rows().size(), 13u);
+    EXPECT_EQ(ui().leaderboardContent->Children().size(), 13u);
     ui().OnCloseLeaderboardButtonPressed();
     EXPECT_FALSE(ui().leaderboardScreen->Shown());
 }
