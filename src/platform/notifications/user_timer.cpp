@@ -81,8 +81,10 @@ std::string UserTimer::TimerText(const Schedule& schedule) const {
         if (line != last) text += line;  // reminders due together need one wake-up
         last = line;
     }
-    // reminders are set to the second; the default accuracy of a minute would blur them
-    text += "AccuracySec=1s\nPersistent=true\n";
+    // Reminders are set to the second; the default accuracy of a minute would blur them. The
+    // player may not come back for days: enabled, the timer comes back with the next login,
+    // and a time missed while the machine was off fires then.
+    text += "AccuracySec=1s\nPersistent=true\n\n[Install]\nWantedBy=timers.target\n";
     return text;
 }
 
@@ -96,7 +98,8 @@ bool UserTimer::Arm(const Schedule& schedule) const {
     const std::string name = UnitName();
     const std::string timer = TimerText(schedule);
     if (timer.empty()) {
-        const bool stopped = d.systemctl.empty() || Run(d.systemctl, {"stop", name + ".timer"});
+        const bool stopped =
+            d.systemctl.empty() || Run(d.systemctl, {"disable", "--now", name + ".timer"});
         fs::remove(dir / (name + ".timer"), error);
         fs::remove(dir / (name + ".service"), error);
         return stopped;
@@ -105,7 +108,8 @@ bool UserTimer::Arm(const Schedule& schedule) const {
         !WriteFile(dir / (name + ".timer"), timer))
         return false;
     if (d.systemctl.empty()) return true;  // someone else starts the timer (a test)
-    return Run(d.systemctl, {"daemon-reload"}) && Run(d.systemctl, {"restart", name + ".timer"});
+    return Run(d.systemctl, {"daemon-reload"}) && Run(d.systemctl, {"enable", name + ".timer"}) &&
+           Run(d.systemctl, {"restart", name + ".timer"});
 }
 
 }  // namespace platform::notifications

@@ -82,6 +82,8 @@ TEST(UserTimer, OneCalendarTimePerPendingReminderAndACommandLineThatSurvivesQuot
               std::string::npos)
         << timer;
     EXPECT_EQ(timer.find("2026-12-25"), std::string::npos);
+    EXPECT_NE(timer.find("[Install]\nWantedBy=timers.target\n"), std::string::npos)
+        << "enabled, it outlives a restart of the machine";
     s.entries.clear();
     EXPECT_EQ(UserTimer("/data").TimerText(s), "") << "nothing pending: no timer";
     EXPECT_EQ(UnitCommandLine({"/opt/my games/cube-toss", "--data-dir", "/home/a\"b\\c/100%"}),
