@@ -5,8 +5,6 @@
 // record, the leaderboard download, the remote configuration and the country detection all
 // meet the failure in those 25 s.
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/support/fake_web_service.h"
+#include "../tests/support/loopback.h"
 #include "platform/log/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/random/random.h"
@@ -35,19 +34,6 @@ constexpr double kPlaySeconds = 25.0;
 constexpr float kFrame = platform::kFrameSeconds;
 
 enum class Failure { Down, Refuses, AnswersAfter20s, Garbage };
-
-/// A port on 127.0.0.1 that nothing listens on: every connection is refused.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 std::unique_ptr<FakeWebService> ServiceFor(Failure failure) {
     switch (failure) {
@@ -80,7 +66,7 @@ void BM_LongestFrameWhileTheServiceFails(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     const std::unique_ptr<FakeWebService> service = ServiceFor(failure);
     const std::string url =
-        service ? service->Url() : "http://127.0.0.1:" + std::to_string(ClosedPort());
+        service ? service->Url() : "http://127.0.0.1:" + std::to_string(loopback::ClosedPort());
     std::ofstream(dir + "/services.json") << "{\"service\":\"" << url << "\"}";
 
     for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "platform/net/live_server.h"
 #include "platform/services/remote_config.h"
 #include "support/game_scene_fixture.h"
+#include "support/loopback.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,15 +28,7 @@ class SlowProxy {
   public:
     SlowProxy(int serverPort, std::chrono::milliseconds delay)
         : server_(serverPort), delay_(delay) {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 4);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = loopback::Listen(port_, 4);
         thread_ = std::thread([this] { Serve(); });
     }
     ~SlowProxy() {
@@ -51,13 +44,8 @@ class SlowProxy {
         while (!stop_) {
             const int client = accept(listen_, nullptr, nullptr);
             if (client < 0) return;
-            std::string request;
+            std::string request = loopback::ReadRequestHead(client);
             char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = read(client, buf, sizeof buf);
-                if (n <= 0) break;
-                request.append(buf, size_t(n));
-            }
             // one request a connection, so the answer ends where the server closes
             const size_t end = request.find("\r\n");
             if (end != std::string::npos) request.insert(end + 2, "Connection: close\r\n");

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "loopback.h"
+
 /// A web service on 127.0.0.1 whose answers a test writes: each GET's path goes to `answer`,
 /// which gives the status and the body. It remembers the paths asked for, and can hold its
 /// answers back until the test lets them go (a slow service, deterministically).
@@ -21,15 +21,7 @@ class FakeWebService {
     using Answer = std::function<std::pair<int, std::string>(const std::string& path)>;
 
     explicit FakeWebService(Answer answer) : answer_(std::move(answer)) {
-        listen_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(listen_, 8);
-        socklen_t len = sizeof a;
-        getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = loopback::Listen(port_);
         thread_ = std::thread([this] { Serve(); });
     }
     ~FakeWebService() {
@@ -55,13 +47,7 @@ class FakeWebService {
         while (!stop_) {
             const int client = accept(listen_, nullptr, nullptr);
             if (client < 0) return;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = read(client, buf, sizeof buf);
-                if (n <= 0) break;
-                request.append(buf, size_t(n));
-            }
+            const std::string request = loopback::ReadRequestHead(client);
             const size_t start = request.find(' ') + 1;
             const std::string path = request.substr(start, request.find(' ', start) - start);
             {
