@@ -78,6 +78,7 @@ platform::InputField& AddSearchField(platform::Scene& scene, Panel& card) {
     hint.sizeDelta = {-40, 0};
     hint.align = platform::TextAlign::Left;
     hint.bold = false;
+    hint.outlineColor = {0, 0, 0, 0};  // grey on the white field needs no shadow to be read
     hint.raycastTarget = false;
     auto& shows = scene.CreateObject("FlagSearchHint").AddComponent<InputHint>();
     shows.field = &field;
