@@ -195,8 +195,9 @@ Task Gameplay::MergedCubeDelayedScaleUp(CubeController* mergedCube) {
     co_await WaitSeconds(0.3);
     GameObject& obj = mergedCube->gameObject();
     if (cube.Alive()) {
-        platform::ScaleTo(obj, 1.6f, 0.15f).OnComplete([&obj, cube] {
-            if (cube.Alive()) platform::ScaleTo(obj, 1.15f, 0.15f);
+        // The handle alone fits the callback's own storage: no heap block per merge.
+        platform::ScaleTo(obj, 1.6f, 0.15f).OnComplete([cube] {
+            if (cube.Alive()) platform::ScaleTo(cube.cube->gameObject(), 1.15f, 0.15f);
         });
     }
     alreadyMergedCubes.clear();
