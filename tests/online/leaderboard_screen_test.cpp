@@ -298,4 +298,16 @@ TEST_F(LeaderboardScreen, OfflineStartsBuildNoRowsAndWithoutACacheSaySo) {
     }
 }
 
+TEST_F(LeaderboardScreen, AFirstStartThatNeverReachesTheServiceSaysWhyTheListIsEmpty) {
+    server.Stop();
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().LoggedIn(); }));
+    Frames(2);
+    EXPECT_FALSE(ui().internetMessage->ActiveSelf()) << "nothing said before the screen opens";
+    Open();
+    Frames(1);
+    EXPECT_TRUE(board().Rows().empty());
+    EXPECT_TRUE(ui().internetMessage->Shown());
+}
+
 }  // namespace
