@@ -160,13 +160,18 @@ void WriteCrowdedStart(const std::string& path) {
 struct StoredGame {
     std::string score, best;
     int phase = 0;
+    int colors = 0;  ///< the theme, drawn anew at each game over (never the same twice in a row)
     std::optional<std::string> board;
     std::optional<int> throwingCube;
 };
 
 StoredGame ReadStoredGame(const platform::PreferenceStore& store) {
-    StoredGame g{store.GetString("PlayerScore", "0"), store.GetString("PlayerBestScore", "0"),
-                 store.GetInt("CurrentPhase", 3), std::nullopt, std::nullopt};
+    StoredGame g{store.GetString("PlayerScore", "0"),
+                 store.GetString("PlayerBestScore", "0"),
+                 store.GetInt("CurrentPhase", 3),
+                 store.GetInt("RandomColor", 0),
+                 std::nullopt,
+                 std::nullopt};
     if (store.HasKey("ActiveCubesList")) g.board = store.GetString("ActiveCubesList", "");
     if (store.HasKey("CurrentThrowingCube")) g.throwingCube = store.GetInt("CurrentThrowingCube");
     return g;
@@ -223,9 +228,10 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
     std::uniform_int_distribution<long> delayUs(
         long(startUp.count()), std::max(long(whole.count()), long(startUp.count())));
 
-    // The game is the same in every round, so a stored score (with the best and the phase)
-    // names one moment of it, and must come with the same board and throwing cube each time.
-    using MomentKey = std::tuple<std::string, std::string, int>;
+    // The game is the same in every round, so a stored score (with the best, the phase and the
+    // colours, which tell one game after a game over from the next) names one moment of it,
+    // and must come with the same board and throwing cube each time.
+    using MomentKey = std::tuple<std::string, std::string, int, int>;
     std::map<MomentKey, StoredGame> moments;
     // And each moment's board is its own: every move of the score comes with a move of the
     // board (a merge, a bomb, a game over that clears it), so a board stored with two scores
@@ -268,7 +274,8 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
         }
         if (g.phase < 13) ++afterTheGameOver;
 
-        const auto [known, isNew] = moments.emplace(MomentKey{g.score, g.best, g.phase}, g);
+        const auto [known, isNew] =
+            moments.emplace(MomentKey{g.score, g.best, g.phase, g.colors}, g);
         if (!isNew) {
             EXPECT_EQ(g.board, known->second.board)
                 << "score " << g.score << " came with two boards";
@@ -276,7 +283,7 @@ TEST(KillDuringPlay, TwoHundredKillsOfTheBotLeaveBoardScoreAndPhaseOfOneMoment) 
         }
         if (g.board) {
             const auto [seen, first] =
-                boards.emplace(*g.board, MomentKey{g.score, g.best, g.phase});
+                boards.emplace(*g.board, MomentKey{g.score, g.best, g.phase, g.colors});
             EXPECT_TRUE(first || std::get<0>(seen->second) == g.score)
                 << "one board stored with the scores " << std::get<0>(seen->second) << " and "
                 << g.score;
