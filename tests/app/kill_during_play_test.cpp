@@ -106,8 +106,12 @@ TEST(KillDuringPlay, TheStoreAlwaysOpensWithWholeValues) {
     SCOPED_TRACE("CUBE_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     int restoredBoards = 0;
-    for (int round = 0; round < 8; ++round) {
-        const auto delay = std::chrono::milliseconds(150 + random() % 600);
+    // A slow machine (a sanitizer build among many tests) may not reach its first save within
+    // the usual delays: then a few more rounds follow, each allowed twice as long.
+    unsigned stretch = 1;
+    for (int round = 0; round < 8 || (restoredBoards == 0 && round < 12); ++round) {
+        if (round >= 8) stretch *= 2;
+        const auto delay = std::chrono::milliseconds(stretch * (150 + random() % 600));
         PlayAndKill(dir, script, delay, unsigned(random()));
         platform::Log::TakeRecent();
         platform::PreferenceStore store(dir.File("prefs.sqlite"));
