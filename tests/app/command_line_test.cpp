@@ -23,9 +23,9 @@ const std::vector<std::string> kDisplayVariables = {"DISPLAY", "WAYLAND_DISPLAY"
 class CommandLineTest : public GameProcessTest {
   protected:
     ChildResult RunWithoutDisplay(std::vector<std::string> args, std::string input = "") {
-        ChildSpec spec = Spec(std::move(args), std::move(input));
-        spec.unsetEnv = kDisplayVariables;
-        return Child(spec).Wait(seconds(30));
+        ChildLaunch launch = Launch(std::move(args), std::move(input));
+        launch.unsetEnv = kDisplayVariables;
+        return Child(launch).Wait(seconds(30));
     }
 };
 
@@ -82,10 +82,10 @@ TEST_F(CommandLineTest, WithoutADisplayTheWindowSaysSoAndPointsToTheHeadlessDemo
 }
 
 TEST_F(CommandLineTest, AWindowOnADisplayThatCannotBeUsedGivesSdlsReason) {
-    ChildSpec spec = Spec({"--data-dir", DataDir()}, "/dev/null");
-    spec.unsetEnv = {"WAYLAND_DISPLAY"};
-    spec.setEnv = {"SDL_VIDEODRIVER=nosuchdriver", "DISPLAY=:0"};
-    const ChildResult r = Child(spec).Wait(seconds(30));
+    ChildLaunch launch = Launch({"--data-dir", DataDir()}, "/dev/null");
+    launch.unsetEnv = {"WAYLAND_DISPLAY"};
+    launch.setEnv = {"SDL_VIDEODRIVER=nosuchdriver", "DISPLAY=:0"};
+    const ChildResult r = Child(launch).Wait(seconds(30));
     EXPECT_FALSE(r.timedOut) << "it drew a window nobody could see";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, HasSubstr("no window could be opened on the display"));

@@ -38,7 +38,7 @@ class GameProcessTest : public testing::Test {
     }
 
     /// The game started with `args`, standard input from `inputFile` (empty: a pipe).
-    ChildSpec Spec(std::vector<std::string> args, std::string inputFile = "") const {
+    ChildLaunch Launch(std::vector<std::string> args, std::string inputFile = "") const {
         return {binary.string(), std::move(args), dir.Path(), std::move(inputFile), {}, {}};
     }
 
@@ -48,7 +48,7 @@ class GameProcessTest : public testing::Test {
         std::vector<std::string> args = {"--headless", "--data-dir",
                                          dataDir.empty() ? DataDir() : dataDir, "--seed", "1"};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        return Child(Spec(args, WriteScript(commands))).Wait();
+        return Child(Launch(args, WriteScript(commands))).Wait();
     }
 
     /// Every line of standard output as JSON; a line that is not JSON fails the test.

@@ -193,12 +193,12 @@ std::unique_ptr<Child> StartBot(const TempDir& dir, const std::string& start, co
     std::filesystem::create_directories(dir.File("data"));
     std::filesystem::copy_file(start, dir.File("data/prefs.sqlite"));
     return std::make_unique<Child>(
-        ChildSpec{GameBinary().string(),
-                  {"--autoplay", throws, "--seed", kBotSeed, "--data-dir", dir.File("data")},
-                  dir.Path(),
-                  "/dev/null",
-                  {},
-                  {}});
+        ChildLaunch{GameBinary().string(),
+                    {"--autoplay", throws, "--seed", kBotSeed, "--data-dir", dir.File("data")},
+                    dir.Path(),
+                    "/dev/null",
+                    {},
+                    {}});
 }
 
 // How long the bot takes here to start and to play `throws`, with as many games running at

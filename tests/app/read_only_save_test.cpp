@@ -33,14 +33,14 @@ class ReadOnlySaveTest : public GameProcessTest {
   protected:
     /// The game, as the unprivileged user nobody when the tests run as root (for whom no
     /// permission holds).
-    ChildSpec Unprivileged(std::vector<std::string> args, std::string inputFile) const {
-        ChildSpec spec = Spec(std::move(args), std::move(inputFile));
+    ChildLaunch Unprivileged(std::vector<std::string> args, std::string inputFile) const {
+        ChildLaunch launch = Launch(std::move(args), std::move(inputFile));
         if (::geteuid() == 0) {
-            spec.args.insert(spec.args.begin(),
-                             {"--reuid=65534", "--regid=65534", "--clear-groups", spec.program});
-            spec.program = "/usr/bin/setpriv";
+            launch.args.insert(launch.args.begin(), {"--reuid=65534", "--regid=65534",
+                                                     "--clear-groups", launch.program});
+            launch.program = "/usr/bin/setpriv";
         }
-        return spec;
+        return launch;
     }
 };
 

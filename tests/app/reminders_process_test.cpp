@@ -22,10 +22,10 @@ class RemindersProcessTest : public GameProcessTest {
     json DumpAfterStart(std::vector<std::string> extraArgs, std::string& err) {
         std::vector<std::string> args = {"--headless", "--data-dir", DataDir()};
         args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-        ChildSpec spec =
-            Spec(args, WriteScript({R"({"cmd":"advance","seconds":6.5})", R"({"cmd":"state"})"}));
-        spec.setEnv = NoSession();
-        const ChildResult r = Child(spec).Wait();
+        ChildLaunch launch =
+            Launch(args, WriteScript({R"({"cmd":"advance","seconds":6.5})", R"({"cmd":"state"})"}));
+        launch.setEnv = NoSession();
+        const ChildResult r = Child(launch).Wait();
         err = r.err;
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::vector<json> answers = JsonLines(r.out);
@@ -90,9 +90,9 @@ TEST_F(RemindersProcessTest, WithoutASessionTheDesktopServiceSaysWhyInOneLineAnd
 }
 
 TEST_F(RemindersProcessTest, TheTimersDeliveryRunWithoutANotificationServiceFailsAndSaysWhy) {
-    ChildSpec spec = Spec({"--deliver-notifications", "--data-dir", DataDir()}, "/dev/null");
-    spec.setEnv = NoSession();
-    const ChildResult r = Child(spec).Wait();
+    ChildLaunch launch = Launch({"--deliver-notifications", "--data-dir", DataDir()}, "/dev/null");
+    launch.setEnv = NoSession();
+    const ChildResult r = Child(launch).Wait();
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, HasSubstr("nothing can be delivered: "));
 }

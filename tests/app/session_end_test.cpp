@@ -77,7 +77,7 @@ TEST_F(SessionEndTest, ASignalEndsAHeadlessSessionWaitingForCommandsWithOneSave)
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         std::filesystem::remove_all(DataDir());
-        Child game(Spec({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
+        Child game(Launch({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
         ASSERT_TRUE(game.Started());
         Give(game, kThrow);
         ASSERT_TRUE(game.WaitForOut(kThrow.size(), seconds(60)));
@@ -91,7 +91,7 @@ TEST_F(SessionEndTest, ASignalEndsAHeadlessSessionWaitingForCommandsWithOneSave)
 }
 
 TEST_F(SessionEndTest, ASignalStopsALongAdvanceAndSaysHowFarItGot) {
-    Child game(Spec({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
+    Child game(Launch({"--headless", "--data-dir", DataDir(), "--seed", "1"}));
     ASSERT_TRUE(game.Started());
     Give(game, {R"({"cmd":"advance","seconds":86400})"});
     // past the loading screen (nothing is saved before the game has loaded)
@@ -108,7 +108,8 @@ TEST_F(SessionEndTest, ASignalStopsALongAdvanceAndSaysHowFarItGot) {
 }
 
 TEST_F(SessionEndTest, ASignalEndsTheDemoBotWithItsSummaryAndOneSave) {
-    Child game(Spec({"--autoplay", "100000", "--data-dir", DataDir(), "--seed", "3"}, "/dev/null"));
+    Child game(
+        Launch({"--autoplay", "100000", "--data-dir", DataDir(), "--seed", "3"}, "/dev/null"));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForErr("Throw 3:", seconds(60)));
     game.Signal(SIGINT);
@@ -123,9 +124,9 @@ TEST_F(SessionEndTest, ASignalEndsTheDemoBotWithItsSummaryAndOneSave) {
 }
 
 TEST_F(SessionEndTest, ASignalClosesTheWindowWithOneSave) {
-    ChildSpec spec = Spec({"--data-dir", DataDir(), "--seed", "1"}, "/dev/null");
-    spec.setEnv = {"SDL_VIDEODRIVER=offscreen"};  // a window drawn where nobody sees it
-    Child game(spec);
+    ChildLaunch launch = Launch({"--data-dir", DataDir(), "--seed", "1"}, "/dev/null");
+    launch.setEnv = {"SDL_VIDEODRIVER=offscreen"};  // a window drawn where nobody sees it
+    Child game(launch);
     ASSERT_TRUE(game.Started());
     // past the loading screen: until it has started the game nothing is saved
     ASSERT_TRUE(game.WaitForErr("version updated", seconds(60))) << game.ErrSoFar();

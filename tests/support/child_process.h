@@ -28,7 +28,7 @@ struct ChildResult {
 };
 
 /// How to start a child process.
-struct ChildSpec {
+struct ChildLaunch {
     std::string program;
     std::vector<std::string> args;
     std::filesystem::path workDir;  ///< its standard output and error go to files here
@@ -41,26 +41,26 @@ struct ChildSpec {
 /// A child process, killed when the object goes if it is still running.
 class Child {
   public:
-    explicit Child(const ChildSpec& spec)
-        : outFile_((spec.workDir / "child.out").string()),
-          errFile_((spec.workDir / "child.err").string()) {
+    explicit Child(const ChildLaunch& launch)
+        : outFile_((launch.workDir / "child.out").string()),
+          errFile_((launch.workDir / "child.err").string()) {
         int pipeFds[2] = {-1, -1};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (spec.inputFile.empty()) {
+        if (launch.inputFile.empty()) {
             if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
             posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
         } else {
-            posix_spawn_file_actions_addopen(&actions, 0, spec.inputFile.c_str(), O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, 0, launch.inputFile.c_str(), O_RDONLY, 0);
         }
         posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> args = {spec.program};
-        args.insert(args.end(), spec.args.begin(), spec.args.end());
-        std::vector<std::string> env = Environment(spec);
-        const int rc = posix_spawn(&pid_, spec.program.c_str(), &actions, nullptr,
+        std::vector<std::string> args = {launch.program};
+        args.insert(args.end(), launch.args.begin(), launch.args.end());
+        std::vector<std::string> env = Environment(launch);
+        const int rc = posix_spawn(&pid_, launch.program.c_str(), &actions, nullptr,
                                    Pointers(args).data(), Pointers(env).data());
         posix_spawn_file_actions_destroy(&actions);
         if (pipeFds[0] >= 0) ::close(pipeFds[0]);
@@ -137,17 +137,18 @@ class Child {
         if (!done_ && ::waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
         return done_;
     }
-    static std::vector<std::string> Environment(const ChildSpec& spec) {
+    static std::vector<std::string> Environment(const ChildLaunch& launch) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string_view entry(*e);
             bool dropped = false;
-            for (const std::string& name : spec.unsetEnv) dropped |= entry.starts_with(name + "=");
-            for (const std::string& set : spec.setEnv)
+            for (const std::string& name : launch.unsetEnv)
+                dropped |= entry.starts_with(name + "=");
+            for (const std::string& set : launch.setEnv)
                 dropped |= entry.starts_with(set.substr(0, set.find('=') + 1));
             if (!dropped) env.emplace_back(entry);
         }
-        env.insert(env.end(), spec.setEnv.begin(), spec.setEnv.end());
+        env.insert(env.end(), launch.setEnv.begin(), launch.setEnv.end());
         return env;
     }
     static std::vector<char*> Pointers(std::vector<std::string>& texts) {

@@ -98,15 +98,8 @@ struct InterstitialEvents {
     Event<const std::string&, const AdInfo&> revenuePaid;
 };
 
-/// The rewarded-video channels; every event carries the ad unit id first.
-struct RewardedEvents {
-    Event<const std::string&, const AdInfo&> loaded;
-    Event<const std::string&, const ErrorInfo&> loadFailed;
-    Event<const std::string&, const AdInfo&> displayed;
-    Event<const std::string&, const ErrorInfo&, const AdInfo&> displayFailed;
-    Event<const std::string&, const AdInfo&> clicked;
-    Event<const std::string&, const AdInfo&> hidden;
-    Event<const std::string&, const AdInfo&> revenuePaid;
+/// The rewarded-video channels: the interstitial's, and the reward once it is earned.
+struct RewardedEvents : InterstitialEvents {
     Event<const std::string&, const Reward&, const AdInfo&> rewardReceived;
 };
 

@@ -15,16 +15,6 @@ constexpr glm::vec4 kCover{0.05f, 0.06f, 0.10f, 1};
 constexpr glm::vec4 kInterstitialArt{0.16f, 0.42f, 0.86f, 1};
 constexpr glm::vec4 kRewardedArt{0.52f, 0.26f, 0.82f, 1};
 
-Label& AddLabel(Widget& parent, const std::string& name, const std::string& text, float size,
-                glm::vec4 color) {
-    Label& l = parent.AddChild<Label>(name);
-    l.text = text;
-    l.fontSize = size;
-    l.color = color;
-    l.raycastTarget = false;
-    return l;
-}
-
 // The yellow "TEST AD" badge every test ad carries.
 void AddBadge(Widget& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pivot,
               glm::vec2 pos, glm::vec2 size, float fontSize) {
@@ -33,7 +23,7 @@ void AddBadge(Widget& parent, const std::string& name, glm::vec2 anchor, glm::ve
     badge.color = kBadge;
     badge.cornerRadius = 12;
     badge.raycastTarget = false;
-    Stretch(AddLabel(badge, name + "Text", "TEST AD", fontSize, kInk));
+    Stretch(AddTextLabel(badge, name + "Text", "TEST AD", fontSize, kInk));
 }
 
 std::string WholeSeconds(double seconds) {
@@ -61,7 +51,7 @@ void TestAdOverlay::BuildBanner() {
     };
     bannerCreative = &art;
     AddBadge(art, "adBannerBadge", {0, 0.5f}, {0, 0.5f}, {14, 0}, {200, 80}, 38);
-    Label& text = AddLabel(art, "adBannerText", "Test banner of the desktop build", 40, kInk);
+    Label& text = AddTextLabel(art, "adBannerText", "Test banner of the desktop build", 40, kInk);
     Place(text, {0.5f, 0.5f}, {0.5f, 0.5f}, {110, 0}, {700, 100});
 }
 
@@ -73,10 +63,10 @@ void TestAdOverlay::BuildFullScreen() {
     fullScreen = &cover;
 
     AddBadge(cover, "adBadge", {0, 1}, {0, 1}, {40, -60}, {280, 100}, 54);
-    title = &AddLabel(cover, "adTitle", "", 76, kWhite);
+    title = &AddTextLabel(cover, "adTitle", "", 76, kWhite);
     Place(*title, {0.5f, 1}, {0.5f, 1}, {0, -250}, {1000, 120});
-    Label& note = AddLabel(cover, "adNote",
-                           "A test ad of the desktop build: no ad network, no money", 38, kSoft);
+    Label& note = AddTextLabel(
+        cover, "adNote", "A test ad of the desktop build: no ad network, no money", 38, kSoft);
     Place(note, {0.5f, 1}, {0.5f, 1}, {0, -370}, {1000, 70});
 
     Button& art = cover.AddChild<Button>("adCreative");
@@ -86,12 +76,13 @@ void TestAdOverlay::BuildFullScreen() {
         if (onClickAd) onClickAd();
     };
     creative = &art;
-    Label& big = AddLabel(art, "adCreativeText", "TEST AD", 150, kWhite);
+    Label& big = AddTextLabel(art, "adCreativeText", "TEST AD", 150, kWhite);
     Place(big, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {780, 200});
-    Label& hint = AddLabel(art, "adCreativeHint", "A tap here only counts as a click", 38, kSoft);
+    Label& hint =
+        AddTextLabel(art, "adCreativeHint", "A tap here only counts as a click", 38, kSoft);
     Place(hint, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -120}, {780, 70});
 
-    countdown = &AddLabel(cover, "adCountdown", "", 130, kWhite);
+    countdown = &AddTextLabel(cover, "adCountdown", "", 130, kWhite);
     Place(*countdown, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -460}, {600, 160});
     Panel& track = cover.AddChild<Panel>("adProgressTrack");
     Place(track, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -580}, {820, 34});
@@ -104,7 +95,7 @@ void TestAdOverlay::BuildFullScreen() {
     progress->color = kBadge;
     progress->fillMethod = Image::FillMethod::Horizontal;
     progress->raycastTarget = false;
-    status = &AddLabel(cover, "adStatus", "", 46, kWhite);
+    status = &AddTextLabel(cover, "adStatus", "", 46, kWhite);
     Place(*status, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -680}, {1000, 80});
 
     Button& close = cover.AddChild<Button>("adCloseButton");
@@ -114,7 +105,7 @@ void TestAdOverlay::BuildFullScreen() {
     close.onClick = [this] {
         if (onClose) onClose();
     };
-    Stretch(AddLabel(close, "adCloseButtonText", "X", 80, kInk));
+    Stretch(AddTextLabel(close, "adCloseButtonText", "X", 80, kInk));
     closeButton = &close;
 }
 

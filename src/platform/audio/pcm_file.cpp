@@ -27,14 +27,14 @@ Format Sniff(const std::string& path) {
 }
 
 std::optional<Pcm> ReadWav(const std::string& path) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) return std::nullopt;
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buffer, &length)) return std::nullopt;
     // Any PCM layout SDL reads becomes 16-bit at the file's own rate and channel count.
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, wav.channels,
+                          wav.freq) < 0) {
         SDL_FreeWAV(buffer);
         return std::nullopt;
     }
@@ -46,8 +46,8 @@ std::optional<Pcm> ReadWav(const std::string& path) {
     if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return std::nullopt;
     const size_t converted = cvt.needed ? size_t(cvt.len_cvt) : size_t(length);
     Pcm pcm;
-    pcm.rate = spec.freq;
-    pcm.channels = spec.channels;
+    pcm.rate = wav.freq;
+    pcm.channels = wav.channels;
     pcm.samples.resize(converted / sizeof(int16_t));
     std::memcpy(pcm.samples.data(), bytes.data(), pcm.samples.size() * sizeof(int16_t));
     return pcm;

@@ -27,12 +27,8 @@ void Place(Widget& w, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
 
 Label& AddGlyph(Widget& parent, const std::string& name, const std::string& text, float size,
                 glm::vec4 color) {
-    Label& l = parent.AddChild<Label>(name);
-    l.text = text;
-    l.fontSize = size;
-    l.color = color;
+    Label& l = AddTextLabel(parent, name, text, size, color);
     l.outlineColor = kShadow;
-    l.raycastTarget = false;
     return l;
 }
 

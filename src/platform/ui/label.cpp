@@ -52,4 +52,14 @@ UiTextDraw Label::TextDraw() const {
     return draw;
 }
 
+Label& AddTextLabel(Widget& parent, const std::string& name, const std::string& text, float size,
+                    glm::vec4 color) {
+    Label& l = parent.AddChild<Label>(name);
+    l.text = text;
+    l.fontSize = size;
+    l.color = color;
+    l.raycastTarget = false;
+    return l;
+}
+
 }  // namespace platform

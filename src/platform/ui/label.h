@@ -63,4 +63,8 @@ class Label : public Widget {
     mutable bool parsedRich_ = false;
 };
 
+/// A label that shows `text` and takes no presses, as the engine layer's own overlays use.
+Label& AddTextLabel(Widget& parent, const std::string& name, const std::string& text, float size,
+                    glm::vec4 color);
+
 }  // namespace platform

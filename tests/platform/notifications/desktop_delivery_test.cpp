@@ -67,23 +67,38 @@ Notification Reminder(const std::string& title, LocalDateTime at, bool weekly) {
     return n;
 }
 
-TEST(DesktopNotifications, AReminderFiveSecondsAheadAppearsOnTheBusAndAClickStartsTheGame) {
-    FakeNotificationServer server;
-    std::string error;
-    if (!server.Start(error)) {
-        if (error == "dbus-daemon could not be started")
-            GTEST_SKIP() << "dbus-daemon is missing (scripts/install-deps installs it)";
-        FAIL() << error;
+// The desktop's services in a session bus of their own, with our notification service on it.
+class DesktopNotifications : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Made());
+        std::string error;
+        if (!server.Start(error)) {
+            if (error == "dbus-daemon could not be started")
+                GTEST_SKIP() << "dbus-daemon is missing (scripts/install-deps installs it)";
+            FAIL() << error;
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", server.Address().c_str(), 1);
     }
-    setenv("DBUS_SESSION_BUS_ADDRESS", server.Address().c_str(), 1);
+
+    // Desktop delivery into the test's folder; there is no user manager here, so a test runs
+    // what the timer would.
+    NotificationSettings DesktopSettings() const {
+        NotificationSettings s;
+        s.service = NotificationSettings::Service::Desktop;
+        s.dataDir = dir.File("data");
+        s.unitDir = dir.File("units");
+        s.deliverCommand = {CUBE_GAME_BIN, "--deliver-notifications", "--data-dir", s.dataDir};
+        return s;
+    }
+
     TempDir dir;
-    ASSERT_TRUE(dir.Made());
-    const std::string data = dir.File("data"), units = dir.File("units");
-    NotificationSettings s;
-    s.service = NotificationSettings::Service::Desktop;
-    s.dataDir = data;
-    s.unitDir = units;  // no user manager here: the test runs what the timer would
-    s.deliverCommand = {CUBE_GAME_BIN, "--deliver-notifications", "--data-dir", data};
+    FakeNotificationServer server;
+};
+
+TEST_F(DesktopNotifications, AReminderFiveSecondsAheadAppearsOnTheBusAndAClickStartsTheGame) {
+    NotificationSettings s = DesktopSettings();
+    const std::string data = s.dataDir;
     s.launchCommand = {"/bin/sh", "-c", "echo \"$1\" > " + dir.File("clicked"), "sh"};
     s.clickWaitSeconds = 20;
     LocalNotifications::Configure(s);
@@ -152,22 +167,8 @@ TEST(DesktopNotifications, AReminderFiveSecondsAheadAppearsOnTheBusAndAClickStar
     EXPECT_EQ(intent->notification.title, "Profile");
 }
 
-TEST(DesktopNotifications, CancellingAShowingReminderClosesItOnTheDesktop) {
-    FakeNotificationServer server;
-    std::string error;
-    if (!server.Start(error)) {
-        if (error == "dbus-daemon could not be started")
-            GTEST_SKIP() << "dbus-daemon is missing (scripts/install-deps installs it)";
-        FAIL() << error;
-    }
-    setenv("DBUS_SESSION_BUS_ADDRESS", server.Address().c_str(), 1);
-    TempDir dir;
-    ASSERT_TRUE(dir.Made());
-    NotificationSettings s;
-    s.service = NotificationSettings::Service::Desktop;
-    s.dataDir = dir.File("data");
-    s.unitDir = dir.File("units");
-    s.deliverCommand = {CUBE_GAME_BIN, "--deliver-notifications", "--data-dir", s.dataDir};
+TEST_F(DesktopNotifications, CancellingAShowingReminderClosesItOnTheDesktop) {
+    NotificationSettings s = DesktopSettings();
     s.clickWaitSeconds = 0;  // shows and goes: the reminder stays on the desktop
     LocalNotifications::Configure(s);
     LocalNotifications::SendNotificationWithExplicitID(
@@ -185,7 +186,7 @@ TEST(DesktopNotifications, CancellingAShowingReminderClosesItOnTheDesktop) {
     EXPECT_EQ(server.Closed(), std::vector<std::uint32_t>{server.WaitForShown(1, 0)[0].id});
 }
 
-TEST(DesktopNotifications, WithoutASessionBusEveryIdIsUnavailableAndOneLineSaysWhy) {
+TEST(DesktopNotificationsWithoutABus, EveryIdIsUnavailableAndOneLineSaysWhy) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     TempDir dir;
     ASSERT_TRUE(dir.Made());
