@@ -23,8 +23,6 @@ constexpr float kCubeScale = 1.15f;
 constexpr float kGrowSeconds = 0.4f;
 constexpr float kThrowingSpotY = 1.6f;
 constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
-constexpr float kMainBoardDragLimit = 2.06f;
-constexpr float kAltBoardDragLimit = 2.3f;
 constexpr BoardKeys kMainBoardKeys{"CurrentPhase", "ActiveCubesList", "CurrentThrowingCube",
                                    "PlayerScore"};
 constexpr BoardKeys kAltBoardKeys{"AltModeCurrentPhase", "AltModeActiveCubesList",
@@ -63,6 +61,7 @@ Board Gameplay::BoardOf(bool isAltMode) {
                 .highestPhaseIsChanging = altModeHighestPhaseIsChanging,
                 .keys = kAltBoardKeys,
                 .dragLimit = kAltBoardDragLimit,
+                .lift = kAltBoardLift,
                 .clampsLaunchX = false};
     return {.isAltMode = false,
             .platformTemplate = platformTemplate,
@@ -76,6 +75,7 @@ Board Gameplay::BoardOf(bool isAltMode) {
             .highestPhaseIsChanging = highestPhaseIsChanging,
             .keys = kMainBoardKeys,
             .dragLimit = kMainBoardDragLimit,
+            .lift = 0.0f,
             .clampsLaunchX = true};
 }
 

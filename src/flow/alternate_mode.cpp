@@ -22,7 +22,7 @@ using platform::WaitSeconds;
 
 namespace {
 
-constexpr glm::vec3 kAltBoardFromMain{0.0f, 0.71f, kBoardSpacing};
+constexpr glm::vec3 kAltBoardFromMain{0.0f, kAltBoardLift, kBoardSpacing};
 constexpr float kGlideSeconds = 1.5f;
 constexpr double kSwitchSeconds = 1.5;
 constexpr double kRetagSeconds = 0.7;
