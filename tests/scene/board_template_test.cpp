@@ -72,8 +72,9 @@ TEST_F(BoardTemplateTest, EachBoardsWallsStandClearOfACubeAtItsDragLimit) {
         // the triggers span the board from wall to wall
         for (platform::BoxCollider* c : board.GetComponentsInChildren<platform::BoxCollider>()) {
             const std::string& name = c->gameObject().name;
-            if (name == "Lose Line" || name == "Speed Wall")
+            if (name == "Lose Line" || name == "Speed Wall") {
                 EXPECT_NEAR(c->size.x * 0.5f, InnerWallX(board), 1e-3f) << name;
+            }
         }
     }
 }
