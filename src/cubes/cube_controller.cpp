@@ -73,6 +73,12 @@ Task CubeController::ChangeForceBoolAfterDelay() {
     forceApliedRecently = false;
 }
 
+Task CubeController::HoldStill(double realSeconds) {
+    Body().SetKinematic(true);
+    co_await platform::WaitSecondsRealtime(realSeconds);
+    Body().SetKinematic(false);
+}
+
 bool CubeController::InputBlocked() const {
     const GameController* gc = GameController::Instance;
     const Gameplay* gp = Gameplay::Instance;

@@ -34,16 +34,30 @@ void UIController::OnWarningAcceptButtonPressed() {
 
 void UIController::OnRetryLevel() {
     if (GameOverRunning()) return;
-    for (Button* b : {retryButton, changeModeButton, backButton})
+    for (Button* b : {retryButton, altModeRetryButton})
         if (b) b->interactable = false;
+    retryButtonsResting = true;  // the mode buttons follow in UpdateModeButtons
+    UpdateModeButtons();
     StartCoroutine(EnableRetryButtonAfterDelay());
     Gameplay& gp = *Gameplay::Instance;
-    // the alternate board's own game over comes with the alternate mode
-    if (!gp.isAlternateMode) StartCoroutine(gp.GameOver());
+    if (gp.isAlternateMode)
+        StartCoroutine(gp.AltModeGameOver(false));
+    else
+        StartCoroutine(gp.GameOver());
 }
 
 platform::Task UIController::EnableRetryButtonAfterDelay() {
     co_await platform::WaitSeconds(kRetryButtonsGreySeconds);
-    for (Button* b : {retryButton, changeModeButton, backButton})
+    for (Button* b : {retryButton, altModeRetryButton})
         if (b) b->interactable = true;
+    retryButtonsResting = false;
+    UpdateModeButtons();
+}
+
+void UIController::UpdateModeButtons() {
+    const Gameplay* gp = Gameplay::Instance;
+    // Grey while a switch would be refused, so that the player sees it before pressing.
+    const bool available = !retryButtonsResting && gp && (gp->CanChangeMode() || gp->isModChanging);
+    for (Button* b : {changeModeButton, backButton})
+        if (b) b->interactable = available;
 }
