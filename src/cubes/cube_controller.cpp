@@ -77,6 +77,10 @@ Task CubeController::HoldStill(double realSeconds) {
     Body().SetKinematic(true);
     co_await platform::WaitSecondsRealtime(realSeconds);
     Body().SetKinematic(false);
+    // It was at rest when it was stored, so it rests again, asleep as it was, until the play
+    // reaches it: a cube that lay propped against a wall or balanced on another's edge would
+    // otherwise fall from where it was saved.
+    Body().Sleep();
 }
 
 bool CubeController::InputBlocked() const {

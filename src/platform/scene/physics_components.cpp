@@ -110,6 +110,14 @@ void Rigidbody::SetVelocity(glm::vec3 v) {
     if (HasBody()) scene().Physics().SetVelocity(Collider()->Body(), v);
 }
 
+void Rigidbody::Sleep() {
+    if (HasBody()) scene().Physics().Sleep(Collider()->Body());
+}
+
+bool Rigidbody::IsSleeping() const {
+    return HasBody() && scene().Physics().IsSleeping(Collider()->Body());
+}
+
 glm::vec3 Rigidbody::AngularVelocity() const {
     return HasBody() ? scene().Physics().AngularVelocity(Collider()->Body()) : glm::vec3(0.0f);
 }
