@@ -212,6 +212,14 @@ TEST_F(SaveTest, ARestoredBoardLiesWhereItWasStoredUntilThePlayReachesIt) {
     EXPECT_GT(glm::distance(Position(hit), stored.back().position), 0.1f);
 }
 
+TEST_F(SaveTest, ACubeStoredInFlightFallsOnAfterTheRestore) {
+    Store()->SetString("ActiveCubesList", "6?(-1.50, 4.00, 9.00)?(0.00, 0.00, 0.00)");
+    Restart();
+    Seconds(3.0);
+    ASSERT_EQ(controller().activeCubesList.size(), 1u);
+    platform::ExpectNear(Position(*controller().activeCubesList[0]), {-1.5f, 0.98f, 9.0f}, 0.05f);
+}
+
 TEST_F(SaveTest, LeavingWhileTheFirstLayoutDropsInStoresNoHalfOfItAndTheNextStartDropsAWholeOne) {
     Store()->DeleteKey("ActiveCubesList");
     seed = 6;  // a layout of 30 cubes in ten stacks of three
