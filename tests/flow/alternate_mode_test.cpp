@@ -294,6 +294,7 @@ TEST_F(AlternateModeTest, TheModeButtonIsGreyWhileTheSwitchIsRefused) {
     controller().StartCoroutine(gameplay().SpawnGameStartCubes(0));
     Frames(1);
     EXPECT_FALSE(ui().changeModeButton->interactable) << "a layout drops in";
+    EXPECT_LT(ui().changeModeButton->alpha, 0.5f) << "greyed, caption and all";
     platform::AudioRecord::Clear();
     EXPECT_FALSE(Click(ui().changeModeButton));
     EXPECT_EQ(ClicksHeard(), 0) << "no click for a switch that does not come";
