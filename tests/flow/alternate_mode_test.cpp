@@ -315,4 +315,16 @@ TEST_F(AlternateModeTest, TheModeButtonIsGreyWhileTheSwitchIsRefused) {
     EXPECT_TRUE(gameplay().isAlternateMode);
 }
 
+TEST_F(AlternateModeTest, LayoutCubesThatSettleWhileTheAlternateBoardIsInUseStayOutOfPlay) {
+    gameplay().PlaceStartScenario(controller(), 10);  // its cubes settle 5 s after they drop
+    ASSERT_TRUE(RunUntil([&] { return gameplay().CanChangeMode(); }, 6.0));
+    Enter();
+    Seconds(5.0);
+    for (CubeController* c : controller().activeCubesList)
+        EXPECT_EQ(c->gameObject().tag, "Untagged") << "a main cube in play behind the player";
+    Leave();
+    for (CubeController* c : controller().activeCubesList)
+        EXPECT_EQ(c->gameObject().tag, "Onboard");
+}
+
 }  // namespace
