@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/json_line.h"
-#include "app/state_dump_online.h"
 #include "app/state_dump_flags.h"
+#include "app/state_dump_online.h"
 #include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
@@ -98,7 +98,9 @@ json DumpGameplay(const Gameplay& gp) {
         {"tempPhase", gp.TempPhase()},
         {"popupCounter", gp.PopupCounter()},
         {"highestPhaseIsChanging", gp.HighestPhaseIsChanging()},
-        {"altModeHighestPhaseIsChanging", gp.AltModeHighestPhaseIsChanging()}};
+        {"altModeHighestPhaseIsChanging", gp.AltModeHighestPhaseIsChanging()},
+        {"startScenarioDropping", gp.StartScenarioDropping()},
+        {"altModeRestorePending", gp.AltModeRestorePending()}};
 }
 
 // Every board object the pool made, where it lies, and whether its lose line is armed.

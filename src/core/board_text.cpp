@@ -31,6 +31,14 @@ void AppendVector(std::string& out, glm::vec3 v) {
     out += ')';
 }
 
+// Angles as the engine reports them lie in [0, 360); one that two decimals would round up to
+// 360.00 is a whole turn, stored as 0.00.
+glm::vec3 StoredAngles(glm::vec3 degrees) {
+    for (int i = 0; i < 3; ++i)
+        if (degrees[i] >= 359.995f) degrees[i] = 0.0f;
+    return degrees;
+}
+
 std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "";
@@ -101,7 +109,7 @@ void WriteBoardText(const std::vector<BoardEntry>& entries, std::string& out) {
         out += '?';
         AppendVector(out, entries[i].position);
         out += '?';
-        AppendVector(out, entries[i].rotation);
+        AppendVector(out, StoredAngles(entries[i].rotation));
     }
 }
 

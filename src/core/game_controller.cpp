@@ -188,11 +188,8 @@ void GameController::RestoreOrStartBoard() {
     platform::PreferenceStore& prefs = scene().Prefs();
     if (!prefs.HasKey("ActiveCubesList")) {
         const int scenario = ChooseRandomScenario();
-        if (scenario >= 0) StartCoroutine(gp.SpawnGameStartCubes(scenario));
+        if (scenario >= 0) gp.PlaceStartScenario(*this, scenario);
         return;
     }
-    const std::vector<BoardEntry> entries = ReadBoardText(prefs.GetString("ActiveCubesList", ""));
-    for (const BoardEntry& e : entries)
-        gp.SpawnNewCube(e.phase, false, e.position, e.rotation, false, false,
-                        kRestoreTargetDuration);
+    gp.RestoreBoard(ReadBoardText(prefs.GetString("ActiveCubesList", "")), false);
 }

@@ -39,10 +39,18 @@ void SaveBoard(platform::PreferenceStore& prefs, const Board& board, float offse
         prefs.DeleteKey(board.keys.throwingCube);
         return;
     }
-    // An empty main board keeps the list stored before; an empty alternate board is stored, so
-    // that a board cleared by a bomb does not come back on the next visit.
-    if (!board.cubes.empty() || board.isAltMode)
+    const Gameplay& gp = *Gameplay::Instance;
+    if (!board.isAltMode && gp.StartScenarioDropping()) {
+        // Cubes still dropping in are no board to come back to, half of it in mid-air: the
+        // next start drops a fresh layout.
+        prefs.DeleteKey(board.keys.cubes);
+    } else if (board.isAltMode && gp.AltModeRestorePending()) {
+        // the stored alternate board is not back yet: it stays as it is
+    } else if (!board.cubes.empty() || board.isAltMode) {
+        // An empty main board keeps the list stored before; an empty alternate board is
+        // stored, so that a board cleared by a bomb does not come back on the next visit.
         prefs.SetString(board.keys.cubes, BoardText(board.cubes, offset));
+    }
     // a waiting buff cube is never saved: the stored throwing cube stays the last numbered one
     if (const CubeController* cube = board.throwingCube;
         cube && !cube->isBombCube && !cube->isColorCube)

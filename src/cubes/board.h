@@ -9,6 +9,11 @@ class CubeController;
 /// How far apart along z the boards stand: the next game's board and the alternate board are
 /// both built one spacing beyond the board in play.
 inline constexpr float kBoardSpacing = 53.0f;
+/// The alternate board stands this much higher than the main board.
+inline constexpr float kAltBoardLift = 0.71f;
+/// How far from the middle the throwing cube may be dragged on each board.
+inline constexpr float kMainBoardDragLimit = 2.06f;
+inline constexpr float kAltBoardDragLimit = 2.3f;
 
 /// The stored keys of one board's game.
 struct BoardKeys {
@@ -38,6 +43,8 @@ struct Board {
     const BoardKeys& keys;
     /// How far from the middle the throwing cube may be dragged.
     float dragLimit;
+    /// How much higher than the main board it stands.
+    float lift;
     /// The main board keeps merged cubes clear of its walls when it launches them; the
     /// alternate board launches them where they merged.
     bool clampsLaunchX;

@@ -20,6 +20,8 @@ namespace {
 constexpr float kDragFactor = 1.7f;
 constexpr glm::vec3 kThrowImpulse{0.0f, 0.0f, 20.0f};
 constexpr float kThrowingDrag = 0.06f;
+// Stored positions have two decimals: a cube lying on another may come back this far above.
+constexpr float kRestingGap = 0.02f;
 }  // namespace
 
 void CubeController::SetNumberTexts(const std::string& text) {
@@ -71,6 +73,16 @@ Task CubeController::UnlockFreeze() {
 Task CubeController::ChangeForceBoolAfterDelay() {
     co_await WaitSeconds(3.0);
     forceApliedRecently = false;
+}
+
+Task CubeController::HoldStill(double realSeconds) {
+    Body().SetKinematic(true);
+    co_await platform::WaitSecondsRealtime(realSeconds);
+    Body().SetKinematic(false);
+    // A cube that lay on something when it was stored rests there again, asleep as it was,
+    // until the play reaches it: one propped against a wall or balanced on another's edge
+    // would otherwise fall from where it was saved. One stored in flight falls on.
+    if (Body().TouchesSolid(kRestingGap)) Body().Sleep();
 }
 
 bool CubeController::InputBlocked() const {

@@ -30,6 +30,9 @@ class CubeController : public platform::Component, public PoolResettable {
     platform::Task ChangeTagAfterDelay();
     platform::Task UnlockFreeze();
     platform::Task ChangeForceBoolAfterDelay();
+    /// Holds the cube where it stands for `realSeconds` (it grows in meanwhile), then lets it
+    /// rest there asleep until something touches it.
+    platform::Task HoldStill(double realSeconds);
     // Buff cubes (cube_controller_buffs.cpp): they go off 1 s after the throw, or sooner on
     // the first settled cube or side wall they touch.
     platform::Task ExplodeBomb();

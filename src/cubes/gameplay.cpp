@@ -21,10 +21,9 @@ using platform::WaitSeconds;
 namespace {
 constexpr float kCubeScale = 1.15f;
 constexpr float kGrowSeconds = 0.4f;
+constexpr float kRestoreTargetDuration = 1.5f;
 constexpr float kThrowingSpotY = 1.6f;
 constexpr float kThrowingSpotZ = 1.4f;  // from the board offset
-constexpr float kMainBoardDragLimit = 2.06f;
-constexpr float kAltBoardDragLimit = 2.3f;
 constexpr BoardKeys kMainBoardKeys{"CurrentPhase", "ActiveCubesList", "CurrentThrowingCube",
                                    "PlayerScore"};
 constexpr BoardKeys kAltBoardKeys{"AltModeCurrentPhase", "AltModeActiveCubesList",
@@ -63,6 +62,7 @@ Board Gameplay::BoardOf(bool isAltMode) {
                 .highestPhaseIsChanging = altModeHighestPhaseIsChanging,
                 .keys = kAltBoardKeys,
                 .dragLimit = kAltBoardDragLimit,
+                .lift = kAltBoardLift,
                 .clampsLaunchX = false};
     return {.isAltMode = false,
             .platformTemplate = platformTemplate,
@@ -76,6 +76,7 @@ Board Gameplay::BoardOf(bool isAltMode) {
             .highestPhaseIsChanging = highestPhaseIsChanging,
             .keys = kMainBoardKeys,
             .dragLimit = kMainBoardDragLimit,
+            .lift = 0.0f,
             .clampsLaunchX = true};
 }
 
@@ -95,8 +96,8 @@ float Gameplay::BoardOffset() const {
     return GameController::Instance ? GameController::Instance->BoardOffset() : 0.0f;
 }
 
-glm::vec3 Gameplay::ThrowingSpot(float x) const {
-    return {x, kThrowingSpotY, BoardOffset() + kThrowingSpotZ};
+glm::vec3 Gameplay::ThrowingSpot(const Board& board, float x) const {
+    return {x, kThrowingSpotY + board.lift, BoardOffset() + kThrowingSpotZ};
 }
 
 std::vector<int> Gameplay::NextCubeCandidates(int h) {
@@ -134,8 +135,9 @@ void Gameplay::SpawnNewCube(bool isAltMode) {
     Board board = BoardOf(isAltMode);
     if (board.throwingCube) ObjectPoolManager::ReturnObjectToPool(board.throwingCube->gameObject());
 
-    GameObject& obj = ObjectPoolManager::SpawnObject(
-        board.cubeTemplate, ThrowingSpot(lastCubeThrownPos), glm::quat(1, 0, 0, 0), PoolType::Cube);
+    GameObject& obj =
+        ObjectPoolManager::SpawnObject(board.cubeTemplate, ThrowingSpot(board, lastCubeThrownPos),
+                                       glm::quat(1, 0, 0, 0), PoolType::Cube);
     CubeController& cube = *obj.GetComponent<CubeController>();
     cube.AdjustForThrowingCubeSpawn();
     cube.isAltMode = isAltMode;
@@ -153,7 +155,7 @@ CubeController& Gameplay::SpawnNewCube(int phase, bool isThrowing, glm::vec3 pos
                                        bool isAltMode, bool isStartingScenario,
                                        float targetDuration) {
     Board board = BoardOf(isAltMode);
-    const glm::vec3 position = isThrowing ? ThrowingSpot(0.0f) : pos;
+    const glm::vec3 position = isThrowing ? ThrowingSpot(board, 0.0f) : pos;
     const glm::quat rotation = isThrowing ? glm::quat(1, 0, 0, 0) : platform::QuatFromEuler(rot);
 
     GameObject& obj =
@@ -195,9 +197,19 @@ Task Gameplay::ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targ
     }
     co_await WaitSeconds(targetDuration - 0.3);
     if (!cube.Alive()) co_return;
-    spawnedCube->gameObject().tag = "Onboard";
+    // a cube of the board left behind stays out of play until its board is in use again
+    if (spawnedCube->isAltMode == isAlternateMode) spawnedCube->gameObject().tag = "Onboard";
     SetBounce(*spawnedCube, 0.3f, platform::CombineMode::Average);
     spawnedCube->Body().SetFreezeRotation(false);
+}
+
+void Gameplay::RestoreBoard(const std::vector<BoardEntry>& entries, bool isAltMode) {
+    for (const BoardEntry& e : entries) {
+        CubeController& cube = SpawnNewCube(e.phase, false, e.position, e.rotation, isAltMode,
+                                            false, kRestoreTargetDuration);
+        // a moment past the growth, so that it is let go at its full size
+        cube.StartCoroutine(cube.HoldStill(kGrowSeconds + 0.05));
+    }
 }
 
 void Gameplay::SpawnNewCubeWithDelay(bool isAltMode) {

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/board_text.h"
 #include "cubes/board.h"
 #include "platform/scene/render_components.h"
 #include "platform/scene/scene.h"
@@ -53,9 +54,23 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     platform::Task SpawnNewCubeAfterDelay(bool isAltMode);
     platform::Task ScenarioCubeDelayedAdjust(CubeController* spawnedCube, float targetDuration);
     void ResetThrowingCube();
-    /// Places start scenario `type` on the board in use, one step at a time
-    /// (gameplay_scenarios.cpp).
+    /// Lays a stored board's cubes out again, in their stored order. They hold still while they
+    /// grow in, so that the board lies as it was saved: a cube growing while it falls would
+    /// sink into the ground or into its neighbours and be thrown aside.
+    void RestoreBoard(const std::vector<BoardEntry>& entries, bool isAltMode);
+
+    // Start scenarios (gameplay_scenarios.cpp).
+    /// Places start scenario `type` on the board in use, one step at a time.
     platform::Task SpawnGameStartCubes(int type);
+    /// Starts SpawnGameStartCubes as a task of `owner`, in place of one still running.
+    void PlaceStartScenario(platform::Component& owner, int type);
+    /// Stops a scenario still being placed (its board is being left) and frees the throw.
+    void StopStartScenario();
+    /// A start scenario's cubes are still dropping in: that board is nothing to store yet.
+    bool StartScenarioDropping() const { return startScenarioDropping; }
+    /// The alternate board is being entered and its stored cubes are not back yet: the list
+    /// in memory is not that board.
+    bool AltModeRestorePending() const { return altModeRestorePending; }
 
     // The main board's game over (flow/game_over.cpp).
     /// Ends the rescue offer and starts the game over on Gameplay.
@@ -112,7 +127,8 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     static int ChooseNextPhase(int h, int lastPhase);
 
     float BoardOffset() const;
-    glm::vec3 ThrowingSpot(float x) const;
+    /// Where a board's throwing cube appears: above its own ground, at the player's end.
+    glm::vec3 ThrowingSpot(const Board& board, float x) const;
     int LastSpawnedCubePhase() const { return lastSpawnedCubePhase; }
     bool WillNewCubePanelShow() const { return willNewCubePanelShow; }
     float TimeRemaining() const { return timeRemaining; }
@@ -152,4 +168,7 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
     bool altModeHighestPhaseIsChanging = false;
     bool endingBoardIsAlt = false;
     bool hapticPlayedRecently = false;
+    platform::TaskId startScenarioTask = 0;
+    bool startScenarioDropping = false;
+    bool altModeRestorePending = false;
 };

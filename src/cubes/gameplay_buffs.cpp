@@ -14,14 +14,16 @@ using platform::Ease;
 using platform::GameObject;
 
 namespace {
-constexpr float kBuffSpotY = 1.68f;
+constexpr float kBuffSpotRise = 0.08f;  // 1.68 on the main board
 constexpr float kBuffScale = 0.596f;
 constexpr float kGrowSeconds = 0.4f;
 }  // namespace
 
 void Gameplay::SpawnBuffCube(bool isAltMode, bool isBomb) {
     Board board = BoardOf(isAltMode);
-    const glm::vec3 at{lastCubeThrownPos, kBuffSpotY, BoardOffset() + 1.4f};
+    // a little higher than a numbered cube's spot: the buff cube is smaller
+    const glm::vec3 at =
+        ThrowingSpot(board, lastCubeThrownPos) + glm::vec3(0.0f, kBuffSpotRise, 0.0f);
     GameObject& obj =
         ObjectPoolManager::SpawnObject(isBomb ? board.bombCubeTemplate : board.colorCubeTemplate,
                                        at, glm::quat(1, 0, 0, 0), PoolType::Cube);

@@ -22,7 +22,7 @@ using platform::WaitSeconds;
 
 namespace {
 
-constexpr glm::vec3 kAltBoardFromMain{0.0f, 0.71f, kBoardSpacing};
+constexpr glm::vec3 kAltBoardFromMain{0.0f, kAltBoardLift, kBoardSpacing};
 constexpr float kGlideSeconds = 1.5f;
 constexpr double kSwitchSeconds = 1.5;
 constexpr double kRetagSeconds = 0.7;
@@ -62,9 +62,10 @@ void MoveAlong(GameObject& obj, float delay) {
 
 bool Gameplay::CanChangeMode() const {
     const GameController* gc = GameController::Instance;
-    // A switch while a layout drops in would put its cubes on the wrong board; a switch during
-    // a game over would swap boards under the sequence.
-    return !isGameOver && !isModChanging && gc && !gc->isPlacingStartScenario;
+    // A switch while a layout drops in would leave its cubes to land on a board out of play; a
+    // switch during a game over would swap boards under the sequence.
+    return !isGameOver && !isModChanging && !startScenarioDropping && gc &&
+           !gc->isPlacingStartScenario;
 }
 
 Task Gameplay::ChangeToAlternateMode() {
@@ -76,6 +77,9 @@ Task Gameplay::ChangeToAlternateMode() {
     highestPhaseIsChanging = altModeHighestPhaseIsChanging = false;
     isAlternateMode = true;
     if (currentCube) currentCube->isThrowing = false;
+    // Until the second step brings the stored board back, a save (this switch's own, or the
+    // app being left) must not store the empty list in its place.
+    altModeRestorePending = gc.altModeActiveCubesList.empty();
     gc.LoadAlternateMode();
     if (!altModeCurrentPlatform && currentPlatform)
         altModeCurrentPlatform = &ObjectPoolManager::SpawnObject(
@@ -98,10 +102,13 @@ Task Gameplay::ChangeToAlternateMode() {
         SpawnNewCube(ReadStoredPhase(prefs, "AltModeCurrentThrowingCube", 1), true, glm::vec3(0),
                      glm::vec3(0), true, false, 1.5f);
     }
-    if (gc.altModeActiveCubesList.empty() && prefs.HasKey("AltModeActiveCubesList"))
-        for (const BoardEntry& e : ReadBoardText(prefs.GetString("AltModeActiveCubesList", "")))
-            SpawnNewCube(e.phase, false, e.position + glm::vec3(0, 0, BoardOffset()), e.rotation,
-                         true, false, 1.5f);
+    if (gc.altModeActiveCubesList.empty() && prefs.HasKey("AltModeActiveCubesList")) {
+        std::vector<BoardEntry> entries =
+            ReadBoardText(prefs.GetString("AltModeActiveCubesList", ""));
+        for (BoardEntry& e : entries) e.position.z += BoardOffset();
+        RestoreBoard(entries, true);
+    }
+    altModeRestorePending = false;
 }
 
 Task Gameplay::ChangeToNormalMode() {

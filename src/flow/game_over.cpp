@@ -91,6 +91,8 @@ Task Gameplay::GameOver() {
     countdownStarted = false;
     isGameOver = true;
     endingBoardIsAlt = false;
+    // A layout still dropping onto the lost board stops there: the next game has its own.
+    StopStartScenario();
     // The lost board plays no more: its cubes neither merge nor score while it is left behind.
     for (CubeController* cube : board.cubes)
         if (cube->gameObject().Exists()) cube->RetireFromPlay();
@@ -156,7 +158,7 @@ Task Gameplay::GameOver() {
     if (Hud* hud = Hud::Current()) hud->ChangeGameColors();
 
     const int scenario = gc.ChooseRandomScenario();
-    if (scenario >= 0) StartCoroutine(SpawnGameStartCubes(scenario));
+    if (scenario >= 0) PlaceStartScenario(*this, scenario);
     isGameOver = false;
 
     if (currentCube && currentCube->gameObject().ActiveInHierarchy()) {

@@ -25,9 +25,9 @@ void UIController::StartCountdown() {
 }
 
 void UIController::OnChangeModeButtonPressed() {
-    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     Gameplay& gp = *Gameplay::Instance;
-    if (!gp.CanChangeMode()) return;
+    if (!gp.CanChangeMode()) return;  // the button is grey then
+    if (AudioManager* audio = AudioManager::Instance) audio->PlayButtonClickSound();
     StartCoroutine(gp.isAlternateMode ? gp.ChangeToNormalMode() : gp.ChangeToAlternateMode());
 }
 
@@ -57,10 +57,10 @@ void UIController::ChangeTopUI(bool openAltMode) {
 }
 
 Task UIController::CloseAndOpenTopPanelButtons() {
-    for (Button* b : {settingsButton, retryButton, noAdsButton})
+    for (Button* b : {settingsButton, retryButton, altModeRetryButton, noAdsButton})
         if (b) b->interactable = false;
     co_await platform::WaitSeconds(kTopButtonsRest);
-    for (Button* b : {settingsButton, retryButton, noAdsButton})
+    for (Button* b : {settingsButton, retryButton, altModeRetryButton, noAdsButton})
         if (b) b->interactable = true;
 }
 

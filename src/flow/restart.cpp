@@ -13,6 +13,15 @@ constexpr double kRetryButtonsGreySeconds = 5.0;
 bool GameOverRunning() {
     return Gameplay::Instance && Gameplay::Instance->isGameOver;
 }
+
+// A button that does nothing now is greyed as a whole, its caption too, so that the player
+// sees it before pressing.
+constexpr float kUnavailableAlpha = 0.4f;
+void SetAvailable(platform::Button* b, bool available) {
+    if (!b) return;
+    b->interactable = available;
+    b->alpha = available ? 1.0f : kUnavailableAlpha;
+}
 }  // namespace
 
 void UIController::OnRetryLevelButtonPressed() {
@@ -34,16 +43,27 @@ void UIController::OnWarningAcceptButtonPressed() {
 
 void UIController::OnRetryLevel() {
     if (GameOverRunning()) return;
-    for (Button* b : {retryButton, changeModeButton, backButton})
-        if (b) b->interactable = false;
+    for (Button* b : {retryButton, altModeRetryButton}) SetAvailable(b, false);
+    retryButtonsResting = true;  // the mode buttons follow in UpdateModeButtons
+    UpdateModeButtons();
     StartCoroutine(EnableRetryButtonAfterDelay());
     Gameplay& gp = *Gameplay::Instance;
-    // the alternate board's own game over comes with the alternate mode
-    if (!gp.isAlternateMode) StartCoroutine(gp.GameOver());
+    if (gp.isAlternateMode)
+        StartCoroutine(gp.AltModeGameOver(false));
+    else
+        StartCoroutine(gp.GameOver());
 }
 
 platform::Task UIController::EnableRetryButtonAfterDelay() {
     co_await platform::WaitSeconds(kRetryButtonsGreySeconds);
-    for (Button* b : {retryButton, changeModeButton, backButton})
-        if (b) b->interactable = true;
+    for (Button* b : {retryButton, altModeRetryButton}) SetAvailable(b, true);
+    retryButtonsResting = false;
+    UpdateModeButtons();
+}
+
+void UIController::UpdateModeButtons() {
+    const Gameplay* gp = Gameplay::Instance;
+    // Grey while a switch would be refused, so that the player sees it before pressing.
+    const bool available = !retryButtonsResting && gp && (gp->CanChangeMode() || gp->isModChanging);
+    for (Button* b : {changeModeButton, backButton}) SetAvailable(b, available);
 }

@@ -115,8 +115,9 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
             std::make_shared<platform::Material>(platform::Material{m.name, m.color}));
 
     auto& gp = scene.CreateObject("Gameplay").AddComponent<Gameplay>();
-    gp.platformTemplate = templates::Board("Platform", themes.front(), 0);
-    gp.altModePlatformTemplate = templates::Board("AltModePlatform", themes.back(), 1);
+    gp.platformTemplate = templates::Board("Platform", themes.front(), 0, kMainBoardDragLimit);
+    gp.altModePlatformTemplate =
+        templates::Board("AltModePlatform", themes.back(), 1, kAltBoardDragLimit);
     gp.cubeTemplate = templates::NumberedCube("Cube");
     gp.altModeCubeTemplate = templates::NumberedCube("AltModeCube");
     gp.bombCubeTemplate = templates::BuffCube("BombCube", true, false);

@@ -79,6 +79,10 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.backButton = &AddButton(
         alt, ui.NameOf(ui.backButton), "BackButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
         {170, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
+    // the alternate game can be given up too, from the same corner as the main one
+    ui.altModeRetryButton = &AddButton(
+        alt, ui.NameOf(ui.altModeRetryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
+        {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {

@@ -19,15 +19,18 @@ namespace {
 
 // Board geometry, local to the board's origin, which stands at (0, 0.97, 7.35) for the first
 // board: the ground's top is at world y 0.405 (a resting 1.15 m cube's centre at 0.98), the
-// ground runs from z -0.3 to 15.0, the side walls' inner faces are at x = +-2.7 and the far
-// wall's inner face at z = 15.0.
+// ground runs from z -0.3 to 15.0 and the far wall's inner face is at z = 15.0. The side walls
+// stand a little clear of a throwing cube dragged as far as its board lets it: a cube that
+// touches a wall settles at once, and one that did so on its way over the lose line would
+// lose the game with a legal throw. The main board's inner faces are at x = +-2.7.
 constexpr float kBoardY = 0.97f;
 constexpr float kBoardZ = 7.35f;
 constexpr float kGroundTop = 0.405f - kBoardY;
 constexpr float kGroundThickness = 0.6f;
 constexpr float kNearZ = -0.3f - kBoardZ;
 constexpr float kFarZ = 15.0f - kBoardZ;
-constexpr float kInnerX = 2.7f;
+constexpr float kCubeHalf = 0.575f;
+constexpr float kWallClearance = 0.065f;  // 2.06 + 0.575 + 0.065 = 2.7 on the main board
 constexpr float kWallThickness = 0.3f;
 constexpr float kWallHeight = 1.0f;
 // Invisible barriers stand on the walls and reach far above them: a launched merge flies 4-5 m
@@ -64,13 +67,14 @@ void AddStaticBox(GameObject& parent, const std::string& name, const std::string
 }
 
 // A trigger volume across the board between two world z of the first board.
-GameObject& AddTriggerVolume(GameObject& board, const std::string& name, float nearZ, float farZ) {
+GameObject& AddTriggerVolume(GameObject& board, const std::string& name, float innerX, float nearZ,
+                             float farZ) {
     GameObject& part = board.scene().CreateObject(name);
     part.SetParent(&board);
     part.transform().SetLocalPosition(
         {0.0f, kGroundTop + kTriggerHeight * 0.5f, (nearZ + farZ) * 0.5f - kBoardZ});
     auto& volume = part.AddComponent<BoxCollider>();
-    volume.size = {kInnerX * 2.0f, kTriggerHeight, farZ - nearZ};
+    volume.size = {innerX * 2.0f, kTriggerHeight, farZ - nearZ};
     volume.isTrigger = true;
     return part;
 }
@@ -112,9 +116,11 @@ platform::Template NumberedCube(const std::string& name) {
             }};
 }
 
-platform::Template Board(const std::string& name, const Theme& look, int platformType) {
+platform::Template Board(const std::string& name, const Theme& look, int platformType,
+                         float dragLimit) {
+    const float innerX = dragLimit + kCubeHalf + kWallClearance;
     return {
-        name, [look, platformType](GameObject& board) {
+        name, [look, platformType, innerX](GameObject& board) {
             auto& renderer = board.AddComponent<MeshRenderer>();
             renderer.materials = {
                 std::make_shared<platform::Material>(platform::Material{"Walls", look.walls}),
@@ -126,7 +132,7 @@ platform::Template Board(const std::string& name, const Theme& look, int platfor
             const PhysicsMaterial wall{0.2f, 0.3f, platform::CombineMode::Average,
                                        platform::CombineMode::Average};
             const float length = kFarZ - kNearZ;
-            const float outerX = kInnerX + kWallThickness;
+            const float outerX = innerX + kWallThickness;
             const float wallY = kGroundTop + kWallHeight * 0.5f;
             const float midZ = (kFarZ + kNearZ) * 0.5f;
 
@@ -141,7 +147,7 @@ platform::Template Board(const std::string& name, const Theme& look, int platfor
             const float barrierHeight = kGroundTop + kBarrierHeight - barrierBottom;
             const float barrierY = barrierBottom + barrierHeight * 0.5f;
             const glm::vec3 sideBarrier{kWallThickness, barrierHeight, sideSize.z};
-            const float sideX = kInnerX + kWallThickness * 0.5f;
+            const float sideX = innerX + kWallThickness * 0.5f;
             const float farY = kGroundTop + kBarrierHeight * 0.5f;
             const glm::vec3 farBarrier{farSize.x, kBarrierHeight, kWallThickness};
             AddStaticBox(board, "Ground", "Untagged", groundCenter, groundSize, ground);
@@ -160,10 +166,10 @@ platform::Template Board(const std::string& name, const Theme& look, int platfor
             renderer.parts.push_back({BoxPart(farCenter, farSize), 0});
 
             GameObject& loseLine =
-                AddTriggerVolume(board, "Lose Line", kLoseLineNearZ, kLoseLineFarZ);
+                AddTriggerVolume(board, "Lose Line", innerX, kLoseLineNearZ, kLoseLineFarZ);
             loseLine.AddComponent<LoseTrigger>().platformType = platformType;
             GameObject& speedWall =
-                AddTriggerVolume(board, "Speed Wall", kSpeedWallNearZ, kSpeedWallFarZ);
+                AddTriggerVolume(board, "Speed Wall", innerX, kSpeedWallNearZ, kSpeedWallFarZ);
             speedWall.AddComponent<SpeedCheckWall>().velocityLimit = kSpeedWallLimit;
 
             // The red mark in front of which cubes must not come to rest.
@@ -173,7 +179,7 @@ platform::Template Board(const std::string& name, const Theme& look, int platfor
             markRenderer.materials.push_back(std::make_shared<platform::Material>(
                 platform::Material{"Lose Line", {0.93f, 0.25f, 0.3f, 1.0f}}));
             markRenderer.parts = {{BoxPart({0.0f, kGroundTop + 0.005f, 2.55f - kBoardZ},
-                                           {kInnerX * 2.0f, 0.01f, 0.08f}),
+                                           {innerX * 2.0f, 0.01f, 0.08f}),
                                    0}};
         }};
 }

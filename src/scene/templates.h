@@ -11,8 +11,10 @@ namespace templates {
 platform::Template NumberedCube(const std::string& name);
 /// A walled board: ground and walls as static bodies, one renderer with two materials
 /// (element 0 the walls, element 1 the ground), its lose line (`platformType` 0 on the main
-/// board, 1 on the alternate one) and its speed wall.
-platform::Template Board(const std::string& name, const Theme& look, int platformType);
+/// board, 1 on the alternate one) and its speed wall. Its side walls stand just clear of a
+/// throwing cube dragged to `dragLimit`.
+platform::Template Board(const std::string& name, const Theme& look, int platformType,
+                         float dragLimit);
 /// The floating "+N" over a merge.
 platform::Template ScoreToAdd();
 /// A bomb or a color cube: the numbered cube's body at scale 0.596 with a look of its own.

@@ -24,6 +24,16 @@ std::int64_t StoredScore(platform::PreferenceStore& prefs, const char* key,
     return ParseInt64(fallback).value_or(0);
 }
 
+// The best-score label is shown in the main HUD, also while the alternate mode's HUD stands in
+// its place: it is seen again as soon as the player goes back.
+bool BestScoreShown(const UIController& ui) {
+    for (const platform::Widget* w = ui.playerBestScoreUIText; w; w = w->Parent()) {
+        if (w == ui.mainUI) return true;
+        if (!w->ActiveSelf()) return false;
+    }
+    return ui.playerBestScoreUIText && ui.playerBestScoreUIText->Shown();
+}
+
 }  // namespace
 
 void Settings::OnSelectLanguage(int index) {
@@ -35,7 +45,7 @@ void Settings::OnSelectLanguage(int index) {
     prefs.SetString("Language", language);
 
     if (UIController* ui = UIController::Instance) {
-        if (ui->playerBestScoreUIText && ui->playerBestScoreUIText->Shown()) {
+        if (BestScoreShown(*ui)) {
             const std::int64_t best = StoredScore(prefs, "PlayerBestScore", "0");
             ui->playerBestScoreUIText->text =
                 BestScorePrefixFor(language, true) + ConvertScoresToSplitted(best);

@@ -73,6 +73,7 @@ void UIController::Update() {
     if (scene().input.GetBackKeyDown()) screens.Back();
     if (throwCancelButton && throwCancelButton->ActiveSelf()) PlaceThrowCancelButton();
     KeepBottomRowAboveTheBanner();
+    UpdateModeButtons();
     // The milestone cooldown runs on real time, also while the game stands still.
     if (!startNewCubeCooldown) return;
     if (newCubeCooldownTime > 0.0f) {

@@ -57,6 +57,7 @@
     X(Label, targetScoreText)            \
     X(Label, scoreText)                  \
     X(Button, backButton)                \
+    X(Button, altModeRetryButton)        \
     X(Panel, winScreen)                  \
     X(Panel, winPanel)                   \
     X(Label, winScreenTargetScoreTxt)    \
@@ -165,6 +166,8 @@ class UIController : public platform::Component,
     /// Restarts at once: the three top buttons grey for 5 s and the board in use is given up.
     void OnRetryLevel();
     platform::Task EnableRetryButtonAfterDelay();
+    /// The mode and back buttons are pressable only while a switch of board may start.
+    void UpdateModeButtons();
     /// Rewarded-video events: reward received, and revenue paid. Both grant the same buff.
     void OnWatchVideoSuccess(const std::string& adUnitId, const std::string& reward,
                              const std::string& adInfo);
@@ -252,6 +255,7 @@ class UIController : public platform::Component,
     void Update() override;
 
   private:
+    bool retryButtonsResting = false;  // grey for a while after a restart
     void DefineScreens();
     void OnBuffButtonPressed(bool isBomb);
     void AskForBuffVideo(bool isBomb);

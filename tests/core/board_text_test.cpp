@@ -62,6 +62,12 @@ TEST_F(BoardTextTest, TheExampleBoardRoundTrips) {
     EXPECT_TRUE(platform::Log::TakeRecent().empty());
 }
 
+TEST_F(BoardTextTest, AnAngleAHairBelowAFullTurnIsStoredAsNoTurn) {
+    // the engine reports angles in [0, 360); two decimals must not round one up to 360.00
+    EXPECT_EQ(WriteBoardText({{1, {0, 0.98f, 5}, {359.996f, 359.99f, 359.9999f}}}),
+              "1?(0.00, 0.98, 5.00)?(0.00, 359.99, 0.00)");
+}
+
 TEST_F(BoardTextTest, EmptyAndSingleBoards) {
     EXPECT_EQ(WriteBoardText({}), "");
     EXPECT_THAT(ReadBoardText(""), testing::IsEmpty());

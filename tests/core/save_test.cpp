@@ -186,4 +186,59 @@ TEST_F(SaveTest, ADamagedStoredThrowingCubeStartsAsPhaseOne) {
     EXPECT_THAT(platform::Log::TakeRecent(), Contains(HasSubstr("CurrentThrowingCube")));
 }
 
+// A board as a played game left it: cubes turned on their sides, and one lying on a bigger
+// cube near its edge, against the wall.
+constexpr const char* kPlayedBoard =
+    "3?(2.08, 0.98, 10.73)?(0.00, 358.15, 360.00)!5?(1.99, 0.98, 13.24)?(360.00, 3.57, 180.00)!"
+    "4?(1.46, 0.98, 14.42)?(0.00, 360.00, 360.00)!2?(-1.99, 0.98, 14.42)?(360.00, 269.72, 0.00)!"
+    "2?(-2.10, 0.98, 12.62)?(360.00, 268.89, 180.00)!"
+    "4?(2.12, 2.13, 12.68)?(359.99, 90.25, 269.97)!1?(-1.26, 0.98, 11.18)?(0.00, 358.55, 360.00)!"
+    "4?(1.73, 0.98, 8.38)?(360.00, 146.98, 360.00)!4?(0.79, 0.98, 10.82)?(90.00, 12.36, 0.00)";
+
+TEST_F(SaveTest, ARestoredBoardLiesWhereItWasStoredUntilThePlayReachesIt) {
+    Store()->SetString("ActiveCubesList", kPlayedBoard);
+    Restart();
+    Seconds(3.0);
+    const std::vector<BoardEntry> stored = ReadBoardText(kPlayedBoard);
+    const std::vector<CubeController*>& cubes = controller().activeCubesList;
+    ASSERT_EQ(cubes.size(), stored.size()) << "nothing merged or fell";
+    for (size_t i = 0; i < stored.size(); ++i)
+        platform::ExpectNear(Position(*cubes[i]), stored[i].position, 0.02f);
+
+    // a throw into it moves what it hits
+    CubeController& hit = *cubes.back();  // the 4 at x 0.79, across the throwing lane
+    ThrowFrom(0.0f);
+    Seconds(1.5);
+    EXPECT_GT(glm::distance(Position(hit), stored.back().position), 0.1f);
+}
+
+TEST_F(SaveTest, ACubeStoredInFlightFallsOnAfterTheRestore) {
+    Store()->SetString("ActiveCubesList", "6?(-1.50, 4.00, 9.00)?(0.00, 0.00, 0.00)");
+    Restart();
+    Seconds(3.0);
+    ASSERT_EQ(controller().activeCubesList.size(), 1u);
+    platform::ExpectNear(Position(*controller().activeCubesList[0]), {-1.5f, 0.98f, 9.0f}, 0.05f);
+}
+
+TEST_F(SaveTest, LeavingWhileTheFirstLayoutDropsInStoresNoHalfOfItAndTheNextStartDropsAWholeOne) {
+    Store()->DeleteKey("ActiveCubesList");
+    seed = 6;  // a layout of 30 cubes in ten stacks of three
+    Restart();
+    Seconds(0.35);
+    ASSERT_FALSE(controller().activeCubesList.empty());
+    ASSERT_LT(controller().activeCubesList.size(), 30u);
+    scene->NotifyQuit();
+    EXPECT_FALSE(scene->Prefs().HasKey("ActiveCubesList")) << "a board half in the air";
+
+    Restart();
+    Seconds(8.0);  // dropped, landed and settled
+    ASSERT_EQ(controller().recentScenariosList.size(), 1u) << "a layout, not a restored board";
+    const StartScenario& layout =
+        controller().startScenarios[size_t(controller().recentScenariosList[0])];
+    size_t cubesInLayout = 0;
+    for (const auto& step : layout.steps) cubesInLayout += step.size();
+    EXPECT_EQ(controller().activeCubesList.size(), cubesInLayout);
+    EXPECT_EQ(controller().PlayerScore, 0) << "no cube merged on its way down";
+}
+
 }  // namespace

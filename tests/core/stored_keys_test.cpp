@@ -166,7 +166,12 @@ TEST_F(StoredKeysTest, AScoreAtTheLimitStaysThereInsteadOfWrapping) {
 
 TEST_F(StoredKeysTest, PlayWritesEachKeyWithItsKind) {
     Start();
-    Seconds(0.5);
+    // the first start's layout is down (a save meanwhile stores no board); it goes, so that
+    // the two cubes below merge only with each other
+    ASSERT_TRUE(RunUntil([&] { return !gameplay().StartScenarioDropping(); }, 6.0));
+    for (CubeController* c : controller().activeCubesList)
+        ObjectPoolManager::ReturnObjectToPool(c->gameObject());
+    controller().activeCubesList.clear();
     PlaceBoardCube(3, {-0.56f, 0.98f, 9.0f});
     PlaceBoardCube(3, {0.57f, 0.98f, 9.0f});
     Seconds(1.0);
@@ -189,6 +194,7 @@ TEST_F(StoredKeysTest, PlayWritesEachKeyWithItsKind) {
 
 TEST_F(StoredKeysTest, ABoardFurtherAlongIsStoredRelativeToItsOffset) {
     Start();
+    ASSERT_TRUE(RunUntil([&] { return !gameplay().StartScenarioDropping(); }, 6.0));
     controller().gameOverCount = 1;
     CubeController& cube = PlaceBoardCube(2, {1.234f, 0.98f, 62.37f});
     cube.transform().SetEulerAngles({0.0f, -90.0f, 0.0f});

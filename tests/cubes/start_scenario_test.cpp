@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/game_scene_fixture.h"
+#include "ui/ui_controller.h"
 
 namespace {
 
@@ -88,6 +89,42 @@ TEST_F(StartScenarioTest, ScenarioZeroUnlocksAfterOnePointEightFiveAndItsLastCub
     EXPECT_FALSE(last.gameObject().CompareTag("Onboard"));
     ASSERT_TRUE(RunUntil([&] { return last.gameObject().CompareTag("Onboard"); }, 3.0));
     EXPECT_NEAR(Now() - start, 1.25 + 1.5, 0.03);
+}
+
+// The first start of an installation, its layout dropping in.
+class FirstLayoutTest : public GameSceneFixture {
+  protected:
+    void SetUp() override {
+        startOnEmptyBoard = false;
+        seed = 38;  // a layout of 24 cubes that takes 2.9 s to drop in
+        GameSceneFixture::SetUp();
+        Frames(1);
+    }
+    size_t CubesIn(int type) const {
+        size_t n = 0;
+        for (const auto& step : controller().startScenarios[size_t(type)].steps) n += step.size();
+        return n;
+    }
+};
+
+TEST_F(FirstLayoutTest, ARestartWhileItDropsInLeavesOnlyTheNextLayoutOnTheNewBoard) {
+    ASSERT_TRUE(controller().isPlacingStartScenario);
+    Seconds(0.3);
+    UIController::Instance->OnRetryLevel();
+    ASSERT_TRUE(RunUntil([&] { return !gameplay().isGameOver; }, 2.0));
+    ASSERT_EQ(controller().recentScenariosList.size(), 2u);
+    const int next = controller().recentScenariosList[1];
+    const double start = Now();
+    ASSERT_TRUE(RunUntil([&] { return !controller().isPlacingStartScenario; }, 5.0));
+    EXPECT_NEAR(Now() - start, controller().startScenarios[size_t(next)].PlacementTime(), 0.05)
+        << "the throw waits for the new layout, not the old one";
+    Seconds(1.0);
+    EXPECT_EQ(controller().activeCubesList.size(), CubesIn(next));
+    for (CubeController* c : ActiveCubes()) {
+        if (c == Throwing()) continue;
+        const float z = Position(*c).z;
+        EXPECT_TRUE(z > 53.0f - 0.3f && z < 53.0f + 15.0f) << "a cube off the new board at z " << z;
+    }
 }
 
 }  // namespace

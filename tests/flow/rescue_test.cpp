@@ -95,6 +95,9 @@ TEST_F(RescueTest, WithoutAdsReviveGrantsTheRescueAtOnceAndClearsTheNewestCubes)
 struct ClearCase {
     int cubes, cleared;
 };
+void PrintTo(const ClearCase& c, std::ostream* os) {
+    *os << c.cubes << " cubes, " << c.cleared << " cleared";
+}
 class RescueClears : public RescueTest, public testing::WithParamInterface<ClearCase> {};
 
 TEST_P(RescueClears, HowManyOfTheNewestCubesGo) {
@@ -105,8 +108,13 @@ TEST_P(RescueClears, HowManyOfTheNewestCubesGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, RescueClears,
-                         testing::Values(ClearCase{5, 1}, ClearCase{8, 3}, ClearCase{12, 5},
-                                         ClearCase{15, 6}));
+                         // each side of the two bounds of the rule, 6 and 10
+                         testing::Values(ClearCase{5, 1}, ClearCase{6, 3}, ClearCase{8, 3},
+                                         ClearCase{9, 3}, ClearCase{10, 4}, ClearCase{12, 5},
+                                         ClearCase{15, 6}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.cubes) + "_cubes";
+                         });
 
 TEST_F(RescueTest, AHighNewestCubeIsPushedOnInsteadAndNothingGoes) {
     gameplay().currentPhase = 6;

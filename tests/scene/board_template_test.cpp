@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cubes/board.h"
 #include "platform/scene/physics_components.h"
 #include "scene/templates.h"
 #include "support/scene_test_support.h"
@@ -12,10 +13,19 @@ namespace {
 
 class BoardTemplateTest : public platform::SceneTest {
   protected:
-    platform::GameObject& MakeBoard() {
+    platform::GameObject& MakeBoard(float dragLimit = kMainBoardDragLimit) {
         const Theme look{"Test", glm::vec4(1), glm::vec4(1), glm::vec4(1)};
-        return scene.Instantiate(templates::Board("Platform", look, 0), {0.0f, 0.97f, 7.35f},
-                                 glm::quat(1, 0, 0, 0));
+        return scene.Instantiate(templates::Board("Platform", look, 0, dragLimit),
+                                 {0.0f, 0.97f, 7.35f}, glm::quat(1, 0, 0, 0));
+    }
+    /// The inner faces of the side walls, from the middle.
+    static float InnerWallX(platform::GameObject& board) {
+        float inner = 1e9f;
+        for (platform::BoxCollider* c : board.GetComponentsInChildren<platform::BoxCollider>())
+            if (c->gameObject().CompareTag("Wall"))
+                inner = std::min(
+                    inner, std::abs(c->gameObject().transform().Position().x) - c->size.x * 0.5f);
+        return inner;
     }
     platform::Scene scene;
 };
@@ -29,7 +39,7 @@ TEST_F(BoardTemplateTest, OnlyTheSideWallsCountAsWalls) {
         if (part.CompareTag("Wall")) {
             ++walls;
             // a side wall: beside the board and no higher than what is drawn
-            EXPECT_NEAR(std::abs(at.x), 2.85f, 0.01f) << part.name;
+            EXPECT_NEAR(std::abs(at.x) - c->size.x * 0.5f, 2.7f, 0.01f) << part.name;
             EXPECT_LT(at.y + c->size.y * 0.5f, 1.5f) << part.name << " reaches too high";
         } else {
             // the ground, the far wall and the tall invisible barriers are plain bodies: a bomb
@@ -51,6 +61,22 @@ TEST_F(BoardTemplateTest, TheBarriersStillCloseTheBoardFarAboveTheWalls) {
     }
     EXPECT_GT(highestSide, 8.0f);
     EXPECT_GT(highestFar, 8.0f);
+}
+
+// A cube dragged as far as its board allows stays clear of the walls: a wall touched on the
+// way over the lose line would settle it there and lose the game.
+TEST_F(BoardTemplateTest, EachBoardsWallsStandClearOfACubeAtItsDragLimit) {
+    for (const float limit : {kMainBoardDragLimit, kAltBoardDragLimit}) {
+        platform::GameObject& board = MakeBoard(limit);
+        EXPECT_GT(InnerWallX(board), limit + 1.15f * 0.5f + 0.05f) << "drag limit " << limit;
+        // the triggers span the board from wall to wall
+        for (platform::BoxCollider* c : board.GetComponentsInChildren<platform::BoxCollider>()) {
+            const std::string& name = c->gameObject().name;
+            if (name == "Lose Line" || name == "Speed Wall") {
+                EXPECT_NEAR(c->size.x * 0.5f, InnerWallX(board), 1e-3f) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -311,6 +311,11 @@ void PhysicsWorld::SetAngularVelocity(BodyId id, glm::vec3 angularVelocity) {
     body->Wake();
 }
 
+void PhysicsWorld::Sleep(BodyId id) {
+    PhysicsBody* body = impl_->Modify(id, "Sleep");
+    if (body && body->IsDynamic()) body->Sleep();
+}
+
 bool PhysicsWorld::IsSleeping(BodyId id) const {
     const PhysicsBody* body = impl_->Find(id, "IsSleeping");
     return body && body->IsSleeping();

@@ -64,6 +64,9 @@ class PhysicsWorld {
     void SetAngularVelocity(BodyId id, glm::vec3 angularVelocity);
     /// True while a resting dynamic body is asleep (skipped by the solver until disturbed).
     bool IsSleeping(BodyId id) const;
+    /// Puts a dynamic body to sleep where it stands, its velocity gone, as if it had come to
+    /// rest there: it stays until something touches it or code moves it.
+    void Sleep(BodyId id);
 
     // Properties.
     void SetKind(BodyId id, BodyKind kind);

@@ -110,6 +110,25 @@ void Rigidbody::SetVelocity(glm::vec3 v) {
     if (HasBody()) scene().Physics().SetVelocity(Collider()->Body(), v);
 }
 
+void Rigidbody::Sleep() {
+    if (HasBody()) scene().Physics().Sleep(Collider()->Body());
+}
+
+bool Rigidbody::TouchesSolid(float margin) const {
+    if (!HasBody()) return false;
+    const BoxCollider& collider = *Collider();
+    PhysicsWorld& world = scene().Physics();
+    for (BodyId id :
+         world.OverlapBox(collider.BodyPositionFromTransform(),
+                          collider.HalfExtents() + glm::vec3(margin), transform().Rotation()))
+        if (id != collider.Body() && !world.IsTrigger(id)) return true;
+    return false;
+}
+
+bool Rigidbody::IsSleeping() const {
+    return HasBody() && scene().Physics().IsSleeping(Collider()->Body());
+}
+
 glm::vec3 Rigidbody::AngularVelocity() const {
     return HasBody() ? scene().Physics().AngularVelocity(Collider()->Body()) : glm::vec3(0.0f);
 }

@@ -53,6 +53,12 @@ class Rigidbody : public Component {
 
     glm::vec3 Velocity() const;
     void SetVelocity(glm::vec3 v);
+    /// At rest where it stands until something touches it (dynamic bodies only).
+    void Sleep();
+    bool IsSleeping() const;
+    /// Something solid (not a trigger) lies within `margin` of the body: it has something to
+    /// rest on or lean against.
+    bool TouchesSolid(float margin) const;
     glm::vec3 AngularVelocity() const;
     void SetAngularVelocity(glm::vec3 v);
     void AddImpulse(glm::vec3 impulse);

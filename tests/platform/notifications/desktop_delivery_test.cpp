@@ -142,8 +142,12 @@ TEST_F(DesktopNotifications, AReminderFiveSecondsAheadAppearsOnTheBusAndAClickSt
     // the weekly one shows and already waits for next week, on the re-armed timer
     EXPECT_EQ(LocalNotifications::CheckScheduledNotificationStatus(1000),
               NotificationStatus::Delivered);
-    EXPECT_NE(Slurp(unit + ".timer").find("OnCalendar=" + fire.AddDays(7).ToText()),
-              std::string::npos);
+    // The delivery re-arms the timer after it has written the schedule, so on a busy machine
+    // the timer may still hold this week's time when the schedule already says delivered.
+    const std::string nextWeek = "OnCalendar=" + fire.AddDays(7).ToText();
+    EXPECT_TRUE(
+        WaitFor([&] { return Slurp(unit + ".timer").find(nextWeek) != std::string::npos; }, 10))
+        << Slurp(unit + ".timer");
 
     server.Click(byTitle["Profile"].id);
     server.Dismiss(byTitle["Modes"].id);

@@ -124,6 +124,14 @@ void PhysicsBody::Wake() {
     if (IsDynamic()) rigid_->activate(true);
 }
 
+void PhysicsBody::Sleep() {
+    const btVector3 zero(0, 0, 0);
+    rigid_->setLinearVelocity(zero);
+    rigid_->setAngularVelocity(zero);
+    rigid_->clearForces();
+    rigid_->forceActivationState(ISLAND_SLEEPING);
+}
+
 bool PhysicsBody::IsSleeping() const {
     return IsDynamic() && rigid_->getActivationState() == ISLAND_SLEEPING;
 }

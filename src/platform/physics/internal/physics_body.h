@@ -76,6 +76,8 @@ class PhysicsBody {
 
     /// Dynamic bodies only: back to active, restarting the sleep timer.
     void Wake();
+    /// Still and asleep where it stands.
+    void Sleep();
     bool IsSleeping() const;
     /// v *= 1 / (1 + drag * dt), the linear drag of one step.
     void ApplyDrag(float dt);
