@@ -74,6 +74,19 @@ install(FILES server/config.example.json DESTINATION ${cube_etc}/cube-toss-serve
 install(FILES server/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/cube-toss-server
         COMPONENT server)
 
+# The manual pages, compressed as Debian keeps them: the game in section 6, the service in 8.
+set(CUBE_MAN_DATE 2026-12-24)
+foreach(page cube-toss.6:game cube-toss-server.8:server)
+  string(REPLACE ":" ";" pair ${page})
+  list(GET pair 0 file)
+  list(GET pair 1 component)
+  string(REGEX REPLACE ".*\\." "" section ${file})
+  configure_file(packaging/man/${file}.in ${CMAKE_BINARY_DIR}/packaging/man/${file} @ONLY)
+  execute_process(COMMAND sh -c "gzip -9n < '${CMAKE_BINARY_DIR}/packaging/man/${file}' > '${CMAKE_BINARY_DIR}/packaging/man/${file}.gz'")
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/man/${file}.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+endforeach()
+
 # Each package's copyright and changelog, as Debian keeps them.
 execute_process(COMMAND sh -c "gzip -9n < '${CMAKE_SOURCE_DIR}/packaging/debian/changelog' > '${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz'")
 foreach(pkg_component cube-toss:game cube-toss-server:server)
