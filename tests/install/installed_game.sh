@@ -12,8 +12,8 @@ for f in bin/cube-toss bin/cube-toss-server share/cube-toss/data/start_scenarios
     share/cube-toss/assets/sprites/ring.png share/cube-toss/assets/sprites/flags/058.png \
     share/cube-toss/assets/sprites/flags/183.png share/applications/com.cubetoss.game.desktop \
     share/metainfo/com.cubetoss.game.metainfo.xml share/icons/hicolor/48x48/apps/com.cubetoss.game.png \
-    share/icons/hicolor/512x512/apps/com.cubetoss.game.png share/man/man6/cube-toss.6.gz \
-    share/man/man8/cube-toss-server.8.gz; do
+    share/icons/hicolor/512x512/apps/com.cubetoss.game.png \
+    share/man/man6/cube-toss.6.gz share/man/man8/cube-toss-server.8.gz; do
     [ -e "$scratch/usr/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 [ "$("$scratch/usr/bin/cube-toss" --version)" = "cube-toss $version" ]
