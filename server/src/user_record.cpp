@@ -63,7 +63,9 @@ std::optional<std::string> ResolveServerValues(json& v, int64_t nowMs, bool asTe
         return std::nullopt;
     }
     if (v.contains(".sv")) {
-        if (v.size() != 1 || v[".sv"] != "timestamp") return "unknown server value";
+        const json& sv = v[".sv"];
+        if (v.size() != 1 || !sv.is_string() || sv.get_ref<const std::string&>() != "timestamp")
+            return "unknown server value";
         v = asText ? json(std::to_string(nowMs)) : json(nowMs);
         return std::nullopt;
     }

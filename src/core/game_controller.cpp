@@ -116,7 +116,7 @@ void GameController::LoadScore() {
         Log::Error("Stored PlayerScore is not a number: \"" + playerScoreStr +
                    "\"; starting from 0");
         PlayerScore = 0;
-        playerScoreStr = "0";
+        playerScoreStr = std::string("0");
     }
     // the stored text as it is; the formatted form comes with the first point scored
     if (Hud* hud = Hud::Current()) hud->ShowScore(false, playerScoreStr);

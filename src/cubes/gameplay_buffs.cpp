@@ -73,6 +73,6 @@ void Gameplay::DestroyAndCountCube(CubeController* targetCube, bool isFromBomb) 
         if (auto* ps = fx.GetComponent<platform::ParticleSystem>(); ps && material)
             ps->startColor = material->color;
     }
-    ShowScoreToAdd("+" + GiveEditedNumberText(targetCube->phase), at);
+    ShowScoreToAdd(std::string("+").append(GiveEditedNumberText(targetCube->phase)), at);
     ObjectPoolManager::ReturnObjectToPool(obj);
 }

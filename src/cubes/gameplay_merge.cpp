@@ -88,7 +88,7 @@ CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 spawnPosition, bo
     CubeController& cube = TakeMergedCube(board, phase, spawnPoint, isCloseToLose);
     GameController::Instance->IncreaseScore(phase, isAltMode);
     const glm::vec3 at = cube.transform().Position();
-    ShowScoreToAdd("+" + std::to_string(phase), at);
+    ShowScoreToAdd(std::string("+").append(std::to_string(phase)), at);
     const platform::MaterialRef material = GameController::Instance->MaterialForPhase(phase);
     if (auto* renderer = cube.gameObject().GetComponent<platform::MeshRenderer>())
         renderer->SetSharedMaterial(material);

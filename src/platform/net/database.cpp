@@ -97,7 +97,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
 
     std::string Url(const std::vector<std::string>& keys) const {
         std::string url = options.service;
-        for (const auto& k : keys) url += "/" + PercentEncode(k);
+        for (const auto& k : keys) url.append("/").append(PercentEncode(k));
         return url + (keys.empty() ? "/.json" : ".json");
     }
     std::vector<std::pair<std::string, std::string>> AuthHeaders() const {

@@ -26,7 +26,7 @@ std::string Quoted(std::string_view key) {
     if (key.size() > kMaxLoggedKey)
         return "'" + std::string(key.substr(0, kMaxLoggedKey)) + "...' (" +
                std::to_string(key.size()) + " bytes)";
-    return "'" + std::string(key) + "'";
+    return std::string("'").append(key).append("'");
 }
 
 // A stored value, or why it cannot be trusted.
