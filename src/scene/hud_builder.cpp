@@ -276,6 +276,7 @@ void BuildRescueScreen(UIController& ui, Widget& root) {
         AddButton(*card, ui.NameOf(ui.rescueReviveButton), "RescueRevive", {0.5f, 0.0f},
                   {0.5f, 0.0f}, {0, 220}, {520, 150}, nullptr, "OnRescueUsingWatchVideo");
     revive.color = kGoColor;
+    revive.disabledTint = {1, 1, 1, 1};  // it is held for a moment at opening, not greyed
     ui.rescueReviveButton = &revive;
     Button& decline =
         AddButton(*card, ui.NameOf(ui.rescueNoThanksButton), "RescueDecline", {0.5f, 0.0f},
