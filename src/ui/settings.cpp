@@ -6,6 +6,7 @@
 #include "platform/log/log.h"
 #include "platform/services/analytics.h"
 #include "platform/services/remote_config.h"
+#include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
 
 namespace {
@@ -66,6 +67,9 @@ void Settings::OpeningAnim() {
 void Settings::OnCloseButtonPressed(bool isBackButton) {
     Click();
     if (isBackButton) {
+        // the open frame-rate list lies over everything: it is the innermost of all
+        if (InterfaceCanvas* ui = InterfaceCanvas::Instance; ui && ui->canvas.CloseOpenDropdown())
+            return;
         if (IsShown(otherGamesScreen)) return;  // the list stays until its own back button
         if (IsShown(adminPanel)) return OnCloseAdminButtonPressed();
         if (IsShown(changeFlagScreen)) return OnCloseFlagButtonPressed();

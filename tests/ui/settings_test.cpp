@@ -102,6 +102,19 @@ TEST_F(SettingsTest, TheBackKeyClosesTheInnermostSubScreenFirst) {
     EXPECT_EQ(ClicksHeard(), 5);
 }
 
+TEST_F(SettingsTest, TheBackKeyWithTheFrameRateListOpenClosesOnlyTheList) {
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().fpsDropdown));
+    ASSERT_TRUE(ui().fpsDropdown->IsOpen());
+    BackKey();
+    EXPECT_FALSE(ui().fpsDropdown->IsOpen());
+    EXPECT_EQ(canvas().OpenDropdown(), nullptr);
+    EXPECT_TRUE(ui().settingsScreen->Shown());
+    EXPECT_TRUE(controller().isSettingsPanelOn);
+    BackKey();
+    EXPECT_FALSE(ui().settingsScreen->Shown());
+}
+
 TEST_F(SettingsTest, TheBackKeyOverTheAdminPanelClosesItAndStartsTheCountAgain) {
     OpenSettings();
     for (int i = 0; i < 10; ++i) Click(ui().adminButton);

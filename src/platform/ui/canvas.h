@@ -86,6 +86,8 @@ class Canvas {
     InputField* FocusedField() const;
     /// The dropdown whose list is open, if any.
     Dropdown* OpenDropdown() const;
+    /// Closes the open dropdown list without choosing (the back key); false when none was open.
+    bool CloseOpenDropdown();
     /// Option `index` of the open dropdown's list in screen pixels; empty when no list is open
     /// or there is no such option.
     std::optional<UiRect> OptionRect(int index) const;

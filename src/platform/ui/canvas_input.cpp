@@ -230,6 +230,13 @@ void Canvas::CloseDropdown() {
     openDropdownId_ = 0;
 }
 
+bool Canvas::CloseOpenDropdown() {
+    if (!OpenDropdown()) return false;
+    pressedOption_ = -1;
+    CloseDropdown();
+    return true;
+}
+
 void Canvas::Choose(Dropdown& dropdown, int index) {
     CloseDropdown();
     if (dropdown.value == index) return;
