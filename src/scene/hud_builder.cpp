@@ -56,8 +56,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.playerScoreUIText = &AddGameText(bar, ui.NameOf(ui.playerScoreUIText), "0", 110);
     Place(*ui.playerScoreUIText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3}, {400, 130});
 
-    ui.noAdsButton = &AddButton(bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f},
-                                {0.0f, 0.5f}, {36, 0}, {170, 120}, nullptr, "OnNoAdsButtonPressed");
+    ui.noAdsButton = &AddButton(
+        bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
+        {170, 120}, [&ui] { ui.OnNoAdsButtonPressed(); }, "OnNoAdsButtonPressed");
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
@@ -350,6 +351,32 @@ void BuildRestartScreen(UIController& ui, Widget& root) {
     accept.color = kCancelColor;
 }
 
+// What the No Ads button opens: this build sells nothing, so the card says what turning the
+// ads off does and does it for this device, free.
+void BuildNoAdsScreen(UIController& ui, Widget& root) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.noAdsScreen, "NoAdsButton", &card);
+    card->sizeDelta = {900, 900};
+    for (auto [field, key] : {std::pair<Widget**, const char*>{&ui.noAdsOfferText, "NoAdsOffer"},
+                              {&ui.noAdsDoneText, "NoAdsDone"}}) {
+        Label& text = AddLabel(*card, ui.NameOf(*field), key, 42, kSoftWhite);
+        Place(text, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 420});
+        text.wrap = true;
+        *field = &text;
+    }
+    ui.noAdsTurnOffButton = &AddButton(
+        *card, ui.NameOf(ui.noAdsTurnOffButton), "NoAdsTurnOff", {0.5f, 0.0f}, {0.5f, 0.0f},
+        {0, 200}, {560, 130}, [&ui] { ui.OnNoAdsTurnOffButtonPressed(); },
+        "OnNoAdsTurnOffButtonPressed");
+    ui.noAdsTurnOffButton->color = kGoColor;
+    ui.noAdsTurnOnButton = &AddButton(
+        *card, ui.NameOf(ui.noAdsTurnOnButton), "NoAdsTurnOn", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 200},
+        {560, 130}, [&ui] { ui.OnNoAdsTurnOnButtonPressed(); }, "OnNoAdsTurnOnButtonPressed");
+    AddCloseButton(
+        *card, "noAdsCloseButton", "Close", [&ui] { ui.OnCloseNoAdsButtonPressed(); },
+        "OnCloseNoAdsButtonPressed");
+}
+
 void BuildScreens(UIController& ui, Widget& root) {
     Panel* card = nullptr;
     BuildSettingsScreen(ui, root);
@@ -365,6 +392,8 @@ void BuildScreens(UIController& ui, Widget& root) {
     how2.wrap = true;
     AddCloseButton(
         *card, "infoCloseButton", "InfoPlay", [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+
+    BuildNoAdsScreen(ui, root);
 
     AddScreen(ui, root, ui.winScreen, "WinTitle", &ui.winPanel);
     ui.winPanel->name = ui.NameOf(ui.winPanel);

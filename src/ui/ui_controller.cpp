@@ -53,6 +53,10 @@ void UIController::DefineScreens() {
                                    if (Leaderboard::Instance) Leaderboard::Instance->OnShown();
                                }});
     define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}, {}});
+    define(noAdsScreen, {ScreenHold::ThrowLock,
+                         ScreenLock::SettingsPanel,
+                         [this] { OnCloseNoAdsButtonPressed(); },
+                         {}});
     // the back key declines the rescue
     define(rescueScreen, {ScreenHold::Freeze,
                           ScreenLock::None,
