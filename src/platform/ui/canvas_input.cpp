@@ -154,6 +154,14 @@ void Canvas::PointerUp(glm::vec2 screenPoint) {
     if (HandlerOf(TopHit(screenPoint)) == pressed) Activate(*pressed);
 }
 
+bool Canvas::Scroll(glm::vec2 screenPoint, float notches) {
+    if (OpenDropdown() || !std::isfinite(notches)) return false;
+    ScrollView* scroller = ScrollerOf(TopHit(screenPoint));
+    if (!scroller || !scroller->Shown()) return false;
+    scroller->ScrollBy(-notches * wheelStep);
+    return true;
+}
+
 void Canvas::CancelPointer() {
     SetPressed(nullptr);
     pointerDown_ = false;
