@@ -3,10 +3,12 @@
 #include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "platform/device/device.h"
+#include "platform/localization/localization.h"
 #include "platform/log/log.h"
 #include "platform/services/analytics.h"
 #include "platform/services/remote_config.h"
 #include "ui/interface_canvas.h"
+#include "ui/languages.h"
 #include "ui/ui_controller.h"
 
 namespace {
@@ -105,6 +107,9 @@ void Settings::OnRateButtonPressed() {
 
 void Settings::OnSelectLanguageButtonPressed() {
     Click();
+    const std::string& current = platform::Localization::CurrentLanguage();
+    for (size_t i = 0; i < languageTicks.size() && i < kLanguageNames.size(); ++i)
+        Show(languageTicks[i], kLanguageNames[i] == current);
     Show(SelectLanguageScreen, true);
 }
 

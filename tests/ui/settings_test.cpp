@@ -289,6 +289,21 @@ TEST_F(SettingsTest, TheGrantStopsAtTheLargestStock) {
     EXPECT_EQ(prefs().GetInt("ColorCubeCount", -1), 2147483647);
 }
 
+TEST_F(SettingsTest, TheLanguageListTicksTheLanguageInUse) {
+    auto ticked = [this] {
+        std::vector<bool> shown;
+        for (platform::Widget* tick : settings().languageTicks) shown.push_back(tick->Shown());
+        return shown;
+    };
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().selectLanguageButton));
+    ASSERT_EQ(settings().languageTicks.size(), 6u);
+    EXPECT_THAT(ticked(), ElementsAre(true, false, false, false, false, false));
+    settings().OnSelectLanguage(5);
+    ASSERT_TRUE(Click(ui().selectLanguageButton));
+    EXPECT_THAT(ticked(), ElementsAre(false, false, false, false, false, true));
+}
+
 TEST_F(SettingsTest, TheLanguageListPicksStoresAndHidesItself) {
     OpenSettings();
     ASSERT_TRUE(Click(ui().selectLanguageButton));
