@@ -83,14 +83,15 @@ void BuildTopBar(UIController& ui, Widget& root) {
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
-    // Under the top bar at the left, where the throwing input leaves room for them.
+    // Under the top bar at the left, where the throwing input leaves room for them: one above
+    // the other, wide enough for "Sıralama" and "Ranking" at the caption's own size, and clear
+    // of the far wall's corner on both boards (the alternate one stands higher).
     ui.settingsButton = &AddButton(
         root, ui.NameOf(ui.settingsButton), "MenuButton", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250},
-        {150, 110}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
-    // wide enough for "Sıralama" and "Ranking" at the caption's own size
+        {200, 100}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
     ui.leaderboardButton = &AddButton(
         root, ui.NameOf(ui.leaderboardButton), "RanksButton", {0.0f, 1.0f}, {0.0f, 1.0f},
-        {200, -250}, {200, 110}, [&ui] { ui.OnLeaderboardButtonPressed(); },
+        {36, -365}, {200, 100}, [&ui] { ui.OnLeaderboardButtonPressed(); },
         "OnLeaderboardButtonPressed");
 
     // Releasing the drag over this button keeps the cube; it only shows during a drag, laid
@@ -302,7 +303,7 @@ void BuildRescueScreen(UIController& ui, Widget& root) {
     ui.rescueReviveButton = &revive;
     Button& decline =
         AddButton(*card, ui.NameOf(ui.rescueNoThanksButton), "RescueDecline", {0.5f, 0.0f},
-                  {0.5f, 0.0f}, {0, 70}, {360, 110}, nullptr, "OnCloseButtonPressed");
+                  {0.5f, 0.0f}, {0, 70}, {440, 110}, nullptr, "OnCloseButtonPressed");
     decline.color = {1.0f, 1.0f, 1.0f, 0.12f};
     ui.rescueNoThanksButton = &decline;
 }

@@ -62,6 +62,10 @@ TEST_F(HudTest, ThemesNeverRepeatAndColourBackgroundAndBoard) {
         EXPECT_EQ(ui().bgImage->color, ui().bgColors[size_t(index)]);
         EXPECT_EQ(board->materials[0]->color, ui().platformColorsWalls[size_t(index)]);
         EXPECT_EQ(board->materials[1]->color, ui().platformColorsGround[size_t(index)]);
+        // nothing flying high shows through the top bars
+        EXPECT_EQ(ui().mainUI->color.a, 1.0f);
+        EXPECT_EQ(ui().alternateModeUI->color, ui().mainUI->color);
+        EXPECT_LT(ui().mainUI->color.r, ui().bgImage->color.r + 1e-6f);
         last = index;
     }
 }
