@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "platform/log/log.h"
+#include "platform/window/internal/controller_input.h"
 #include "platform/window/internal/keep_libraries_loaded.h"
 #include "platform/window/internal/play_controls.h"
 #include "platform/window/internal/pointer_filter.h"
@@ -332,48 +333,21 @@ void Window::Impl::TranslateKey(const SDL_KeyboardEvent& e, std::vector<WindowEv
     if (key == SDLK_SPACE) out.push_back({Type::ThrowKey});
 }
 
-// SDL's game-controller layer maps every known pad to one layout: the left stick or the d-pad
-// aims, A (the bottom face button) throws, B (the right one) is the back key.
 void Window::Impl::TranslateController(const SDL_Event& e, std::vector<WindowEvent>& out) {
-    using Type = WindowEvent::Type;
-    using Held = PlayControls::Held;
     switch (e.type) {
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
-                Log::Info(std::string("Game controller: ") +
-                          (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed"));
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const char* name = SDL_GameControllerName(pad);
+                Log::Info(std::string("Game controller: ") + (name ? name : "unnamed"));
+            }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
                 SDL_GameControllerClose(pad);
             Aim(controls.Reset(), out);
             break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-                Aim(controls.SetStick(float(e.caxis.value) / 32767.0f), out);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    Aim(controls.Set(Held::PadLeft, down), out);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    Aim(controls.Set(Held::PadRight, down), out);
-                    break;
-                case SDL_CONTROLLER_BUTTON_A:
-                    if (down) out.push_back({Type::ThrowKey});
-                    break;
-                case SDL_CONTROLLER_BUTTON_B:
-                    if (down) out.push_back({Type::BackKey});
-                    break;
-                default:
-                    break;
-            }
-            break;
-        }
         default:
+            TranslateControllerInput(e, controls, out);
             break;
     }
 }
