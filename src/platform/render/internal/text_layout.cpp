@@ -88,12 +88,13 @@ bool Finite(const UiRect& r) {
 
 }  // namespace
 
-std::vector<std::string> WrapText(const std::string& text, float maxWidth,
-                                  const std::function<float(const std::string&)>& measureWidth,
-                                  FontFace face) {
+namespace {
+
+std::vector<std::string> WrapPieces(const std::vector<Piece>& pieces, float maxWidth,
+                                    const std::function<float(const std::string&)>& measureWidth) {
     std::vector<std::string> lines;
     std::string line;
-    for (const Piece& piece : SplitIntoPieces(text, face)) {
+    for (const Piece& piece : pieces) {
         const std::string longer = line.empty()       ? piece.text
                                    : piece.afterSpace ? line + " " + piece.text
                                                       : line + piece.text;
@@ -106,6 +107,14 @@ std::vector<std::string> WrapText(const std::string& text, float maxWidth,
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, float maxWidth,
+                                  const std::function<float(const std::string&)>& measureWidth,
+                                  FontFace face) {
+    return WrapPieces(SplitIntoPieces(text, face), maxWidth, measureWidth);
 }
 
 TextFit FitText(FontLibrary& fonts, const UiTextDraw& t, float scale) {
@@ -126,10 +135,12 @@ TextFit FitText(FontLibrary& fonts, const UiTextDraw& t, float scale) {
     };
 
     if (t.wrap && width(t.text, requested) > maxWidth) {
-        // The largest size whose lines all fit the rectangle, line heights included.
+        // The largest size whose lines all fit the rectangle, line heights included. Where a
+        // line may end does not depend on the size: the text is cut once.
+        const std::vector<Piece> pieces = SplitIntoPieces(t.text, t.face);
         for (int size = requested; size >= smallest; --size) {
-            std::vector<std::string> lines = WrapText(
-                t.text, maxWidth, [&](const std::string& s) { return width(s, size); }, t.face);
+            std::vector<std::string> lines =
+                WrapPieces(pieces, maxWidth, [&](const std::string& s) { return width(s, size); });
             float widest = 0;
             for (const std::string& line : lines) widest = std::max(widest, width(line, size));
             const float lineHeight = fonts.Metrics(size, t.face, t.bold).lineHeight;
