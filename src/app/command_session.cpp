@@ -94,7 +94,7 @@ json CommandSession::HandleLine(const std::string& line) {
 
 json CommandSession::Handle(const json& cmd) {
     static const char* kCommands =
-        "advance, pointer, click, choose, key, type, app, ads, state or set";
+        "advance, pointer, click, choose, key, aim, wheel, type, app, ads, state or set";
     const json* nameField = cmd.is_object() ? Field(cmd, "cmd") : nullptr;
     if (!nameField || !nameField->is_string())
         return Error(std::string("a command is an object with \"cmd\": ") + kCommands);
@@ -104,6 +104,8 @@ json CommandSession::Handle(const json& cmd) {
     if (name == "advance") return Advance(cmd);
     if (name == "pointer") return Pointer(cmd);
     if (name == "key") return Key(cmd);
+    if (name == "aim") return Aim(cmd);
+    if (name == "wheel") return Wheel(cmd);
     if (name == "app") return App(cmd);
     if (name == "ads") return Ads(cmd);
     if (name == "state") return DumpState(*scene_);
@@ -265,10 +267,39 @@ json CommandSession::Key(const json& cmd) {
         canvas->Backspace();
     else if (key && *key == "return" && canvas)
         canvas->Submit();
+    else if (key && *key == "throw")  // Space, or Enter while no field is being edited
+        scene_->input.Queue(platform::Input::EventType::Throw);
     else
-        return Error("key needs \"key\": \"back\", \"backspace\" or \"return\"");
+        return Error("key needs \"key\": \"back\", \"backspace\", \"return\" or \"throw\"");
     RunFrames(1);
     return {{"ok", true}};
+}
+
+json CommandSession::Aim(const json& cmd) {
+    const json* value = Field(cmd, "value");
+    if (!value || !value->is_number() || !std::isfinite(value->get<double>()) ||
+        std::abs(value->get<double>()) > 1.0)
+        return Error("aim needs \"value\": a number from -1 (left) to 1 (right), 0 at rest");
+    scene_->input.SetAim(value->get<float>());
+    RunFrames(1);
+    return {{"ok", true}};
+}
+
+json CommandSession::Wheel(const json& cmd) {
+    const json* notches = Field(cmd, "notches");
+    if (!notches || !notches->is_number() || !std::isfinite(notches->get<double>()))
+        return Error("wheel needs \"notches\": a number, > 0 away from the player");
+    const PointerAim aim = AimPointer(cmd);
+    if (!aim.error.empty()) return Error("wheel: " + aim.error);
+    platform::Canvas* canvas =
+        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    bool scrolled = false;
+    if (canvas) {
+        canvas->Layout(scene_->screen.width, scene_->screen.height);
+        scrolled = canvas->Scroll(aim.screen, notches->get<float>());
+    }
+    RunFrames(1);
+    return {{"ok", true}, {"scrolled", scrolled}};
 }
 
 // Typing reaches the input field being edited, as the keyboard does in the window.

@@ -47,6 +47,10 @@ class CommandSession {
     /// Types text into the input field that has the focus, as a keyboard would.
     nlohmann::json Type(const nlohmann::json& cmd);
     nlohmann::json Key(const nlohmann::json& cmd);
+    /// The keyboard's or a game controller's aim, held from now on: -1 (left) to 1 (right).
+    nlohmann::json Aim(const nlohmann::json& cmd);
+    /// The mouse wheel over a point of the screen.
+    nlohmann::json Wheel(const nlohmann::json& cmd);
     nlohmann::json App(const nlohmann::json& cmd);
     nlohmann::json Ads(const nlohmann::json& cmd);
 

@@ -244,7 +244,19 @@ class WindowedGame {
                     if (platform::Canvas* canvas = Canvas()) canvas->Backspace();
                     break;
                 case WindowEvent::Type::ReturnKey:
-                    if (platform::Canvas* canvas = Canvas()) canvas->Submit();
+                    if (Typing())
+                        Canvas()->Submit();
+                    else
+                        scene_->input.Queue(Input::EventType::Throw);
+                    break;
+                case WindowEvent::Type::ThrowKey:
+                    if (!Typing()) scene_->input.Queue(Input::EventType::Throw);
+                    break;
+                case WindowEvent::Type::Aim:
+                    scene_->input.SetAim(Typing() ? 0.0f : e.value);
+                    break;
+                case WindowEvent::Type::Scroll:
+                    if (platform::Canvas* canvas = Canvas()) canvas->Scroll(ToScreen(e), e.value);
                     break;
             }
         }
@@ -256,6 +268,9 @@ class WindowedGame {
         if (options_.screenshot.empty() && !options_.dataDir.empty())
             SaveWindowPlacement(options_.dataDir, window_.Placement());
     }
+
+    // Keys type while a field is being edited; otherwise some of them play.
+    static bool Typing() { return Canvas() && Canvas()->FocusedField(); }
 
     static platform::Canvas* Canvas() {
         return InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;

@@ -47,17 +47,33 @@ double GameController::DeviceDiagonalSizeInInches() {
 void GameController::SetUpScreen() {
     platform::Scene& s = scene();
     s.time.timeScale = TimeScale;
-    const float w = float(s.screen.width), h = float(s.screen.height);
-    aspectRatio = std::max(w, h) / std::max(1.0f, std::min(w, h));
-    isTablet = DeviceDiagonalSizeInInches() > 6.5 ? aspectRatio < 1.7f : false;
-    // Wide screens fit the interface by height so that nothing is cut at the sides.
-    if ((isTablet || aspectRatio < 1.75f) && canvasMatchWidthOrHeight)
-        *canvasMatchWidthOrHeight = 1.0f;
-    Log::Info("Screen Resolution: " + std::to_string(s.screen.height) + "x" +
-              std::to_string(s.screen.width));
-    Log::Info("Aspect Ratio: " + FormatFloat(aspectRatio));
+    FitCanvasToScreen();
     s.screen.neverSleep = true;
     s.screen.multiTouch = false;
+}
+
+void GameController::Update() {
+    const platform::Screen& s = scene().screen;
+    if (glm::ivec2(s.width, s.height) != fittedSize) FitCanvasToScreen();
+}
+
+void GameController::FitCanvasToScreen() {
+    const platform::Screen& s = scene().screen;
+    fittedSize = {s.width, s.height};
+    const float w = float(s.width), h = float(s.height);
+    aspectRatio = std::max(w, h) / std::max(1.0f, std::min(w, h));
+    isTablet = DeviceDiagonalSizeInInches() > 6.5 ? aspectRatio < 1.7f : false;
+    if (canvasMatchWidthOrHeight) {
+        if (sceneMatchWidthOrHeight < 0) sceneMatchWidthOrHeight = *canvasMatchWidthOrHeight;
+        // Wide screens fit the interface by height so that nothing is cut at the sides; so
+        // does every landscape window, where the width is the long side and matching it
+        // would push the top and bottom of the portrait interface out of the window.
+        const bool landscape = w > h;
+        *canvasMatchWidthOrHeight =
+            isTablet || aspectRatio < 1.75f || landscape ? 1.0f : sceneMatchWidthOrHeight;
+    }
+    Log::Info("Screen Resolution: " + std::to_string(s.height) + "x" + std::to_string(s.width));
+    Log::Info("Aspect Ratio: " + FormatFloat(aspectRatio));
 }
 
 void GameController::ChooseFrameRate() {

@@ -84,9 +84,13 @@ class GameController : public platform::Component, public platform::SingleInstan
 
     void Awake() override;
     void Start() override;
+    /// A window may change size at any time: the interface follows every new size.
+    void Update() override;
 
   private:
     void SetUpScreen();
+    /// Fits the canvas to the screen as it is now (aspect ratio, tablet, match value).
+    void FitCanvasToScreen();
     void ChooseFrameRate();
     void LoadScore();
     void LoadBestScore();
@@ -99,4 +103,7 @@ class GameController : public platform::Component, public platform::SingleInstan
     float aspectRatio = 0.0f;
     bool isTablet = false;
     bool gameLoaded = false;
+    // The scene's match value, which a tall screen keeps, and the size last fitted to.
+    float sceneMatchWidthOrHeight = -1.0f;
+    glm::ivec2 fittedSize{0, 0};
 };

@@ -1,5 +1,7 @@
 #include "cubes/cube_controller.h"
 
+#include <algorithm>
+
 #include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "core/hud.h"
@@ -19,6 +21,8 @@ using platform::WaitSeconds;
 namespace {
 constexpr float kDragFactor = 1.7f;
 constexpr glm::vec3 kThrowImpulse{0.0f, 0.0f, 20.0f};
+// Held aim keys slide the cube across the board (4.12 m) in about a second.
+constexpr float kKeyAimSpeed = 4.0f;
 constexpr float kThrowingDrag = 0.06f;
 // Stored positions have two decimals: a cube lying on another may come back this far above.
 constexpr float kRestingGap = 0.02f;
@@ -100,7 +104,30 @@ void CubeController::Update() {
     if (!HandlePointerPressed()) return;
     if (!HandlePointerHeld()) return;
     if (!HandlePointerReleased()) return;
+    if (HandleAimKeys()) return;
     PushOutOfLoseBand();
+}
+
+// The keyboard and a game controller play too: the aim slides the throwing cube sideways
+// within the board's limit, and the throw key throws it from where it is.
+bool CubeController::HandleAimKeys() {
+    if (!isThrowing || isHolding || InputBlocked()) return false;
+    const platform::Input& input = scene().input;
+    const float aim = input.AimAxis();
+    Hud* hud = Hud::Current();
+    if (aim != 0.0f) {
+        const float limit = Gameplay::Instance->ActiveBoard().dragLimit;
+        glm::vec3 p = transform().Position();
+        p.x = std::clamp(p.x + aim * kKeyAimSpeed * scene().time.deltaTime, -limit, limit);
+        StopDragTween();
+        transform().SetPosition(p);
+    }
+    if (!input.GetThrowDown()) return aim != 0.0f;
+    StopDragTween();
+    if (hud) hud->ShowDragHint(false);
+    Gameplay::Instance->lastCubeThrownPos = transform().Position().x;
+    Throw();
+    return true;
 }
 
 bool CubeController::HandlePointerPressed() {

@@ -68,6 +68,7 @@ class CubeController : public platform::Component, public PoolResettable {
     bool HandlePointerPressed();
     bool HandlePointerHeld();
     bool HandlePointerReleased();
+    bool HandleAimKeys();
     void Throw();
     void PushOutOfLoseBand();
     void BuffContact(platform::GameObject& other);

@@ -17,6 +17,9 @@ constexpr float kReviveStartScale = 0.8f;
 constexpr float kPulseSeconds = 1.5f;
 constexpr float kDeclineDelay = 1.0f;
 constexpr float kPopSeconds = 0.2f;
+// The offer opens under a thumb that may be dragging a throw right where Revive lies: a press
+// in its first moment is a throw that came too late, not a choice.
+constexpr float kReviveArmSeconds = 0.3f;
 
 // A scale tween on a widget, on real time: the game is frozen under the offer.
 platform::TweenHandle ScaleWidget(platform::Widget* w, float from, float to, float seconds) {
@@ -54,6 +57,14 @@ void Rescue::Open() {
     ui->Screens().Open(*ui->rescueScreen);
     SetEnabled(true);
     countdown = StartCoroutine(StartCountdown());
+    StartCoroutine(ArmReviveButton());
+}
+
+Task Rescue::ArmReviveButton() {
+    if (!rescueReviveButton) co_return;
+    rescueReviveButton->interactable = false;
+    co_await platform::WaitSecondsRealtime(kReviveArmSeconds);
+    rescueReviveButton->interactable = true;
 }
 
 void Rescue::Close() {

@@ -44,6 +44,7 @@ class Rescue : public platform::Component, public platform::SingleInstance<Rescu
   private:
     void StopCountdown();
     void Tick();
+    platform::Task ArmReviveButton();
 
     bool rescueDoneAlready = false;
     int seconds = 0;

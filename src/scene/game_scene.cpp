@@ -52,6 +52,8 @@ void BuildCamera(platform::Scene& scene) {
     obj.transform().SetEulerAngles({kCameraPitch, 0.0f, 0.0f});
     auto& camera = obj.AddComponent<platform::Camera>();
     camera.fieldOfView = kCameraFov;
+    // A window narrower than 9:16 sees as wide as a 9:16 one, so both walls stay in view.
+    camera.narrowestAspect = 9.0f / 16.0f;
 }
 
 // The ad SDK (on this machine the network of test ads) and the controller, with the ids and

@@ -56,8 +56,9 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.playerScoreUIText = &AddGameText(bar, ui.NameOf(ui.playerScoreUIText), "0", 110);
     Place(*ui.playerScoreUIText, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -3}, {400, 130});
 
-    ui.noAdsButton = &AddButton(bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f},
-                                {0.0f, 0.5f}, {36, 0}, {170, 120}, nullptr, "OnNoAdsButtonPressed");
+    ui.noAdsButton = &AddButton(
+        bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
+        {170, 120}, [&ui] { ui.OnNoAdsButtonPressed(); }, "OnNoAdsButtonPressed");
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
@@ -86,13 +87,15 @@ void BuildTopBar(UIController& ui, Widget& root) {
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
-    // Under the top bar at the left, where the throwing input leaves room for them.
+    // Under the top bar at the left, where the throwing input leaves room for them: one above
+    // the other, wide enough for "Sıralama" and "Ranking" at the caption's own size, and clear
+    // of the far wall's corner on both boards (the alternate one stands higher).
     ui.settingsButton = &AddButton(
         root, ui.NameOf(ui.settingsButton), "MenuButton", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250},
-        {130, 110}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
+        {200, 100}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
     ui.leaderboardButton = &AddButton(
         root, ui.NameOf(ui.leaderboardButton), "RanksButton", {0.0f, 1.0f}, {0.0f, 1.0f},
-        {180, -250}, {130, 110}, [&ui] { ui.OnLeaderboardButtonPressed(); },
+        {36, -365}, {200, 100}, [&ui] { ui.OnLeaderboardButtonPressed(); },
         "OnLeaderboardButtonPressed");
 
     // Releasing the drag over this button keeps the cube; it only shows during a drag, laid
@@ -146,10 +149,16 @@ void BuildBuffButton(UIController& ui, Widget& root, bool left, const std::strin
     Stretch(AddLabel(adImg, adImg.name + "Mark", "AdMark", 32));
     adImg.SetActive(false);
 
+    // the cancel mark covers the button with the button's own rounded corners
     Image& cancelImg = Add(ui, b, f.cancelImg);
     Stretch(cancelImg);
-    cancelImg.color = kCancelColor;
+    cancelImg.color = {0, 0, 0, 0};
     cancelImg.raycastTarget = false;
+    Panel& cover = cancelImg.AddChild<Panel>(cancelImg.name + "Cover");
+    Stretch(cover);
+    cover.color = kCancelColor;
+    cover.cornerRadius = b.cornerRadius;
+    cover.raycastTarget = false;
     Stretch(AddGameText(cancelImg, cancelImg.name + "Mark", kCancelMark, 90));
     cancelImg.SetActive(false);
 }
@@ -164,9 +173,9 @@ void BuildBottom(UIController& ui, Widget& root) {
         [&ui] { ui.OnBombCubeButtonPressed(); }, "OnBombCubeButtonPressed",
         {ui.bombCubeButton, ui.bombCubeCancelImg, ui.bombCubeNumberText, ui.bombCubeShowAdImg});
     ui.dragText = &AddLabel(root, ui.NameOf(ui.dragText), "DragHint", 46, kSoftWhite);
-    // between the buff buttons, on two lines when one is not enough
-    Place(*ui.dragText, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 90}, {580, 120});
-    ui.dragText->wrap = true;
+    // between the buff buttons on one line: a long hint gets smaller rather than breaking
+    Place(*ui.dragText, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 90}, {600, 120});
+    ui.dragText->wrap = false;
 }
 
 // A numbered tile in a cube's colour, as on the milestone screen.
@@ -189,6 +198,15 @@ Panel& AddMilestonePart(UIController& ui, Widget& parent, Panel*& field, glm::ve
     p.raycastTarget = false;
     p.SetActive(false);
     return p;
+}
+
+// A light disc behind a prize picture: the bomb is dark and would vanish on the navy card.
+void AddPrizeBacking(Widget& parent, const std::string& name, glm::vec2 at, float size) {
+    Panel& disc = parent.AddChild<Panel>(name);
+    Place(disc, {0.5f, 0.5f}, {0.5f, 0.5f}, at, {size, size});
+    disc.color = {0.86f, 0.89f, 0.96f, 1.0f};
+    disc.cornerRadius = size * 0.5f;
+    disc.raycastTarget = false;
 }
 
 // The milestone screen: the new record cube on top, then the prize, the message, or the
@@ -214,6 +232,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root) {
 
     Panel& withPrize = AddMilestonePart(ui, card, ui.withPrizePanel, {0, -140}, {800, 640});
     Panel& prize = AddMilestonePart(ui, withPrize, ui.prizeMiddlePanel, {0, 0}, {800, 640});
+    AddPrizeBacking(prize, "prizeBacking", {0, -60}, 300);
     Image& prizeImage = Add(ui, prize, ui.prizeImage);
     Place(prizeImage, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -60}, {256, 256});
     prizeImage.raycastTarget = false;
@@ -240,6 +259,7 @@ void BuildMilestoneScreen(UIController& ui, Widget& root) {
     ui.checkpointMsgText->wrap = true;
     Widget& prizeParent = Add(ui, checkpoint, ui.checkpointPrizeParent);
     Place(prizeParent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -320}, {120, 120});
+    AddPrizeBacking(prizeParent, "checkpointPrizeBacking", {0, 0}, 140);
     Image& checkpointPrize = Add(ui, prizeParent, ui.checkpointPrizeImage);
     Stretch(checkpointPrize);
     checkpointPrize.raycastTarget = false;
@@ -280,10 +300,14 @@ void BuildRescueScreen(UIController& ui, Widget& root) {
         AddButton(*card, ui.NameOf(ui.rescueReviveButton), "RescueRevive", {0.5f, 0.0f},
                   {0.5f, 0.0f}, {0, 220}, {520, 150}, nullptr, "OnRescueUsingWatchVideo");
     revive.color = kGoColor;
+    revive.disabledTint = {1, 1, 1, 1};  // it is held for a moment at opening, not greyed
+    // the offer's main choice reads larger than the decline, also at the low end of its pulse
+    if (auto* caption = dynamic_cast<Label*>(revive.Find(revive.name + "Label")))
+        caption->fontSize = 54;
     ui.rescueReviveButton = &revive;
     Button& decline =
         AddButton(*card, ui.NameOf(ui.rescueNoThanksButton), "RescueDecline", {0.5f, 0.0f},
-                  {0.5f, 0.0f}, {0, 70}, {360, 110}, nullptr, "OnCloseButtonPressed");
+                  {0.5f, 0.0f}, {0, 70}, {440, 110}, nullptr, "OnCloseButtonPressed");
     decline.color = {1.0f, 1.0f, 1.0f, 0.12f};
     ui.rescueNoThanksButton = &decline;
 }
@@ -353,6 +377,32 @@ void BuildRestartScreen(UIController& ui, Widget& root) {
     accept.color = kCancelColor;
 }
 
+// What the No Ads button opens: this build sells nothing, so the card says what turning the
+// ads off does and does it for this device, free.
+void BuildNoAdsScreen(UIController& ui, Widget& root) {
+    Panel* card = nullptr;
+    AddScreen(ui, root, ui.noAdsScreen, "NoAdsButton", &card);
+    card->sizeDelta = {900, 900};
+    for (auto [field, key] : {std::pair<Widget**, const char*>{&ui.noAdsOfferText, "NoAdsOffer"},
+                              {&ui.noAdsDoneText, "NoAdsDone"}}) {
+        Label& text = AddLabel(*card, ui.NameOf(*field), key, 42, kSoftWhite);
+        Place(text, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {800, 420});
+        text.wrap = true;
+        *field = &text;
+    }
+    ui.noAdsTurnOffButton = &AddButton(
+        *card, ui.NameOf(ui.noAdsTurnOffButton), "NoAdsTurnOff", {0.5f, 0.0f}, {0.5f, 0.0f},
+        {0, 200}, {560, 130}, [&ui] { ui.OnNoAdsTurnOffButtonPressed(); },
+        "OnNoAdsTurnOffButtonPressed");
+    ui.noAdsTurnOffButton->color = kGoColor;
+    ui.noAdsTurnOnButton = &AddButton(
+        *card, ui.NameOf(ui.noAdsTurnOnButton), "NoAdsTurnOn", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 200},
+        {560, 130}, [&ui] { ui.OnNoAdsTurnOnButtonPressed(); }, "OnNoAdsTurnOnButtonPressed");
+    AddCloseButton(
+        *card, "noAdsCloseButton", "Close", [&ui] { ui.OnCloseNoAdsButtonPressed(); },
+        "OnCloseNoAdsButtonPressed");
+}
+
 void BuildScreens(UIController& ui, Widget& root) {
     Panel* card = nullptr;
     BuildSettingsScreen(ui, root);
@@ -368,6 +418,8 @@ void BuildScreens(UIController& ui, Widget& root) {
     how2.wrap = true;
     AddCloseButton(
         *card, "infoCloseButton", "InfoPlay", [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+
+    BuildNoAdsScreen(ui, root);
 
     AddScreen(ui, root, ui.winScreen, "WinTitle", &ui.winPanel);
     ui.winPanel->name = ui.NameOf(ui.winPanel);

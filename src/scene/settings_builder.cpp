@@ -84,6 +84,11 @@ void BuildMainCard(UIController& ui, Panel& card) {
     dropdown.cornerRadius = 28;
     dropdown.listColor = {0.2f, 0.24f, 0.4f, 1.0f};
     dropdown.selectedColor = {0.32f, 0.38f, 0.6f, 1.0f};
+    // the arrow says the box opens a list
+    platform::Image& arrow = dropdown.AddChild<platform::Image>("fpsDropdownArrow");
+    Place(arrow, {1.0f, 0.5f}, {1.0f, 0.5f}, {-16, 0}, {48, 48});
+    arrow.sprite = std::string(CUBE_ASSETS_DIR) + "/ui/arrow_down.png";
+    arrow.raycastTarget = false;
     ui.fpsDropdown = &dropdown;
 
     Widget& language = AddRow(card, "languageRow", "Language", kFirstRowBelowToggles - kRowStep);
@@ -107,6 +112,12 @@ void BuildLanguageList(UIController& ui, Widget& screen) {
         Button& b = AddListButton(card, name, "LanguageName" + std::to_string(i), i);
         // each language's own name in its own script, whatever the language in use
         if (Label* caption = b.Find<Label>(name + "Label")) caption->font = kFixedFontOfLanguage[i];
+        // the tick at the left marks the language in use
+        platform::Image& tick = b.AddChild<platform::Image>(name + "Tick");
+        Place(tick, {0.0f, 0.5f}, {0.0f, 0.5f}, {24, 0}, {72, 72});
+        tick.sprite = std::string(CUBE_ASSETS_DIR) + "/ui/tick.png";
+        tick.raycastTarget = false;
+        tick.SetActive(false);
     }
     ui.closeSelectLanguageButton =
         &AddCloseButton(card, ui.NameOf(ui.closeSelectLanguageButton), "Close", nullptr, "");
@@ -210,10 +221,14 @@ Settings& CreateSettings(platform::Scene& scene, UIController& ui, const Setting
         ui.adminCloseButton, [&s] { s.OnCloseAdminButtonPressed(); }, "OnCloseAdminButtonPressed");
     const std::string languageButton =
         "settingsScreen.SelectLanguageScreen.SelectLanguageScreenCard.languageButton";
-    for (int i = 0; i < int(kLanguageNames.size()); ++i)
+    for (int i = 0; i < int(kLanguageNames.size()); ++i) {
+        const std::string name = languageButton + std::to_string(i);
         Bind(
-            dynamic_cast<Button*>(ui.FindWidget(languageButton + std::to_string(i))),
-            [&s, i] { s.OnSelectLanguage(i); }, "OnSelectLanguage(" + std::to_string(i) + ")");
+            dynamic_cast<Button*>(ui.FindWidget(name)), [&s, i] { s.OnSelectLanguage(i); },
+            "OnSelectLanguage(" + std::to_string(i) + ")");
+        s.languageTicks.push_back(
+            ui.FindWidget(name + ".languageButton" + std::to_string(i) + "Tick"));
+    }
     const std::string otherGameButton =
         "settingsScreen.otherGamesScreen.otherGamesScreenCard.otherGameButton";
     for (int i = 0; i < kOtherGames; ++i)

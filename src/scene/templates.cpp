@@ -241,8 +241,10 @@ platform::Template BuffCube(const std::string& name, bool isBomb, bool isAltMode
             GameObject& line = cube.scene().CreateObject("Target Line");
             line.SetParent(&cube);
             auto& aim = line.AddComponent<platform::LineRenderer>();
-            aim.from = {0.0f, -0.9f, 1.3f};
-            aim.to = {0.0f, -0.9f, 22.0f};
+            // on the ground in front of the resting buff cube (its centre 0.3 m up), ending
+            // before the far wall as the numbered cubes' line does
+            aim.from = {0.0f, -0.27f, 0.75f};
+            aim.to = {0.0f, -0.27f, 13.0f};
             aim.width = 0.07f;
             aim.color = {1.0f, 1.0f, 1.0f, 0.45f};
             controller.targetLine = &line;

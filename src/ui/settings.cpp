@@ -3,9 +3,12 @@
 #include "audio/audio_manager.h"
 #include "core/game_controller.h"
 #include "platform/device/device.h"
+#include "platform/localization/localization.h"
 #include "platform/log/log.h"
 #include "platform/services/analytics.h"
 #include "platform/services/remote_config.h"
+#include "ui/interface_canvas.h"
+#include "ui/languages.h"
 #include "ui/ui_controller.h"
 
 namespace {
@@ -66,6 +69,9 @@ void Settings::OpeningAnim() {
 void Settings::OnCloseButtonPressed(bool isBackButton) {
     Click();
     if (isBackButton) {
+        // the open frame-rate list lies over everything: it is the innermost of all
+        if (InterfaceCanvas* ui = InterfaceCanvas::Instance; ui && ui->canvas.CloseOpenDropdown())
+            return;
         if (IsShown(otherGamesScreen)) return;  // the list stays until its own back button
         if (IsShown(adminPanel)) return OnCloseAdminButtonPressed();
         if (IsShown(changeFlagScreen)) return OnCloseFlagButtonPressed();
@@ -101,6 +107,9 @@ void Settings::OnRateButtonPressed() {
 
 void Settings::OnSelectLanguageButtonPressed() {
     Click();
+    const std::string& current = platform::Localization::CurrentLanguage();
+    for (size_t i = 0; i < languageTicks.size() && i < kLanguageNames.size(); ++i)
+        Show(languageTicks[i], kLanguageNames[i] == current);
     Show(SelectLanguageScreen, true);
 }
 

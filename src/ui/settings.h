@@ -25,6 +25,8 @@ class Settings : public platform::Component, public platform::SingleInstance<Set
     platform::Panel* adminPanel = nullptr;
     /// Entry 0 shows while ads are off; entry 1 pops up to confirm a buff grant.
     std::vector<platform::Widget*> adminPanelTicks;
+    /// The language list's tick of each language, in list order: the current one shows.
+    std::vector<platform::Widget*> languageTicks;
     /// The buttons that open the name and flag screens: greyed while their screen is missing.
     platform::Button* changeNameButton = nullptr;
     platform::Button* changeFlagButton = nullptr;

@@ -21,6 +21,8 @@ constexpr glm::vec2 kThrowCancelMin{1.5f, 5.7f};
 constexpr glm::vec2 kThrowCancelMax{3.4f, 7.3f};
 // How far above the bottom edge the drag hint sits already, in reference pixels.
 constexpr float kHintRoom = 90.0f;
+// How much darker than the background the top bars are.
+constexpr float kBarShade = 0.78f;
 }  // namespace
 
 void UIController::Awake() {
@@ -53,6 +55,10 @@ void UIController::DefineScreens() {
                                    if (Leaderboard::Instance) Leaderboard::Instance->OnShown();
                                }});
     define(infoPopupScreen, {ScreenHold::Freeze, ScreenLock::None, {}, {}});
+    define(noAdsScreen, {ScreenHold::ThrowLock,
+                         ScreenLock::SettingsPanel,
+                         [this] { OnCloseNoAdsButtonPressed(); },
+                         {}});
     // the back key declines the rescue
     define(rescueScreen, {ScreenHold::Freeze,
                           ScreenLock::None,
@@ -103,6 +109,11 @@ void UIController::ChangeGameColors() {
     prefs.SetInt("RandomColor", index);
 
     if (bgImage) bgImage->color = bgColors[size_t(index)];
+    // The top bars are a shade of the background, and opaque: a merged cube leaping high or a
+    // start layout dropping in passes behind them, not through them.
+    const glm::vec4 bar{glm::vec3(bgColors[size_t(index)]) * kBarShade, 1.0f};
+    for (Panel* top : {mainUI, alternateModeUI})
+        if (top) top->color = bar;
     if (Gameplay* gp = Gameplay::Instance) {
         ApplyThemeTo(gp->currentPlatform, currentPlatformMaterials, size_t(index));
         ApplyThemeTo(gp->altModeCurrentPlatform, currentAltPlatformMaterials, size_t(index));

@@ -42,6 +42,11 @@
     X(Button, settingsButton)            \
     X(Button, leaderboardButton)         \
     X(Button, noAdsButton)               \
+    X(Panel, noAdsScreen)                \
+    X(Widget, noAdsOfferText)            \
+    X(Widget, noAdsDoneText)             \
+    X(Button, noAdsTurnOffButton)        \
+    X(Button, noAdsTurnOnButton)         \
     X(Label, dragText)                   \
     X(Button, colorCubeButton)           \
     X(Button, bombCubeButton)            \
@@ -159,6 +164,13 @@ class UIController : public platform::Component,
     void OpenInfoPanel() override;
     void CloseInfoPanel();
 
+    // The no-ads card (no_ads_card.cpp). This build sells nothing: the card says what turning
+    // the ads off does and turns them off (or on again) for this device, stored in "NoAds".
+    void OnNoAdsButtonPressed();
+    void OnNoAdsTurnOffButtonPressed();
+    void OnNoAdsTurnOnButtonPressed();
+    void OnCloseNoAdsButtonPressed();
+
     // The restart button and its confirmation (flow/restart.cpp).
     void OnRetryLevelButtonPressed();
     void OnWarningDeclineButtonPressed();
@@ -257,6 +269,8 @@ class UIController : public platform::Component,
   private:
     bool retryButtonsResting = false;  // grey for a while after a restart
     void DefineScreens();
+    void ShowNoAdsState();
+    void SetNoAds(bool noAds);
     void OnBuffButtonPressed(bool isBomb);
     void AskForBuffVideo(bool isBomb);
     void SetBuffButtonsInteractable(bool interactable);

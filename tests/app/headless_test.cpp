@@ -95,6 +95,39 @@ TEST_F(HeadlessTest, ADragAndReleaseThrowsTheCubeAndBringsTheNext) {
     EXPECT_NE((*next)["phase"], cube["phase"]);
 }
 
+TEST_F(HeadlessTest, TheKeysAimAndThrowAndTheWheelScrollsTheFlagList) {
+    const std::vector<std::string> commands = {
+        R"({"cmd":"set","pref":"ActiveCubesList","text":""})",
+        R"({"cmd":"advance","seconds":6})",
+        R"({"cmd":"aim","value":-1})",
+        R"({"cmd":"advance","seconds":0.2})",
+        R"({"cmd":"aim","value":0})",
+        R"({"cmd":"state"})",
+        R"({"cmd":"key","key":"throw"})",
+        R"({"cmd":"state"})",
+        R"({"cmd":"aim","value":3})",
+        R"({"cmd":"click","widget":"settingsButton"})",
+        R"({"cmd":"click","widget":"changeFlagButton"})",
+        R"({"cmd":"wheel","screen":[270,480],"notches":-3})",
+        R"({"cmd":"wheel","screen":[5,5],"notches":-3})",
+        R"({"cmd":"state"})",
+    };
+    const std::vector<json> answers = Run(commands);
+    ASSERT_EQ(answers.size(), commands.size());
+    const json& aimed = answers[5];
+    const json* cube = CubeWithId(aimed, aimed["Gameplay"]["currentCube"]);
+    ASSERT_NE(cube, nullptr);
+    const double x = (*cube)["position"][0].get<double>();
+    EXPECT_LT(x, -0.5) << "a fifth of a second of left moves the cube about 0.8 m";
+    EXPECT_GT(x, -1.2);
+    const json& thrown = answers[7];
+    EXPECT_TRUE(thrown["Gameplay"]["currentCube"].is_null());
+    EXPECT_NEAR(thrown["Gameplay"]["lastCubeThrownPos"].get<double>(), x, 0.01);
+    EXPECT_EQ(answers[8]["ok"], false) << "an aim past full lean is refused";
+    EXPECT_EQ(answers[11]["scrolled"], true) << answers[11];
+    EXPECT_EQ(answers[12]["scrolled"], false) << "nothing to scroll in the corner";
+}
+
 // The network's answers come in real time, so the log lines they cause (the remote
 // configuration's fetch failing where no service runs) land in whichever frame they reach; the
 // game itself does not depend on them here, and everything else must match.

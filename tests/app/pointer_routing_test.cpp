@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/pointer_routing.h"
+#include "services/ad_controller.h"
 #include "support/game_scene_fixture.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -72,6 +73,56 @@ TEST_F(PointerRouting, ADragReleasedOverTheCancelButtonKeepsTheCube) {
     EXPECT_TRUE(cube->isThrowing);
     EXPECT_FALSE(cube->isHolding) << "the game saw the release";
     EXPECT_FALSE(ui().throwCancelButton->Shown());
+}
+
+// The rescue offer opens under the player's thumb: its Revive button lies where throws are
+// dragged. Only a press made once the offer has been on screen for a moment may press it.
+class RescueUnderTheThumb : public PointerRouting {
+  protected:
+    void SetUp() override {
+        PointerRouting::SetUp();
+        AdController::Instance->NoAds = true;  // a press on Revive grants the rescue at once
+    }
+    /// A settled cube rolls back into the lose line while the pointer is held on the board.
+    void TripWhileHolding(glm::vec2 held) {
+        CubeController& cube =
+            gameplay().SpawnNewCube(9, false, {-1.5f, 0.98f, controller().BoardOffset() + 3.6f},
+                                    glm::vec3(0.0f), false, false, 1.5f);
+        Frames(1);
+        Route(Type::Press, held);
+        Frames(1);
+        cube.Body().SetVelocity({0.0f, 0.0f, -3.0f});
+        ASSERT_TRUE(RunUntil([&] { return ui().rescueScreen->Shown(); }, 1.0));
+    }
+    bool Revived() const { return gameplay().TotalFreeRescueDone == 1; }
+};
+
+TEST_F(RescueUnderTheThumb, ADragStartedBeforeTheOfferDoesNotPressRevive) {
+    TripWhileHolding(ScreenAt(0.0f, 3.0f));
+    const glm::vec2 revive = CentreOf(*ui().rescueReviveButton);
+    Route(Type::Move, revive);
+    Frames(2);
+    Route(Type::Release, revive);
+    Frames(2);
+    EXPECT_FALSE(Revived());
+    EXPECT_TRUE(ui().rescueScreen->Shown());
+}
+
+TEST_F(RescueUnderTheThumb, APressInTheOffersFirstMomentDoesNotPressReviveALaterOneDoes) {
+    TripWhileHolding(ScreenAt(0.0f, 0.5f));
+    Route(Type::Release, ScreenAt(0.0f, 0.5f));
+    Frames(6);  // 0.1 s into the offer: a second flick lands on Revive
+    const glm::vec2 revive = CentreOf(*ui().rescueReviveButton);
+    Route(Type::Press, revive);
+    Frames(6);
+    Route(Type::Release, revive);
+    Frames(2);
+    EXPECT_FALSE(Revived()) << "a press 0.1 s into the offer pressed Revive";
+
+    Seconds(0.3);
+    InstantClick(CentreOf(*ui().rescueReviveButton));
+    EXPECT_TRUE(Revived()) << "a deliberate press half a second in";
+    EXPECT_FALSE(ui().rescueScreen->Shown());
 }
 
 }  // namespace

@@ -56,6 +56,31 @@ TEST_F(BuffCubeTest, TheButtonSwapsTheThrowingCubeAndASecondPressSwapsBackForFre
     EXPECT_TRUE(ui().colorCubeButton->interactable);
 }
 
+// Every waiting cube aims along the ground and stops at the far wall, not past it and over
+// the top bar.
+TEST_F(BuffCubeTest, EveryAimLineLiesOnTheBoardUpToTheFarWall) {
+    auto expectOnTheBoard = [this](const char* what) {
+        CubeController* cube = Throwing();
+        ASSERT_NE(cube, nullptr);
+        Seconds(1.0);  // it has landed and grown
+        const auto* line = cube->targetLine->GetComponent<platform::LineRenderer>();
+        ASSERT_NE(line, nullptr);
+        const glm::vec3 at = Position(*cube);
+        const float far = controller().BoardOffset() + 15.0f;
+        EXPECT_LT(at.z + line->to.z, far) << what << ": the line runs past the far wall";
+        EXPECT_GT(at.z + line->to.z, far - 1.5f) << what;
+        for (const glm::vec3& end : {line->from, line->to})
+            EXPECT_NEAR(at.y + end.y, 0.42f, 0.1f) << what << ": not on the ground";
+    };
+    expectOnTheBoard("numbered cube");
+    ui().OnBombCubeButtonPressed();
+    expectOnTheBoard("bomb cube");
+    ui().OnBombCubeButtonPressed();
+    Seconds(1.1);
+    ui().OnColorCubeButtonPressed();
+    expectOnTheBoard("color cube");
+}
+
 TEST_F(BuffCubeTest, ABombThatTouchesNothingGoesOffOneSecondAfterTheThrowFarDownTheBoard) {
     prefs().SetInt("BombCubeCount", 2);
     CubeController& bomb = ThrowBuff(true);

@@ -182,3 +182,44 @@ TEST_F(DragTest, APressWhileTheSettingsPanelIsOpenIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard and a game controller: the aim slides the waiting cube, the throw key throws.
+TEST_F(DragTest, TheAimSlidesTheCubeWithinTheLimitAndTheThrowKeyThrowsFromThere) {
+    scene->input.SetAim(1.0f);
+    Seconds(0.25);
+    const float after = X();
+    EXPECT_GT(after, 0.6f) << "a held key moves the cube about 4 m a second";
+    EXPECT_LT(after, 1.4f);
+    Seconds(2.0);
+    EXPECT_NEAR(X(), 2.06f, 0.01f) << "never past the main board's limit";
+    scene->input.SetAim(-0.5f);
+    Seconds(0.5);
+    EXPECT_LT(X(), 2.06f - 0.6f) << "half a lean, half the speed";
+    scene->input.SetAim(0.0f);
+    Settle();
+    const float from = X();
+    Settle();
+    EXPECT_FLOAT_EQ(X(), from) << "at rest the cube stays";
+
+    scene->input.Queue(platform::Input::EventType::Throw);
+    Frames(1);
+    EXPECT_FALSE(cube->isThrowing);
+    EXPECT_EQ(cube->gameObject().tag, "Throwing");
+    EXPECT_FLOAT_EQ(gameplay().lastCubeThrownPos, from);
+    Seconds(0.6);
+    ASSERT_NE(Throwing(), nullptr);
+    EXPECT_NEAR(Position(*Throwing()).x, from, 0.01f) << "the next cube waits where it went";
+}
+
+TEST_F(DragTest, TheAimAndTheThrowKeyWaitWhileInputIsLocked) {
+    controller().isSettingsPanelOn = true;
+    scene->input.SetAim(1.0f);
+    scene->input.Queue(platform::Input::EventType::Throw);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(X(), 0.0f);
+    EXPECT_TRUE(cube->isThrowing);
+}
+
+}  // namespace

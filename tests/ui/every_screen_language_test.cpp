@@ -185,6 +185,10 @@ class EveryScreenInEveryLanguage : public SettingsFixture {
         Close(ui().warningPopupScreen);
         Check("info", [this] { ui().OpenInfoPanel(); });
         ui().CloseInfoPanel();
+        Check("no ads offer", [this] { ui().OnNoAdsButtonPressed(); });
+        Check("no ads done", [this] { ui().OnNoAdsTurnOffButtonPressed(); });
+        ui().OnNoAdsTurnOnButtonPressed();
+        ui().OnCloseNoAdsButtonPressed();
         Check("rescue", [this] {
             Rescue::Instance->Open();
             Seconds(1.5);  // the decline button has popped in

@@ -102,6 +102,19 @@ TEST_F(SettingsTest, TheBackKeyClosesTheInnermostSubScreenFirst) {
     EXPECT_EQ(ClicksHeard(), 5);
 }
 
+TEST_F(SettingsTest, TheBackKeyWithTheFrameRateListOpenClosesOnlyTheList) {
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().fpsDropdown));
+    ASSERT_TRUE(ui().fpsDropdown->IsOpen());
+    BackKey();
+    EXPECT_FALSE(ui().fpsDropdown->IsOpen());
+    EXPECT_EQ(canvas().OpenDropdown(), nullptr);
+    EXPECT_TRUE(ui().settingsScreen->Shown());
+    EXPECT_TRUE(controller().isSettingsPanelOn);
+    BackKey();
+    EXPECT_FALSE(ui().settingsScreen->Shown());
+}
+
 TEST_F(SettingsTest, TheBackKeyOverTheAdminPanelClosesItAndStartsTheCountAgain) {
     OpenSettings();
     for (int i = 0; i < 10; ++i) Click(ui().adminButton);
@@ -274,6 +287,21 @@ TEST_F(SettingsTest, TheGrantStopsAtTheLargestStock) {
     prefs().SetInt("ColorCubeCount", 2147483645);
     settings().OnAdd5BuffButtonPressed();
     EXPECT_EQ(prefs().GetInt("ColorCubeCount", -1), 2147483647);
+}
+
+TEST_F(SettingsTest, TheLanguageListTicksTheLanguageInUse) {
+    auto ticked = [this] {
+        std::vector<bool> shown;
+        for (platform::Widget* tick : settings().languageTicks) shown.push_back(tick->Shown());
+        return shown;
+    };
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().selectLanguageButton));
+    ASSERT_EQ(settings().languageTicks.size(), 6u);
+    EXPECT_THAT(ticked(), ElementsAre(true, false, false, false, false, false));
+    settings().OnSelectLanguage(5);
+    ASSERT_TRUE(Click(ui().selectLanguageButton));
+    EXPECT_THAT(ticked(), ElementsAre(false, false, false, false, false, true));
 }
 
 TEST_F(SettingsTest, TheLanguageListPicksStoresAndHidesItself) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/ad_controller.h"
 #include "support/game_scene_fixture.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
@@ -24,6 +25,32 @@ class HudTest : public GameSceneFixture {
     platform::PreferenceStore& prefs() const { return scene->Prefs(); }
 };
 
+TEST_F(HudTest, TheNoAdsButtonOpensACardThatTurnsTheAdsOffForThisDeviceAndOnAgain) {
+    AdController& ads = *AdController::Instance;
+    ASSERT_FALSE(ads.NoAds);
+    ASSERT_TRUE(Click(ui().noAdsButton));
+    ASSERT_NE(ui().noAdsScreen, nullptr);
+    EXPECT_TRUE(ui().noAdsScreen->Shown());
+    EXPECT_TRUE(controller().isSettingsPanelOn) << "no throw under the card";
+    EXPECT_TRUE(ui().noAdsOfferText->Shown());
+    EXPECT_FALSE(ui().noAdsTurnOnButton->Shown());
+
+    ASSERT_TRUE(Click(ui().noAdsTurnOffButton));
+    EXPECT_TRUE(ads.NoAds);
+    EXPECT_EQ(prefs().GetInt("NoAds", -1), 1);
+    EXPECT_TRUE(ui().noAdsDoneText->Shown()) << "the card says the ads are off";
+    EXPECT_FALSE(ui().noAdsTurnOffButton->Shown());
+
+    ASSERT_TRUE(Click(ui().noAdsTurnOnButton));
+    EXPECT_FALSE(ads.NoAds);
+    EXPECT_EQ(prefs().GetInt("NoAds", -1), 0);
+
+    scene->input.Queue(Type::Back);
+    Frames(1);
+    EXPECT_FALSE(ui().noAdsScreen->Shown()) << "the back key closes the card";
+    EXPECT_FALSE(controller().isSettingsPanelOn);
+}
+
 TEST_F(HudTest, ThemesNeverRepeatAndColourBackgroundAndBoard) {
     ASSERT_GE(ui().bgColors.size(), 2u);
     auto* board = gameplay().currentPlatform->GetComponent<platform::MeshRenderer>();
@@ -35,6 +62,10 @@ TEST_F(HudTest, ThemesNeverRepeatAndColourBackgroundAndBoard) {
         EXPECT_EQ(ui().bgImage->color, ui().bgColors[size_t(index)]);
         EXPECT_EQ(board->materials[0]->color, ui().platformColorsWalls[size_t(index)]);
         EXPECT_EQ(board->materials[1]->color, ui().platformColorsGround[size_t(index)]);
+        // nothing flying high shows through the top bars
+        EXPECT_EQ(ui().mainUI->color.a, 1.0f);
+        EXPECT_EQ(ui().alternateModeUI->color, ui().mainUI->color);
+        EXPECT_LT(ui().mainUI->color.r, ui().bgImage->color.r + 1e-6f);
         last = index;
     }
 }

@@ -22,9 +22,16 @@ float Camera::Aspect() const {
     return s.height > 0 ? float(s.width) / float(s.height) : 1.0f;
 }
 
+float Camera::VerticalFieldOfView() const {
+    const float aspect = Aspect();
+    if (!(narrowestAspect > 0) || aspect >= narrowestAspect) return fieldOfView;
+    const float halfTan = std::tan(glm::radians(fieldOfView) * 0.5f) * narrowestAspect / aspect;
+    return glm::degrees(2.0f * std::atan(halfTan));
+}
+
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     const Screen& s = scene().screen;
-    const float halfH = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float halfH = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
     const float ndcX = 2.0f * screen.x / float(s.width) - 1.0f;
     const float ndcY = 2.0f * screen.y / float(s.height) - 1.0f;
     const glm::vec3 local(ndcX * halfH * Aspect() * screen.z, ndcY * halfH * screen.z, screen.z);
@@ -36,7 +43,7 @@ glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
     const Screen& s = scene().screen;
     const Transform& t = transform();
     const glm::vec3 local = glm::inverse(t.Rotation()) * (world - t.Position());
-    const float halfH = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float halfH = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
     if (std::abs(local.z) < 1e-6f) return {0, 0, 0};
     const float ndcX = local.x / (local.z * halfH * Aspect());
     const float ndcY = local.y / (local.z * halfH);
@@ -62,7 +69,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), Aspect(), nearClip, farClip);
+    return glm::perspective(glm::radians(VerticalFieldOfView()), Aspect(), nearClip, farClip);
 }
 
 }  // namespace platform

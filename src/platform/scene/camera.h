@@ -12,6 +12,10 @@ namespace platform {
 class Camera : public Component {
   public:
     float fieldOfView = 60.0f;  ///< vertical, degrees
+    /// In a window narrower than this aspect (width / height), the vertical field of view
+    /// widens so that the view stays as wide as it is at this aspect; 0 keeps `fieldOfView`
+    /// in every window.
+    float narrowestAspect = 0.0f;
     float nearClip = 0.3f;
     float farClip = 200.0f;
 
@@ -28,6 +32,8 @@ class Camera : public Component {
     glm::mat4 ViewMatrix() const;        ///< for a right-handed GL pipeline (mirrors z)
     glm::mat4 ProjectionMatrix() const;  ///< GL clip space
     float Aspect() const;
+    /// The vertical field of view in force for the current window, degrees.
+    float VerticalFieldOfView() const;
 
     void Awake() override;
     ~Camera() override;

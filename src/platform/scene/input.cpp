@@ -3,7 +3,7 @@
 namespace platform {
 
 void Input::BeginFrame() {
-    pressed_ = released_ = back_ = false;
+    pressed_ = released_ = back_ = throw_ = false;
     std::vector<Event> events;
     events.swap(pending_);
     events.insert(events.end(), queue_.begin(), queue_.end());
@@ -12,8 +12,8 @@ void Input::BeginFrame() {
     // pointer is held; the release and anything after it wait for the next frame.
     for (size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
-        if (e.type == EventType::Back) {
-            back_ = true;
+        if (e.type == EventType::Back || e.type == EventType::Throw) {
+            (e.type == EventType::Back ? back_ : throw_) = true;
             continue;
         }
         if (e.type == EventType::Release && pressed_) {

@@ -10,7 +10,7 @@ namespace platform {
 /// events; the scene applies them at the start of each frame.
 class Input {
   public:
-    enum class EventType { Press, Move, Release, Back };
+    enum class EventType { Press, Move, Release, Back, Throw };
 
     /// Screen position in pixels, origin bottom-left.
     void Queue(EventType type, glm::vec2 screen = {0, 0}) { queue_.push_back({type, screen}); }
@@ -22,6 +22,13 @@ class Input {
     glm::vec2 PointerPosition() const { return position_; }
     bool GetBackKeyDown() const { return back_; }
 
+    /// The keyboard's and a game controller's aim: -1 (left) to 1 (right), 0 at rest. It is a
+    /// state, not an event: runners set it whenever the keys or the stick change.
+    void SetAim(float axis) { aim_ = axis > 1 ? 1 : axis < -1 ? -1 : axis; }
+    float AimAxis() const { return aim_; }
+    /// The throw key (Space, Enter, a controller's A) went down in this frame.
+    bool GetThrowDown() const { return throw_; }
+
   private:
     struct Event {
         EventType type;
@@ -29,7 +36,8 @@ class Input {
     };
     std::vector<Event> queue_;
     std::vector<Event> pending_;  // events after a release in the same frame wait a frame
-    bool pressed_ = false, held_ = false, released_ = false, back_ = false;
+    bool pressed_ = false, held_ = false, released_ = false, back_ = false, throw_ = false;
+    float aim_ = 0;
     glm::vec2 position_{0, 0};
 };
 

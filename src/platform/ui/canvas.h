@@ -37,6 +37,8 @@ class Canvas {
     /// How far, in screen pixels, a press must move before it drags a scroll view instead of
     /// pressing what is under it.
     float dragThreshold = 10;
+    /// How far one notch of the mouse wheel scrolls, in reference pixels.
+    float wheelStep = 120;
 
     /// The root group: as large as the canvas, never moved or scaled.
     Widget& Root() { return *root_; }
@@ -59,6 +61,9 @@ class Canvas {
     void PointerDown(glm::vec2 screenPoint);
     void PointerMove(glm::vec2 screenPoint);
     void PointerUp(glm::vec2 screenPoint);
+    /// The mouse wheel over a screen point: the scroll view under it moves by `notches`
+    /// (> 0 towards the top of its content); false when there is none to move.
+    bool Scroll(glm::vec2 screenPoint, float notches);
     /// Forgets a press without clicking (the window lost the pointer).
     void CancelPointer();
     /// Whether a press here would land on the interface rather than on the game below it.
@@ -86,6 +91,8 @@ class Canvas {
     InputField* FocusedField() const;
     /// The dropdown whose list is open, if any.
     Dropdown* OpenDropdown() const;
+    /// Closes the open dropdown list without choosing (the back key); false when none was open.
+    bool CloseOpenDropdown();
     /// Option `index` of the open dropdown's list in screen pixels; empty when no list is open
     /// or there is no such option.
     std::optional<UiRect> OptionRect(int index) const;

@@ -154,6 +154,14 @@ void Canvas::PointerUp(glm::vec2 screenPoint) {
     if (HandlerOf(TopHit(screenPoint)) == pressed) Activate(*pressed);
 }
 
+bool Canvas::Scroll(glm::vec2 screenPoint, float notches) {
+    if (OpenDropdown() || !std::isfinite(notches)) return false;
+    ScrollView* scroller = ScrollerOf(TopHit(screenPoint));
+    if (!scroller || !scroller->Shown()) return false;
+    scroller->ScrollBy(-notches * wheelStep);
+    return true;
+}
+
 void Canvas::CancelPointer() {
     SetPressed(nullptr);
     pointerDown_ = false;
@@ -228,6 +236,13 @@ std::optional<UiRect> Canvas::OptionRect(int index) const {
 void Canvas::CloseDropdown() {
     if (Dropdown* open = OpenDropdown()) open->open_ = false;
     openDropdownId_ = 0;
+}
+
+bool Canvas::CloseOpenDropdown() {
+    if (!OpenDropdown()) return false;
+    pressedOption_ = -1;
+    CloseDropdown();
+    return true;
 }
 
 void Canvas::Choose(Dropdown& dropdown, int index) {

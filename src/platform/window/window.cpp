@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include "platform/log/log.h"
+#include "platform/window/internal/controller_input.h"
 #include "platform/window/internal/keep_libraries_loaded.h"
+#include "platform/window/internal/play_controls.h"
 #include "platform/window/internal/pointer_filter.h"
 #include "platform/window/internal/video_driver_choice.h"
 
@@ -57,18 +59,26 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     bool offscreen = false;
     PointerFilter pointer;
+    PlayControls controls;
+    bool controllers = false;  // SDL's game-controller layer started (a window plays without)
     WindowPlacement windowed;  // the place and size before going fullscreen
 
     ~Impl() {
         KeepLibrariesLoaded();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
+        if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(kSubsystems);
     }
 
     void Feed(const PointerInput& input, std::vector<WindowEvent>& out) {
         if (auto event = pointer.Feed(input)) out.push_back(*event);
     }
+    static void Aim(std::optional<float> aim, std::vector<WindowEvent>& out) {
+        if (aim) out.push_back({WindowEvent::Type::Aim, 0, 0, {}, *aim});
+    }
+    void TranslateKey(const SDL_KeyboardEvent& e, std::vector<WindowEvent>& out);
+    void TranslateController(const SDL_Event& e, std::vector<WindowEvent>& out);
 
     static std::unique_ptr<Impl> Create(const char* driver, const std::string& title, int width,
                                         int height, int x, int y);
@@ -90,6 +100,11 @@ std::unique_ptr<Window::Impl> Window::Impl::Create(const char* driver, const std
     auto impl = std::make_unique<Window::Impl>();
     const char* current = SDL_GetCurrentVideoDriver();
     impl->offscreen = current && std::strcmp(current, "offscreen") == 0;
+    // game controllers that are plugged in announce themselves as added once it runs
+    if (!impl->offscreen) {
+        impl->controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!impl->controllers) Log::Warning(std::string("No game controllers: ") + SDL_GetError());
+    }
     SetGlAttributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     impl->window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
@@ -280,7 +295,8 @@ void Window::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<Wi
     using Type = WindowEvent::Type;
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            pointer.Reset();  // the release may go to another window
+            pointer.Reset();             // the release may go to another window
+            Aim(controls.Reset(), out);  // and so may the key up
             out.push_back({Type::FocusLost});
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -300,6 +316,42 @@ void Window::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<Wi
     }
 }
 
+void Window::Impl::TranslateKey(const SDL_KeyboardEvent& e, std::vector<WindowEvent>& out) {
+    using Type = WindowEvent::Type;
+    using Held = PlayControls::Held;
+    const bool down = e.type == SDL_KEYDOWN;
+    const SDL_Keycode key = e.keysym.sym;
+    if (key == SDLK_LEFT || key == SDLK_a) Aim(controls.Set(Held::KeyLeft, down), out);
+    if (key == SDLK_RIGHT || key == SDLK_d) Aim(controls.Set(Held::KeyRight, down), out);
+    if (!down) return;
+    if (key == SDLK_BACKSPACE) out.push_back({Type::BackspaceKey});
+    if (e.repeat) return;
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK || e.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        out.push_back({Type::BackKey});
+    if (key == SDLK_F11) out.push_back({Type::FullscreenKey});
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) out.push_back({Type::ReturnKey});
+    if (key == SDLK_SPACE) out.push_back({Type::ThrowKey});
+}
+
+void Window::Impl::TranslateController(const SDL_Event& e, std::vector<WindowEvent>& out) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const char* name = SDL_GameControllerName(pad);
+                Log::Info(std::string("Game controller: ") + (name ? name : "unnamed"));
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                SDL_GameControllerClose(pad);
+            Aim(controls.Reset(), out);
+            break;
+        default:
+            TranslateControllerInput(e, controls, out);
+            break;
+    }
+}
+
 void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) {
     using Type = WindowEvent::Type;
     using Source = PointerInput::Source;
@@ -313,16 +365,23 @@ void Window::Impl::Translate(const SDL_Event& e, std::vector<WindowEvent>& out) 
             TranslateWindowEvent(e.window, out);
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
-                 e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
-                out.push_back({Type::BackKey});
-            }
-            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) out.push_back({Type::FullscreenKey});
-            if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back({Type::BackspaceKey});
-            if (!e.key.repeat &&
-                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
-                out.push_back({Type::ReturnKey});
+        case SDL_KEYUP:
+            TranslateKey(e.key, out);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+            if (notches != 0) out.push_back({Type::Scroll, float(x), float(y), {}, notches});
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            TranslateController(e, out);
             break;
         case SDL_TEXTINPUT:
             out.push_back({Type::Text, 0, 0, e.text.text});

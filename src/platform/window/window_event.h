@@ -20,12 +20,16 @@ struct WindowEvent {
         Quit,
         Text,          // text carries what was typed (UTF-8), while text input is on
         BackspaceKey,  // also while held down
-        ReturnKey
+        ReturnKey,     // Enter: ends typing in a field, else throws
+        ThrowKey,      // Space, or a game controller's A
+        Aim,           // value carries the new aim, -1 (left) to 1 (right), 0 at rest
+        Scroll  // the mouse wheel over (x, y); value carries notches, > 0 away from the player
     };
     Type type = Type::Quit;
     /// The pointer in window pixels, origin at the top left (as SDL reports it).
     float x = 0, y = 0;
     std::string text{};
+    float value = 0;
 };
 
 /// Where the window is and how large, in desktop coordinates, and whether it fills its screen.

@@ -31,23 +31,33 @@ TEST(WrapText, BreaksAtSpacesAndDropsThem) {
     EXPECT_EQ(WrapText("", 5, Units), Lines{});
 }
 
-TEST(WrapText, JapaneseBreaksBetweenCharactersButNotBeforeClosingMarks) {
-    // 6 units a line: the comma and the full stop stay with the character before them, and a
-    // katakana word is not cut
-    EXPECT_EQ(WrapText("動画を見てキューブを消し、続けよう。", 6, Units),
-              (Lines{"動画を見て", "キューブを消", "し、続けよ", "う。"}));
-    EXPECT_EQ(WrapText("リトライ", 3, Units), (Lines{"リトライ"}));
-    // small kana and the long-vowel mark stay with what they follow, in hiragana too
-    EXPECT_EQ(WrapText("あっー", 1, Units), (Lines{"あっー"}));
+TEST(WrapText, JapaneseBreaksBetweenPhrasesNeverLeavingAKanaAlone) {
+    constexpr FontFace ja = FontFace::Japanese;
+    // the rescue decline and the milestone message: no "す" or "う！" on a line of its own
+    EXPECT_EQ(WrapText("いいえ、けっこうです", 9, Units, ja), (Lines{"いいえ、", "けっこうです"}));
+    EXPECT_EQ(WrapText("もっと大きな数を目指して合体しよう！", 16, Units, ja),
+              (Lines{"もっと大きな数を目指して合体", "しよう！"}));
+    // the comma and the full stop stay with what they close, a katakana word is not cut
+    EXPECT_EQ(WrapText("動画を見てキューブを消し、続けよう。", 6, Units, ja),
+              (Lines{"動画を見て", "キューブを", "消し、", "続けよう。"}));
+    EXPECT_EQ(WrapText("リトライ", 3, Units, ja), (Lines{"リトライ"}));
     // Latin and digits inside Japanese are not cut
-    EXPECT_EQ(WrapText("すべての1024が2048に", 5, Units), (Lines{"すべての", "1024が", "2048に"}));
+    EXPECT_EQ(WrapText("すべての1024が2048に", 5, Units, ja),
+              (Lines{"すべての", "1024が", "2048に"}));
     // an opening bracket goes down with what it opens
-    EXPECT_EQ(WrapText("あいう「えお」", 4, Units), (Lines{"あいう", "「えお」"}));
+    EXPECT_EQ(WrapText("あいう「えお」", 4, Units, ja), (Lines{"あいう", "「えお」"}));
 }
 
 TEST(WrapText, KoreanBreaksOnlyAtSpaces) {
-    EXPECT_EQ(WrapText("동영상을 보고 계속하세요", 7, Units),
+    EXPECT_EQ(WrapText("동영상을 보고 계속하세요", 7, Units, FontFace::Korean),
               (Lines{"동영상을 보고", "계속하세요"}));
+    EXPECT_EQ(WrapText("이제 2는 모두 4입니다.", 6, Units, FontFace::Korean),
+              (Lines{"이제 2는", "모두", "4입니다."}));
+}
+
+TEST(WrapText, LatinBreaksAfterHyphensAndKeepsClosingMarksOn) {
+    EXPECT_EQ(WrapText("a well-known cube (2048)!", 8, Units),
+              (Lines{"a well-", "known", "cube", "(2048)!"}));
 }
 
 class TextMeasureTest : public ::testing::Test {

@@ -67,6 +67,19 @@ TEST_F(ScrollViewTest, TheOffsetMovesTheContentUp) {
     ExpectRectNear(Row(3).ScreenRect(), {50, 375, 300, 50});
 }
 
+TEST_F(ScrollViewTest, TheMouseWheelScrollsTheListUnderThePointer) {
+    EXPECT_TRUE(canvas.Scroll({200, 350}, -2)) << "over a row: its list scrolls";
+    EXPECT_FLOAT_EQ(view.ScrollOffset(), 2 * canvas.wheelStep);
+    EXPECT_TRUE(canvas.Scroll({200, 350}, 1));
+    EXPECT_FLOAT_EQ(view.ScrollOffset(), canvas.wheelStep);
+    EXPECT_TRUE(canvas.Scroll({200, 350}, 40));
+    EXPECT_FLOAT_EQ(view.ScrollOffset(), 0) << "never past the top";
+    EXPECT_FALSE(canvas.Scroll({10, 10}, -1)) << "no list under the pointer";
+    view.SetActive(false);
+    EXPECT_FALSE(canvas.Scroll({200, 350}, -1)) << "a hidden list stays";
+    EXPECT_FLOAT_EQ(view.ScrollOffset(), 0);
+}
+
 TEST_F(ScrollViewTest, RowsOutsideTheViewportAreNeitherDrawnNorPressable) {
     view.SetScrollOffset(150);  // rows 1 to 5 are (partly) inside
     const std::vector<UiQuadDraw> quads = Quads(Draw(540, 960));

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include "platform/log/log.h"
 
 #include "platform/render/internal/text_fit.h"
 
@@ -13,81 +20,65 @@ struct Piece {
     bool afterSpace = false;  // joined to the line before it with a space
 };
 
-// The code point starting at `i` (advancing `i`); malformed bytes count as one character each.
-char32_t Next(const std::string& s, size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const int n = b < 0x80           ? 1
-                  : (b >> 5) == 0x6  ? 2
-                  : (b >> 4) == 0xE  ? 3
-                  : (b >> 3) == 0x1E ? 4
-                                     : 1;
-    if (n == 1 || i + size_t(n) > s.size()) {
-        ++i;
-        return b;
+// ICU's line breaking (Unicode's rules, with its CJK tailorings) for the script of a face.
+// Japanese breaks between phrases ("けっこうです" stays whole), as books and phones set it;
+// ICU keeps those phrase rules under Japanese, and they also keep a Korean word whole and
+// break at spaces, which is how Korean is set.
+const char* BreakLocale(FontFace face) {
+    switch (face) {
+        case FontFace::Japanese:
+        case FontFace::Korean:
+            return "ja@lw=phrase";
+        case FontFace::Latin:
+        case FontFace::Arabic:
+            break;
     }
-    char32_t c = b & (0x7F >> n);
-    for (int k = 1; k < n; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-    i += size_t(n);
-    return c;
+    return "en";
 }
 
-// Scripts written without spaces, where a line may break between any two characters.
-bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x3040 && c <= 0x30FF) ||                                  // kana
-           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||  // ideographs
-           (c >= 0x3000 && c <= 0x303F) ||                                  // CJK punctuation
-           (c >= 0xFF01 && c <= 0xFF60);                                    // full-width forms
+icu::BreakIterator* LineBreaker(FontFace face) {
+    // one iterator per script for the run: making one loads ICU's rule data
+    static std::map<FontFace, std::unique_ptr<icu::BreakIterator>> breakers;
+    auto& breaker = breakers[face];
+    if (!breaker) {
+        UErrorCode status = U_ZERO_ERROR;
+        breaker.reset(
+            icu::BreakIterator::createLineInstance(icu::Locale(BreakLocale(face)), status));
+        if (U_FAILURE(status)) {
+            Log::Warning(std::string("No line breaking rules for text: ") + u_errorName(status) +
+                         "; lines break at spaces only");
+            breaker.reset();
+        }
+    }
+    return breaker.get();
 }
 
-// A katakana word ("リトライ") reads as one word: it is not broken inside.
-bool Katakana(char32_t c) {
-    return c >= 0x30A0 && c <= 0x30FF;
-}
-
-// No line may start with these (closing marks, small kana, the long-vowel mark)...
-bool NoBreakBefore(char32_t c) {
-    static const std::u32string kClosing =
-        U"、。，．・：；？！）」』】〕〉》ー…‥ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ!?,.:;)]"
-        U"}";
-    return kClosing.find(c) != std::u32string::npos;
-}
-
-// ...nor end with these (opening brackets).
-bool NoBreakAfter(char32_t c) {
-    static const std::u32string kOpening = U"（「『【〔〈《([{";
-    return kOpening.find(c) != std::u32string::npos;
-}
-
-std::vector<Piece> SplitIntoPieces(const std::string& text) {
+// The text cut at every place a line may end, each piece without the spaces after it.
+std::vector<Piece> SplitIntoPieces(const std::string& text, FontFace face) {
     std::vector<Piece> pieces;
-    Piece current;
-    char32_t previous = 0;
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     bool pendingSpace = false;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t start = i;
-        const char32_t c = Next(text, i);
-        if (c == U' ') {
-            if (!current.text.empty()) pieces.push_back(std::move(current));
-            current = {};
-            pendingSpace = true;
-            previous = 0;
-            continue;
-        }
-        const bool breakHere = previous != 0 && (BreaksAnywhere(previous) || BreaksAnywhere(c)) &&
-                               !NoBreakBefore(c) && !NoBreakAfter(previous) &&
-                               !(Katakana(previous) && Katakana(c));
-        if (breakHere && !current.text.empty()) {
-            pieces.push_back(std::move(current));
-            current = {};
-        }
-        if (current.text.empty()) current.afterSpace = pendingSpace && !pieces.empty();
-        pendingSpace = false;
-        current.text.append(text, start, i - start);
-        previous = c;
+    auto add = [&](int32_t from, int32_t to) {
+        std::string piece;
+        unicode.tempSubString(from, to - from).toUTF8String(piece);
+        const size_t end = piece.find_last_not_of(' ');
+        const bool endsInSpace = end != piece.size() - 1;
+        piece.erase(end == std::string::npos ? 0 : end + 1);
+        if (!piece.empty()) pieces.push_back({piece, pendingSpace && !pieces.empty()});
+        pendingSpace = pendingSpace && piece.empty() ? true : endsInSpace;
+    };
+    icu::BreakIterator* breaker = LineBreaker(face);
+    if (!breaker) {
+        size_t from = 0;
+        for (size_t space; (space = text.find(' ', from)) != std::string::npos; from = space + 1)
+            if (space > from) pieces.push_back({text.substr(from, space - from), !pieces.empty()});
+        if (from < text.size()) pieces.push_back({text.substr(from), !pieces.empty()});
+        return pieces;
     }
-    if (!current.text.empty()) pieces.push_back(std::move(current));
+    breaker->setText(unicode);
+    for (int32_t from = breaker->first(), to = breaker->next(); to != icu::BreakIterator::DONE;
+         from = to, to = breaker->next())
+        add(from, to);
     return pieces;
 }
 
@@ -97,11 +88,13 @@ bool Finite(const UiRect& r) {
 
 }  // namespace
 
-std::vector<std::string> WrapText(const std::string& text, float maxWidth,
-                                  const std::function<float(const std::string&)>& measureWidth) {
+namespace {
+
+std::vector<std::string> WrapPieces(const std::vector<Piece>& pieces, float maxWidth,
+                                    const std::function<float(const std::string&)>& measureWidth) {
     std::vector<std::string> lines;
     std::string line;
-    for (const Piece& piece : SplitIntoPieces(text)) {
+    for (const Piece& piece : pieces) {
         const std::string longer = line.empty()       ? piece.text
                                    : piece.afterSpace ? line + " " + piece.text
                                                       : line + piece.text;
@@ -114,6 +107,14 @@ std::vector<std::string> WrapText(const std::string& text, float maxWidth,
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, float maxWidth,
+                                  const std::function<float(const std::string&)>& measureWidth,
+                                  FontFace face) {
+    return WrapPieces(SplitIntoPieces(text, face), maxWidth, measureWidth);
 }
 
 TextFit FitText(FontLibrary& fonts, const UiTextDraw& t, float scale) {
@@ -134,10 +135,12 @@ TextFit FitText(FontLibrary& fonts, const UiTextDraw& t, float scale) {
     };
 
     if (t.wrap && width(t.text, requested) > maxWidth) {
-        // The largest size whose lines all fit the rectangle, line heights included.
+        // The largest size whose lines all fit the rectangle, line heights included. Where a
+        // line may end does not depend on the size: the text is cut once.
+        const std::vector<Piece> pieces = SplitIntoPieces(t.text, t.face);
         for (int size = requested; size >= smallest; --size) {
             std::vector<std::string> lines =
-                WrapText(t.text, maxWidth, [&](const std::string& s) { return width(s, size); });
+                WrapPieces(pieces, maxWidth, [&](const std::string& s) { return width(s, size); });
             float widest = 0;
             for (const std::string& line : lines) widest = std::max(widest, width(line, size));
             const float lineHeight = fonts.Metrics(size, t.face, t.bold).lineHeight;

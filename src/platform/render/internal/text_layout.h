@@ -17,11 +17,12 @@ inline constexpr int kMinTextPixels = 6;
 inline constexpr int kMaxTextPixels = 512;
 
 /// Greedy line breaking: as many pieces on a line as `measureWidth` lets fit in `maxWidth`.
-/// Lines break at spaces (which are dropped) and between Japanese or Chinese characters, but
-/// never inside a katakana word, before closing punctuation or small kana, nor after opening
-/// brackets. A piece wider than a line stands alone.
+/// Lines break where Unicode's line-breaking rules allow (ICU), with the CJK rules for the
+/// face's script: Japanese between phrases, Korean at spaces; spaces at a break are dropped.
+/// A piece wider than a line stands alone.
 std::vector<std::string> WrapText(const std::string& text, float maxWidth,
-                                  const std::function<float(const std::string&)>& measureWidth);
+                                  const std::function<float(const std::string&)>& measureWidth,
+                                  FontFace face = FontFace::Latin);
 
 /// The size, lines and fit of `t` in its rectangle, scaled by `scale` (drawable pixels per
 /// window pixel); what the UI pass draws.
