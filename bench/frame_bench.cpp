@@ -6,7 +6,7 @@
 //   game_us     the game's frame
 //   bullet_us   Bullet alone
 //   ratio       game ÷ Bullet alone, the median of the rounds' ratios
-// and, for the headless runner, how many times faster than real time the game plays.
+// The headless runner's rates are headless_bench's.
 
 #include <algorithm>
 #include <chrono>
@@ -18,7 +18,6 @@
 
 #include "bench_scene.h"
 #include "cubes/object_pool_manager.h"
-#include "platform/physics/reference_world.h"
 
 namespace {
 
@@ -36,26 +35,6 @@ double Seconds(F&& run) {
     run();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The game on a resting board and its Bullet-only copy, resting too.
-struct SideBySide {
-    explicit SideBySide(int restingCubes) : game(restingCubes) {
-        bullet.Sync(game.scene->Physics());
-        // The copy starts awake: it rests until it sleeps as the game's bodies do.
-        for (int i = 0; i < 3600 && bullet.SleepingCount() < Sleeping(); ++i)
-            bullet.Frame(bench::kFrame);
-    }
-
-    size_t Sleeping() const {
-        platform::PhysicsWorld& w = game.scene->Physics();
-        size_t n = 0;
-        for (platform::BodyId id : w.BodiesInSimulation()) n += w.IsSleeping(id) ? 1 : 0;
-        return n;
-    }
-
-    bench::GameBench game;
-    platform::ReferenceWorld bullet;
-};
 
 // The rounds' times, in seconds, and what they come to per frame.
 struct Rounds {
@@ -75,7 +54,7 @@ struct Rounds {
 constexpr int kRestingRound = 60;
 
 void BM_FrameWithRestingCubes(benchmark::State& state) {
-    SideBySide s(int(state.range(0)));
+    bench::SideBySide s(int(state.range(0)));
     Rounds rounds;
     for (auto _ : state) {
         const double game = Seconds([&] { s.game.Frames(kRestingRound); });
@@ -136,7 +115,7 @@ void BM_FrameDuringThrow(benchmark::State& state) {
     std::vector<ThrowFrame> frames(kFramesPerThrow);
     for (auto _ : state) {
         state.PauseTiming();
-        auto s = std::make_unique<SideBySide>(int(state.range(0)));
+        auto s = std::make_unique<bench::SideBySide>(int(state.range(0)));
         const platform::BodyId cube = bench::GameBench::ThrowingBody();
         platform::PhysicsWorld& w = s->game.scene->Physics();
         state.ResumeTiming();
@@ -174,17 +153,6 @@ BENCHMARK(BM_FrameDuringThrow)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
-
-// What `advance` does in the headless runner, on a resting board: x_real_time is how many
-// seconds of play pass per second.
-void BM_HeadlessAdvance(benchmark::State& state) {
-    bench::GameBench game(int(state.range(0)));
-    for (auto _ : state) game.Frames(60);
-    state.counters["x_real_time"] = benchmark::Counter(
-        double(state.iterations()) * 60.0 * bench::kFrame, benchmark::Counter::kIsRate);
-    state.SetLabel(game.Label());
-}
-BENCHMARK(BM_HeadlessAdvance)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
