@@ -4,7 +4,8 @@
 //   60 s of the same cubes built straight on Bullet with the engine's world settings
 //   (platform::ReferenceWorld), rounds alternating. game_x and bullet_x are seconds of play
 //   per second (medians of the rounds); rate_vs_bullet is the game's rate as a share of
-//   Bullet's, the median of the rounds' shares.
+//   Bullet's, the median of the rounds' shares; bullet_share is the part of a round of the game
+//   that Bullet's own step takes.
 // - BM_Autoplay/seed: `--autoplay 200` as the runner plays it, from the start of the scene to
 //   its end. x_real_time is seconds of play per second; its anchor is Bullet's own step time
 //   within the same run on the game's very bodies (platform::BulletStepClock): bullet_share of
@@ -46,23 +47,22 @@ constexpr double kRestingRoundSeconds = kRestingRoundFrames * double(bench::kFra
 
 void BM_RestingBoard(benchmark::State& state) {
     bench::SideBySide s(int(state.range(0)));
-    platform::BulletStepClock inGame;
     std::vector<double> game, bullet, shares;
-    double gameTotal = 0.0;
     for (auto _ : state) {
-        inGame.Reset();
         const double g = Seconds([&] { s.game.Frames(kRestingRoundFrames); });
-        const double inGameBullet = inGame.Seconds();
         const double b = Seconds([&] {
             for (int i = 0; i < kRestingRoundFrames; ++i) s.bullet.Frame(bench::kFrame);
         });
         game.push_back(kRestingRoundSeconds / g);
         bullet.push_back(kRestingRoundSeconds / b);
         shares.push_back(b / g);
-        gameTotal += g;
-        state.counters["bullet_share"] = inGameBullet / g;
         state.SetIterationTime(g);
     }
+    // One more round with Bullet's own step time read: its hooks cost a little, so the rounds
+    // above run without them.
+    platform::BulletStepClock inGame;
+    const double g = Seconds([&] { s.game.Frames(kRestingRoundFrames); });
+    state.counters["bullet_share"] = inGame.Seconds() / g;
     state.counters["game_x"] = Median(game);
     state.counters["bullet_x"] = Median(bullet);
     state.counters["rate_vs_bullet"] = Median(shares);
