@@ -64,7 +64,6 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->order_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
-    scene_.AddUpdater(ref);
     if (scene_.Constructing()) {
         scene_.QueueHooks(ref);
         return;
