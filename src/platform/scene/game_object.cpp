@@ -4,13 +4,6 @@
 
 namespace platform {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-Scene& Component::scene() const {
-    return owner_->scene();
-}
-
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && owner_->ActiveInHierarchy();
 }
