@@ -6,7 +6,9 @@
 //
 // The music plays on meanwhile, and a frame in which the next track starts sets up that
 // track's decoder (SDL_mixer and the Vorbis decoder allocate it afresh on every start). Such a
-// frame is counted apart: allocations_per_merge are the merges' own.
+// frame is counted apart: allocations_per_merge are the merges' own. The sound device's thread
+// then decodes the new track with a few allocations of its own, which other_threads_per_merge
+// holds (it is 0 in a run where no track starts).
 
 #include <malloc.h>
 
