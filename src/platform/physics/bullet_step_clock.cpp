@@ -64,8 +64,4 @@ double BulletStepClock::Seconds() const {
     return std::chrono::duration<double>(gTiming.total).count();
 }
 
-void BulletStepClock::Reset() {
-    gTiming.total = Clock::duration{0};
-}
-
 }  // namespace platform

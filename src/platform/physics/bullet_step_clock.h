@@ -15,7 +15,6 @@ class BulletStepClock {
     BulletStepClock& operator=(const BulletStepClock&) = delete;
 
     double Seconds() const;
-    void Reset();
 };
 
 }  // namespace platform
