@@ -12,6 +12,7 @@
 #include "cubes/gameplay.h"
 #include "cubes/pointer_point.h"
 #include "platform/log/log.h"
+#include "platform/physics/reference_world.h"
 #include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/physics_components.h"
@@ -99,6 +100,25 @@ struct GameBench {
     void Pointer(platform::Input::EventType type, float x, float y) {
         scene->input.Queue(type, PointerScreenPoint(*scene, x, y));
     }
+};
+
+// The game on a resting board and its Bullet-only copy, resting too.
+struct SideBySide {
+    explicit SideBySide(int restingCubes) : game(restingCubes) {
+        bullet.Sync(game.scene->Physics());
+        // The copy starts awake: it rests until it sleeps as the game's bodies do.
+        for (int i = 0; i < 3600 && bullet.SleepingCount() < Sleeping(); ++i) bullet.Frame(kFrame);
+    }
+
+    size_t Sleeping() const {
+        platform::PhysicsWorld& w = game.scene->Physics();
+        size_t n = 0;
+        for (platform::BodyId id : w.BodiesInSimulation()) n += w.IsSleeping(id) ? 1 : 0;
+        return n;
+    }
+
+    GameBench game;
+    platform::ReferenceWorld bullet;
 };
 
 }  // namespace bench

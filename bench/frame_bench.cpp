@@ -1,13 +1,12 @@
 // The cost of one 60 Hz frame of the game (its logic, the engine layer and physics) against the
-// same world built straight on Bullet (platform::ReferenceWorld): with cubes resting on the
-// board, and while a cube is thrown among them. Each iteration runs a round of the game and
-// then the same round on Bullet alone, twice: once with Bullet's defaults, once with its forced
-// bounds update off as the engine runs it. Reported per frame, medians over the rounds:
-//   game_us          the game's frame
-//   bullet_us        Bullet alone, its defaults
-//   bullet_nofb_us   Bullet alone, no forced bounds update
-//   ratio, ratio_nofb   game ÷ Bullet alone, the median of the rounds' ratios
-// and, for the headless runner, how many times faster than real time the game plays.
+// same world built straight on Bullet with the engine's world settings
+// (platform::ReferenceWorld): with cubes resting on the board, and while a cube is thrown among
+// them. Each iteration runs a round of the game and then the same round on Bullet alone.
+// Reported per frame, medians over the rounds:
+//   game_us     the game's frame
+//   bullet_us   Bullet alone
+//   ratio       game ÷ Bullet alone, the median of the rounds' ratios
+// The headless runner's rates are headless_bench's.
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +18,6 @@
 
 #include "bench_scene.h"
 #include "cubes/object_pool_manager.h"
-#include "platform/physics/reference_world.h"
 
 namespace {
 
@@ -38,62 +36,31 @@ double Seconds(F&& run) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The game on a resting board and its two Bullet-only copies, resting too.
-struct SideBySide {
-    explicit SideBySide(int restingCubes) : game(restingCubes) {
-        for (platform::ReferenceWorld* r : {&bullet, &bulletNoForcedBounds}) {
-            r->Sync(game.scene->Physics());
-            // The copies start awake: they rest until they sleep as the game's bodies do.
-            for (int i = 0; i < 3600 && r->SleepingCount() < Sleeping(); ++i)
-                r->Frame(bench::kFrame);
-        }
-    }
-
-    size_t Sleeping() const {
-        platform::PhysicsWorld& w = game.scene->Physics();
-        size_t n = 0;
-        for (platform::BodyId id : w.BodiesInSimulation()) n += w.IsSleeping(id) ? 1 : 0;
-        return n;
-    }
-
-    bench::GameBench game;
-    platform::ReferenceWorld bullet{true};
-    platform::ReferenceWorld bulletNoForcedBounds{false};
-};
-
 // The rounds' times, in seconds, and what they come to per frame.
 struct Rounds {
     void Report(benchmark::State& state, int framesPerRound, const std::string& label) const {
         const double perFrame = 1e6 / framesPerRound;
-        std::vector<double> ratios, ratiosNoForced;
-        for (size_t i = 0; i < game.size(); ++i) {
-            ratios.push_back(game[i] / bullet[i]);
-            ratiosNoForced.push_back(game[i] / bulletNoForced[i]);
-        }
+        std::vector<double> ratios;
+        for (size_t i = 0; i < game.size(); ++i) ratios.push_back(game[i] / bullet[i]);
         state.counters["game_us"] = Median(game) * perFrame;
         state.counters["bullet_us"] = Median(bullet) * perFrame;
-        state.counters["bullet_nofb_us"] = Median(bulletNoForced) * perFrame;
         state.counters["ratio"] = Median(ratios);
-        state.counters["ratio_nofb"] = Median(ratiosNoForced);
         state.SetLabel(label);
     }
 
-    std::vector<double> game, bullet, bulletNoForced;
+    std::vector<double> game, bullet;
 };
 
 constexpr int kRestingRound = 60;
 
 void BM_FrameWithRestingCubes(benchmark::State& state) {
-    SideBySide s(int(state.range(0)));
+    bench::SideBySide s(int(state.range(0)));
     Rounds rounds;
     for (auto _ : state) {
         const double game = Seconds([&] { s.game.Frames(kRestingRound); });
         rounds.game.push_back(game);
         rounds.bullet.push_back(Seconds([&] {
             for (int i = 0; i < kRestingRound; ++i) s.bullet.Frame(bench::kFrame);
-        }));
-        rounds.bulletNoForced.push_back(Seconds([&] {
-            for (int i = 0; i < kRestingRound; ++i) s.bulletNoForcedBounds.Frame(bench::kFrame);
         }));
         state.SetIterationTime(game);
     }
@@ -116,7 +83,8 @@ BENCHMARK(BM_FrameWithRestingCubes)
 constexpr int kFramesPerThrow = 75;
 constexpr int kReleaseFrame = 12;
 
-// The thrown cube flies at 20 m/s until it meets the board's cubes.
+// The thrown cube leaves at 20 m/s (its 20 N s push on 1 kg) and keeps above this speed until
+// it meets the board's cubes.
 constexpr float kFlyingSpeed = 10.0f;
 
 struct ThrowFrame {
@@ -147,7 +115,7 @@ void BM_FrameDuringThrow(benchmark::State& state) {
     std::vector<ThrowFrame> frames(kFramesPerThrow);
     for (auto _ : state) {
         state.PauseTiming();
-        auto s = std::make_unique<SideBySide>(int(state.range(0)));
+        auto s = std::make_unique<bench::SideBySide>(int(state.range(0)));
         const platform::BodyId cube = bench::GameBench::ThrowingBody();
         platform::PhysicsWorld& w = s->game.scene->Physics();
         state.ResumeTiming();
@@ -171,7 +139,6 @@ void BM_FrameDuringThrow(benchmark::State& state) {
         }
         rounds.game.push_back(game);
         rounds.bullet.push_back(ReplayThrow(s->bullet, cube, frames));
-        rounds.bulletNoForced.push_back(ReplayThrow(s->bulletNoForcedBounds, cube, frames));
         state.SetIterationTime(game);
 
         state.PauseTiming();
@@ -186,17 +153,6 @@ BENCHMARK(BM_FrameDuringThrow)
     ->UseManualTime()
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
-
-// What `advance` does in the headless runner, on a resting board: x_real_time is how many
-// seconds of play pass per second.
-void BM_HeadlessAdvance(benchmark::State& state) {
-    bench::GameBench game(int(state.range(0)));
-    for (auto _ : state) game.Frames(60);
-    state.counters["x_real_time"] = benchmark::Counter(
-        double(state.iterations()) * 60.0 * bench::kFrame, benchmark::Counter::kIsRate);
-    state.SetLabel(game.Label());
-}
-BENCHMARK(BM_HeadlessAdvance)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

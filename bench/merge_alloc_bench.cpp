@@ -2,7 +2,13 @@
 // and effects come from the object pool, and tasks and tweens reuse their storage. Every malloc
 // of the process is counted while the merge frames run: those of the thread that runs the
 // frames, and apart from them those of the engine's own threads (the store's writer, the web
-// client's worker), which do their work beside the frames.
+// client's worker, the sound device), which do their work beside the frames.
+//
+// The music plays on meanwhile, and a frame in which the next track starts sets up that
+// track's decoder (SDL_mixer and the Vorbis decoder allocate it afresh on every start). Such a
+// frame is counted apart: allocations_per_merge are the merges' own. The sound device's thread
+// then decodes the new track with a few allocations of its own, which other_threads_per_merge
+// holds (it is 0 in a run where no track starts).
 
 #include <malloc.h>
 
@@ -10,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "audio/background_music.h"
 #include "bench_scene.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/scene/tweens.h"
@@ -25,6 +32,8 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gFrameAllocations{0};
 std::atomic<long> gOtherAllocations{0};
+long gTrackStartAllocations = 0;
+long gTrackStarts = 0;
 thread_local bool tRunsFrames = false;
 
 void Count() {
@@ -53,6 +62,19 @@ namespace {
 
 constexpr int kMergeFrames = 150;  // the merge, the launch, the effects and the label's 2 s
 
+// One frame; when the next music track starts in it, its allocations are the track's.
+void MusicAwareFrame(bench::GameBench& game) {
+    const platform::AudioSource* music =
+        BackgroundMusic::Instance ? BackgroundMusic::Instance->Source() : nullptr;
+    const bool wasPlaying = music && music->IsPlaying();
+    const long before = gFrameAllocations.load();
+    game.Frames(1);
+    if (!music || wasPlaying || !music->IsPlaying() || !gCounting) return;
+    const long spent = gFrameAllocations.exchange(before) - before;
+    gTrackStartAllocations += spent;
+    ++gTrackStarts;
+}
+
 // Two settled phase-3 cubes side by side merge in the first physics step; the merged cube is
 // taken off the board afterwards so that every round meets the same board.
 void MergeRound(bench::GameBench& game, bool count) {
@@ -64,7 +86,7 @@ void MergeRound(bench::GameBench& game, bool count) {
     for (CubeController* c : {gc.activeCubesList[before], gc.activeCubesList[before + 1]})
         c->transform().SetLocalScale(1.15f);
     gCounting = count;
-    game.Frames(kMergeFrames);
+    for (int i = 0; i < kMergeFrames; ++i) MusicAwareFrame(game);
     gCounting = false;
     while (gc.activeCubesList.size() > before) {
         CubeController* merged = gc.activeCubesList.back();
@@ -80,6 +102,8 @@ void BM_MergeFramesAllocations(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) MergeRound(game, false);  // warm the pools and buffers
     gFrameAllocations = 0;
     gOtherAllocations = 0;
+    gTrackStartAllocations = 0;
+    gTrackStarts = 0;
     long rounds = 0;
     const std::int64_t scoreBefore = GameController::Instance->PlayerScore;
     for (auto _ : state) {
@@ -90,6 +114,9 @@ void BM_MergeFramesAllocations(benchmark::State& state) {
     state.counters["other_threads_per_merge"] = double(gOtherAllocations.load()) / double(rounds);
     state.counters["merges"] = double(GameController::Instance->PlayerScore - scoreBefore) / 4.0;
     state.counters["rounds"] = double(rounds);
+    state.counters["music_track_starts"] = double(gTrackStarts);
+    state.counters["allocations_per_track_start"] =
+        gTrackStarts ? double(gTrackStartAllocations) / double(gTrackStarts) : 0.0;
 }
 BENCHMARK(BM_MergeFramesAllocations)->Unit(benchmark::kMillisecond)->Iterations(20);
 

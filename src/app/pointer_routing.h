@@ -31,7 +31,11 @@ inline void RoutePointer(platform::Scene& scene, platform::Input::EventType type
         return;
     }
     platform::Canvas& canvas = ui->canvas;
-    canvas.Layout(scene.screen.width, scene.screen.height);
+    // A press finds what it lands on in the layout. The moves of a drag on the board (and its
+    // release) read nothing there: laying out the whole canvas for each would cost more than
+    // the rest of the event.
+    if (type == Type::Press || canvas.PointerReadsLayout())
+        canvas.Layout(scene.screen.width, scene.screen.height);
     if (type == Type::Press) ui->pressOnInterface = canvas.IsPointerOverRaycastTarget(screen);
     if (!ui->pressOnInterface) scene.input.Queue(type, screen);
     if (type == Type::Press) canvas.PointerDown(screen);

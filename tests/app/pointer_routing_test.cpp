@@ -125,4 +125,25 @@ TEST_F(RescueUnderTheThumb, APressInTheOffersFirstMomentDoesNotPressReviveALater
     EXPECT_FALSE(ui().rescueScreen->Shown());
 }
 
+// A button pressed and then moved away by the game, within one frame: the release sees where
+// it is now, as the player does.
+TEST_F(PointerRouting, AReleaseAfterAPressedButtonMovedAwayClicksNothing) {
+    ui().OnSettingsButtonPressed();
+    Frames(1);
+    platform::Widget* close = canvas().Find("settingsCloseButton");
+    ASSERT_NE(close, nullptr);
+    const glm::vec2 at = CentreOf(*close);
+    Route(Type::Press, at);
+    close->anchoredPosition.x += 400.0f;
+    Route(Type::Move, at + glm::vec2(1.0f, 0.0f));
+    Route(Type::Release, at + glm::vec2(1.0f, 0.0f));
+    Frames(3);
+    EXPECT_TRUE(ui().settingsScreen->Shown()) << "the moved button was clicked";
+
+    Route(Type::Press, CentreOf(*close));
+    Route(Type::Release, CentreOf(*close));
+    Frames(3);
+    EXPECT_FALSE(ui().settingsScreen->Shown()) << "where it is now, it clicks";
+}
+
 }  // namespace

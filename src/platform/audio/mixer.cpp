@@ -16,6 +16,9 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 1024;  // about 23 ms: low latency for one-shots, no underruns
 constexpr int kMixChannels = 32;     // chained merges overlap many short effects
+// Nobody hears the dummy driver; SDL waits two buffers for it to drain when it closes, which
+// with a short buffer is 12 ms instead of 46 at the end of every headless run.
+constexpr int kDummyBufferFrames = 256;
 
 int ToMixVolume(float v) {
     return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -71,7 +74,8 @@ bool OpenWith(const std::string& driver, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, kBufferFrames) != 0) {
+    const int frames = driver == "dummy" ? kDummyBufferFrames : kBufferFrames;
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, frames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

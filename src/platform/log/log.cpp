@@ -6,12 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/log/recent_ring.h"
+
 namespace platform {
 namespace {
 
+// The in-memory buffer is read by the headless runner; cap it so an unread log cannot grow
+// without bound in a long windowed session.
+constexpr size_t kMaxRecent = 4096;
+
 struct LogState {
     std::mutex mutex;  // worker threads (web requests) may log too
-    std::vector<std::string> recent;
+    RecentRing<std::string> recent{kMaxRecent};
     bool echo = true;
 };
 
@@ -20,16 +26,11 @@ LogState& State() {
     return state;
 }
 
-// The in-memory buffer is read by the headless runner; cap it so an unread log cannot grow
-// without bound in a long windowed session.
-constexpr size_t kMaxRecent = 4096;
-
 void Write(const char* level, std::string_view line) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     if (s.echo) std::fprintf(stderr, "[%s] %.*s\n", level, int(line.size()), line.data());
-    if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
-    s.recent.emplace_back(line);
+    s.recent.Push(line);
 }
 
 }  // namespace
@@ -47,9 +48,7 @@ void Log::Error(std::string_view line) {
 std::vector<std::string> Log::TakeRecent() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    std::vector<std::string> out;
-    out.swap(s.recent);
-    return out;
+    return s.recent.Take();
 }
 
 void Log::SetEcho(bool echo) {

@@ -8,7 +8,7 @@
 
 #include "platform/log/log.h"
 #include "platform/physics/internal/bullet_convert.h"
-#include "platform/physics/internal/bullet_memory.h"
+#include "platform/physics/internal/bullet_world.h"
 #include "platform/physics/internal/contact_material.h"
 #include "platform/physics/internal/physics_body.h"
 #include "platform/physics/internal/physics_event_collector.h"
@@ -72,19 +72,6 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    Impl() {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-        broadphase = std::make_unique<btDbvtBroadphase>();
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                          solver.get(), config.get());
-        // Bullet would work out every body's bounds again every step, a resting board's
-        // sleeping cubes and walls included. It does so for the awake ones anyway, and every
-        // change of pose, shape or membership made here refreshes the body's bounds at once.
-        world->setForceUpdateAllAabbs(false);
-    }
-
     ~Impl() {
         // Bullet's world touches its objects when it is destroyed: take them out first.
         for (PhysicsBody* body : simulated) world->removeRigidBody(&body->Rigid());
@@ -158,13 +145,10 @@ struct PhysicsWorld::Impl {
         if (body.inSimulation) world->updateSingleAabb(&body.Rigid());
     }
 
-    // Destroyed in reverse order: the bodies (already out of the world), then the world,
-    // then what the world uses.
-    std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // Destroyed in reverse order: the bodies (already out of the world), then Bullet's world.
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld* world = bullet.world.get();
+    btCollisionDispatcher* dispatcher = bullet.dispatcher.get();
     // Indexed by id. Ids are never reused, so a removed body leaves an empty slot: a pointer per
     // body ever made, for lookups that hash nothing. Slot 0 stays empty: id 0 is "no body".
     std::vector<std::unique_ptr<PhysicsBody>> bodies = std::vector<std::unique_ptr<PhysicsBody>>(1);
@@ -175,9 +159,7 @@ struct PhysicsWorld::Impl {
     bool codeChangedBodies = false;  // since the last step
 };
 
-// Bullet's allocator is chosen before Bullet allocates anything.
-PhysicsWorld::PhysicsWorld(glm::vec3 gravity)
-    : impl_((UsePooledBulletMemory(), std::make_unique<Impl>())) {
+PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>()) {
     InstallContactMaterials();
     SetGravity(gravity);
 }

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "platform/physics/internal/bullet_convert.h"
+#include "platform/physics/internal/bullet_world.h"
 #include "platform/physics/internal/physics_body.h"
 #include "platform/physics/physics_world.h"
 
@@ -114,16 +115,7 @@ bool SameMotionSettings(const ReferenceBody& a, const ReferenceBody& b) {
 }  // namespace
 
 struct ReferenceWorld::Impl {
-    explicit Impl(bool forceBoundsUpdate) {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-        broadphase = std::make_unique<btDbvtBroadphase>();
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                          solver.get(), config.get());
-        world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
-        world->setForceUpdateAllAabbs(forceBoundsUpdate);
-    }
+    Impl() { world->setGravity(btVector3(0.0f, -9.81f, 0.0f)); }
 
     ~Impl() {
         for (auto& c : copies) world->removeRigidBody(c->rigid.get());
@@ -166,16 +158,13 @@ struct ReferenceWorld::Impl {
         c.rigid->activate(true);
     }
 
-    std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    // the engine's own world settings
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld* world = bullet.world.get();
     std::vector<std::unique_ptr<Copy>> copies;  // by source id
 };
 
-ReferenceWorld::ReferenceWorld(bool forceBoundsUpdate)
-    : impl_(std::make_unique<Impl>(forceBoundsUpdate)) {}
+ReferenceWorld::ReferenceWorld() : impl_(std::make_unique<Impl>()) {}
 
 ReferenceWorld::~ReferenceWorld() = default;
 

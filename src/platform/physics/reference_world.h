@@ -33,13 +33,12 @@ struct ReferenceBody {
 /// engine layer would write them: the same boxes, masses, materials (combined per contact as
 /// ours are), collision filters, sleep thresholds and continuous detection; drag becomes
 /// Bullet's damping and a rotation freeze its angular factor; Bullet's own fixed-step loop
-/// steps it. It reports no events and hands no poses anywhere. The frame benchmarks measure
-/// the engine against it; the game never uses it.
+/// steps it. Its Bullet world has the engine's settings (memory, bounds updated only for
+/// bodies that moved). It reports no events and hands no poses anywhere. The frame
+/// benchmarks measure the engine against it; the game never uses it.
 class ReferenceWorld {
   public:
-    /// `forceBoundsUpdate` is Bullet's default: every body's bounds are computed again every
-    /// step, sleeping and static ones included.
-    explicit ReferenceWorld(bool forceBoundsUpdate = true);
+    ReferenceWorld();
     ~ReferenceWorld();
     ReferenceWorld(const ReferenceWorld&) = delete;
     ReferenceWorld& operator=(const ReferenceWorld&) = delete;

@@ -28,8 +28,9 @@ class Component {
     virtual ~Component() = default;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
-    Scene& scene() const;
+    // defined in game_object.h
+    inline Transform& transform() const;
+    inline Scene& scene() const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);

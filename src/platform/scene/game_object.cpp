@@ -4,13 +4,6 @@
 
 namespace platform {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-Scene& Component::scene() const {
-    return owner_->scene();
-}
-
 bool Component::IsActiveAndEnabled() const {
     return enabled_ && owner_->ActiveInHierarchy();
 }
@@ -64,7 +57,6 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     c->order_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
-    scene_.AddUpdater(ref);
     if (scene_.Constructing()) {
         scene_.QueueHooks(ref);
         return;

@@ -100,4 +100,12 @@ class GameObject {
     mutable bool activeInHierarchy_ = false;
 };
 
+// Read by every component every frame: defined where the object's layout is known.
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+inline Scene& Component::scene() const {
+    return owner_->scene();
+}
+
 }  // namespace platform

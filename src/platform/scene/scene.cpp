@@ -122,6 +122,9 @@ void Scene::RunStarts() {
         // One disabled or deactivated before its first frame is queued again when re-enabled.
         if (c->started_ || !c->IsActiveAndEnabled()) continue;
         c->started_ = true;
+        // Only started components update: one joins the loop now, so that the many that
+        // never start (those on pooled objects waiting inactive) cost the loop nothing.
+        AddUpdater(*c);
         Guarded(*c, [c] { c->Start(); });
     }
 }
@@ -131,8 +134,8 @@ void Scene::AddUpdater(Component& c) {
 }
 
 void Scene::UpdateComponents() {
-    // Components added since the last loop go to their places; none of them has started yet,
-    // so they would not have run then either.
+    // Components started since the last loop go to their places, in the order of the objects
+    // and of the components on each.
     if (!newUpdaters_.empty()) {
         auto before = [](const Component* a, const Component* b) {
             const int ia = a->gameObject().Id(), ib = b->gameObject().Id();

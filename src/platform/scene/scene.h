@@ -78,7 +78,6 @@ class Scene {
     // Used by components.
     void QueueHooks(Component& c);
     void QueueStart(Component& c);
-    void AddUpdater(Component& c);
     void RegisterCollider(BoxCollider* c);
     void UnregisterCollider(BoxCollider* c);
     bool Constructing() const { return constructionDepth_ > 0; }
@@ -86,6 +85,7 @@ class Scene {
   private:
     void FlushHooks();
     void RunStarts();
+    void AddUpdater(Component& c);
     void UpdateComponents();
     void StepPhysics();
     void DeliverPhysicsEvents();

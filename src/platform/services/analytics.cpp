@@ -4,14 +4,18 @@
 #include <mutex>
 
 #include "platform/log/log.h"
+#include "platform/log/recent_ring.h"
 
 namespace platform {
 namespace {
 
+// Unread events are dropped beyond this, so a long windowed session keeps a small buffer.
+constexpr size_t kMaxRecent = 1024;
+
 struct AnalyticsState {
     std::mutex mutex;
     std::string dir;
-    std::vector<ServiceEvent> recent;
+    RecentRing<ServiceEvent> recent{kMaxRecent};
 };
 
 AnalyticsState& State() {
@@ -19,22 +23,18 @@ AnalyticsState& State() {
     return state;
 }
 
-// Unread events are dropped beyond this, so a long windowed session keeps a small buffer.
-constexpr size_t kMaxRecent = 1024;
-
 void Send(EventService service, const std::string& name, const nlohmann::ordered_json& parameters) {
     AnalyticsState& s = State();
     const bool any = parameters.is_object() && !parameters.empty();
     std::string dir;
     {
         std::lock_guard lock(s.mutex);
-        if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
         ServiceEvent e{service, name, nlohmann::json::object(), {}};
         if (any) {
             e.parameters = nlohmann::json(parameters);
             for (const auto& item : parameters.items()) e.parameterOrder.push_back(item.key());
         }
-        s.recent.push_back(std::move(e));
+        s.recent.Push(std::move(e));
         dir = s.dir;
     }
     if (dir.empty()) return;
@@ -73,9 +73,7 @@ void Analytics::LogAttributionEvent(const std::string& name, const nlohmann::jso
 
 std::vector<ServiceEvent> Analytics::TakeRecent() {
     std::lock_guard lock(State().mutex);
-    std::vector<ServiceEvent> out;
-    out.swap(State().recent);
-    return out;
+    return State().recent.Take();
 }
 
 }  // namespace platform

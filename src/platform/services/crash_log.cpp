@@ -6,23 +6,24 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
+#include "platform/log/recent_ring.h"
 
 namespace platform {
 namespace {
 
+// Unread lines are dropped beyond this, so a long windowed session keeps a small buffer.
+constexpr size_t kMaxRecent = 1024;
+
 struct CrashLogState {
     std::mutex mutex;  // the online services append from their worker threads too
     std::string dir;
-    std::vector<std::string> recent;
+    RecentRing<std::string> recent{kMaxRecent};
 };
 
 CrashLogState& State() {
     static CrashLogState state;
     return state;
 }
-
-// Unread lines are dropped beyond this, so a long windowed session keeps a small buffer.
-constexpr size_t kMaxRecent = 1024;
 
 }  // namespace
 
@@ -36,8 +37,7 @@ void CrashLog::Append(const std::string& line) {
     std::string dir;
     {
         std::lock_guard lock(s.mutex);
-        if (s.recent.size() >= kMaxRecent) s.recent.erase(s.recent.begin());
-        s.recent.push_back(line);
+        s.recent.Push(line);
         dir = s.dir;
     }
     if (dir.empty()) return;
@@ -50,9 +50,7 @@ void CrashLog::Append(const std::string& line) {
 
 std::vector<std::string> CrashLog::TakeRecent() {
     std::lock_guard lock(State().mutex);
-    std::vector<std::string> out;
-    out.swap(State().recent);
-    return out;
+    return State().recent.Take();
 }
 
 }  // namespace platform

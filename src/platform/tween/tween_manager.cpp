@@ -192,6 +192,7 @@ TweenRecord& TweenManager::NewRecord(const void* target, TweenKind kind, float d
     order_.push_back(index);
     TweenRecord& r = *slot;
     r.fresh = updating_;
+    anyFresh_ = anyFresh_ || r.fresh;
     r.id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 stays "no tween" after the counter wraps
     r.target = target;
@@ -271,6 +272,8 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
         }
     }
     updating_ = false;
+    if (!anyFresh_) return;
+    anyFresh_ = false;
     for (TweenRecord& r : records_) r.fresh = false;
 }
 
@@ -328,6 +331,7 @@ void TweenManager::Advance(TweenRecord& r, double dt) {
 void TweenManager::Finish(TweenRecord& r) {
     // Dead first, so a callback that kills or completes this tween again does nothing.
     r.dead = true;
+    sweepDue_ = true;
     if (r.loops >= 0) r.loop = r.loops - 1;
     if (!r.endApplied) {
         r.endApplied = true;
@@ -339,6 +343,7 @@ void TweenManager::Finish(TweenRecord& r) {
 void TweenManager::Stop(TweenRecord& r, bool complete) {
     if (!complete) {
         r.dead = true;
+        sweepDue_ = true;
         return;
     }
     // A tween still in its delay starts now, so its end values know where it started.
@@ -397,6 +402,7 @@ void TweenManager::Clear() {
         return;
     }
     for (TweenRecord& r : records_) r.dead = true;
+    sweepDue_ = true;
 }
 
 TweenRecord* TweenManager::Find(TweenId id) {
@@ -429,6 +435,9 @@ TweenRecord* TweenManager::FindForOption(TweenId id, const char* option, bool on
 }
 
 void TweenManager::Sweep() {
+    // Most scopes end with no tween gone: leave the slots alone then.
+    if (!sweepDue_) return;
+    sweepDue_ = false;
     for (size_t i = 0; i < records_.size(); ++i) {
         TweenRecord& r = records_[i];
         if (!r.dead || r.free) continue;

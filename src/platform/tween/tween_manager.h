@@ -115,6 +115,8 @@ class TweenManager {
     uint32_t nextSeed_;
     int callbackDepth_ = 0;
     bool updating_ = false;
+    bool sweepDue_ = false;  // a tween died since the last sweep
+    bool anyFresh_ = false;  // a tween was added during this Update
 };
 
 }  // namespace platform

@@ -68,6 +68,13 @@ class Canvas {
     void CancelPointer();
     /// Whether a press here would land on the interface rather than on the game below it.
     bool IsPointerOverRaycastTarget(glm::vec2 screenPoint) const;
+    /// Whether the pointer's next move or release reads the layout: a press is held on a
+    /// widget, a scroll view or an open list. Also true while a field is edited or a list is
+    /// open, which a layout may end. Otherwise a move or release leaves the interface as it is.
+    bool PointerReadsLayout() const {
+        return pressedId_ != 0 || scrollerId_ != 0 || pressedOption_ >= 0 || focusedId_ != 0 ||
+               openDropdownId_ != 0;
+    }
 
     /// A scripted click at the widget's centre, as a player would make it: it lands only when
     /// the widget is shown and not scrolled out of sight, is interactable when it is a
