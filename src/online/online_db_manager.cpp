@@ -18,6 +18,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
 #include "platform/ui/widget.h"
+#include "services/notification_manager.h"
 
 using platform::CrashLog;
 using platform::Log;
@@ -71,8 +72,20 @@ void OnlineDbManager::Start() {
             ownHttp_ = std::make_unique<platform::net::HttpClient>();
             http = ownHttp_.get();
         }
-        database_ = std::make_unique<platform::net::DatabaseClient>(
-            *http, platform::net::DatabaseClient::Options{config.service, dataDir, userId});
+        platform::net::DatabaseClient::Options options{config.service, dataDir, userId};
+        options.holdWrites = true;
+        std::weak_ptr<bool> alive = alive_;
+        options.onNewIdentity = [this, alive](const std::string& id) {
+            if (alive.expired()) return;
+            userId = id;
+            hasRecord_ = false;
+            knownOnlineScore_ = -1;
+            if (loggedIn_) ConfigureOnlineDb();
+        };
+        options.onSignedInAfresh = [this, alive] {
+            if (!alive.expired() && loggedIn_) ConfigureOnlineDb();
+        };
+        database_ = std::make_unique<platform::net::DatabaseClient>(*http, std::move(options));
         dbReference = database_->Root();
         http->Reach().Probe(*http, config.health);
     }
@@ -145,11 +158,15 @@ void OnlineDbManager::ConfigureOnlineDb() {
         return;
     }
     CrashLog::Append("OnlineDb: configuring the user record");
+    // Writes queued by earlier starts wait until here: sent to a record the service lacks, they
+    // would make a record of those fields alone.
     Read("", [this](const DataSnapshot& node) {
-        if (node.Exists())
+        if (node.Exists()) {
+            if (database_) database_->ReleaseWrites();
             LoadUserData();
-        else
+        } else {
             CreateRecord();
+        }
     });
 }
 
@@ -196,6 +213,8 @@ void OnlineDbManager::MergeScore(std::int64_t stored) {
         if (Hud* hud = Hud::Current())
             hud->ShowBestScore(true, gc->BestScorePrefix(false) + ConvertScoresToSplitted(merged));
     }
+    // A best made offline goes up now, not only once it is beaten again.
+    if (local > stored) SetScore(local);
     if (onProfileChanged) onProfileChanged();
 }
 
@@ -217,17 +236,21 @@ void OnlineDbManager::ApplyFlag(std::int32_t flag) {
     if (onProfileChanged) onProfileChanged();
 }
 
+// A new record starts from what the device holds: a player who played before the first online
+// start (or whose record the service lost) keeps the best, the scores and the board.
 void OnlineDbManager::CreateRecord() {
     platform::PreferenceStore& prefs = scene().Prefs();
     const std::string nickname = prefs.GetString("nick-name", "");
-    prefs.DeleteKey("PlayerBestScore");
-    prefs.DeleteKey("PlayerScore");
-    prefs.DeleteKey("PlayerAltModScore");
+    const std::int64_t best = std::max<std::int64_t>(
+        0, ParseNumber<std::int64_t>(prefs.GetString("PlayerBestScore", "0"), "best score")
+               .value_or(0));
     if (GameController* gc = GameController::Instance) gc->openInfoPopup = true;
-    knownOnlineScore_ = 0;
-    const User user(nickname, 0, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
+    knownOnlineScore_ = best;
+    Score = best;
+    const User user(nickname, best, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
                     bundleVersionCode, TimeStampText());
-    Node().SetRawJson(user.ToJson());
+    Node().SetValueFirst(nlohmann::json::parse(user.ToJson()));
+    if (database_) database_->ReleaseWrites();
     hasRecord_ = true;
     StartCoroutine(DownloadWhenRecordIsWritten());
     // default stats
@@ -280,6 +303,8 @@ void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
     platform::PreferenceStore& prefs = scene().Prefs();
     prefs.SetInt("PLAYER_GLOBAL_PLACEMENT", rank);
     PlayerGlobalPlacement = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", rank);
+    if (NotificationManager* reminders = NotificationManager::Instance)
+        reminders->RefreshWorldRank();
 }
 
 // Only a reply that arrived whole and parses replaces the cached leaderboard and the rank:

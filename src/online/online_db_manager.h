@@ -20,11 +20,12 @@ class Widget;
 class FlagDecider;
 class ProfileHandler;
 
-/// The player's record in the online record tree ("UsersV2/<userId>"): created on the first
-/// contact from a device (which clears the local scores), read back and merged on every later
-/// start, and written field by field, each write followed by "lastUpdateTime". Without network
-/// it works from the preference store and the cached leaderboard. Also holds the leaderboard
-/// state of this start.
+/// The player's record in the online record tree ("UsersV2/<userId>"): created whole on the
+/// first contact from a device (from the scores the device holds), read back and merged on
+/// every later start (a higher local best goes up), and written field by field, each write
+/// followed by "lastUpdateTime"; writes queued before the record is known wait for it. Without
+/// network it works from the preference store and the cached leaderboard. Also holds the
+/// leaderboard state of this start.
 class OnlineDbManager : public platform::Component,
                         public platform::SingleInstance<OnlineDbManager> {
   public:
