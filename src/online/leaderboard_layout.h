@@ -30,6 +30,10 @@ struct LocalPlayer {
     int flag = 183;
 };
 
+/// The name on the player's own row: the nickname, or for an empty one the fallback name, as
+/// every other row shows it.
+std::string PlayerRowName(const LocalPlayer& player);
+
 /// The rows of a reply: rows 1 to 10 ranked 1 to 10, the rows after them counting up from
 /// rank - 10 (the reply lists the player's neighbours there), the player's row marked, and one
 /// extra row for the player when the reply does not list them. Rows 73.4 apart, the content

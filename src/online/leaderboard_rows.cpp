@@ -93,7 +93,7 @@ void Leaderboard::LeaderBoardPlayerInfo() {
     const platform::PreferenceStore& prefs = scene().Prefs();
     platform::Widget& row = *LeaderBoardPlayerNameHolder;
     if (platform::Label* name = RowLabel(row, "Username_Text")) {
-        name->text = prefs.GetString("nick-name", "");
+        name->text = PlayerRowName(Player());
         name->color = kPlayerRowColor;
     }
     SetText(row, "Score_Text", prefs.GetString("PlayerBestScore", "0"));

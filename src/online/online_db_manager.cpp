@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "online/flag_decider.h"
 #include "online/flag_sprites.h"
+#include "online/name_text.h"
 #include "online/online_services.h"
 #include "online/profile_handler.h"
 #include "online/user_record.h"
@@ -399,10 +400,11 @@ void OnlineDbManager::GetVersion(std::function<void(std::int32_t)> callback) {
 
 void OnlineDbManager::GetName(std::function<void(std::string)> callback) {
     Read("name", [this, callback = std::move(callback)](const DataSnapshot& s) {
-        if (s.Exists() && s.Value().is_string()) return callback(s.Value().get<std::string>());
+        if (s.Exists() && s.Value().is_string())
+            return callback(ShowableName(s.Value().get<std::string>()));
         platform::PreferenceStore& prefs = scene().Prefs();
         if (prefs.HasKey("nick-name")) return callback(prefs.GetString("nick-name"));
-        const std::string fallback = "user_" + userId.substr(0, 6);
+        const std::string fallback = FallbackName(userId);
         prefs.SetString("nick-name", fallback);
         callback(fallback);
     });

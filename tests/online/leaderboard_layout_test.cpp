@@ -82,4 +82,39 @@ TEST(LeaderboardLayout, EmptyAndPlaceholderNamesShowTheIdAndMarkupStaysText) {
     EXPECT_EQ(l.rows[2].name, "<color=red>x</color>");
 }
 
+// A name that would cut the row (NUL), break it (a newline) or turn it around (U+202E) loses
+// those characters; a name left empty, the player's own too, shows the fallback, which takes
+// six characters of the id, never six bytes.
+TEST(LeaderboardLayout, NamesLoseWhatWouldBreakTheRowAndEmptyOnesShowTheFallback) {
+    struct Case {
+        std::string name, userId, shown;
+    };
+    const std::vector<Case> cases{
+        {std::string("a\0b", 3), "id0", "ab"},
+        {"line\nbreak\t", "id1", "linebreak"},
+        {"\u202eevil", "id2", "evil"},
+        {"\u2066\u200f\u061c", "\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00e4",
+         "user_\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2"},
+        {"", "\u65e5\u672c\u8a9e\u306e\u540d\u524d\u3067\u3059",
+         "user_\u65e5\u672c\u8a9e\u306e\u540d\u524d"},
+    };
+    LeaderboardClass reply = Reply(static_cast<int>(cases.size()), 1, "0");
+    for (size_t i = 1; i < cases.size(); ++i) {
+        reply.userList[i].name = cases[i].name;
+        reply.userList[i].userId = cases[i].userId;
+    }
+    for (const std::string& nick : {std::string(), std::string("\n\u202e")}) {
+        LocalPlayer me = Me(1);
+        me.nickName = nick;
+        me.userId = "me";
+        reply.userList[0].userId = "me";
+        const LeaderboardLayout l = LayOutLeaderboard(reply, me, "user_000000");
+        EXPECT_EQ(l.rows[0].name, "user_me") << "the player's own empty name";
+        for (size_t i = 1; i < cases.size(); ++i) EXPECT_EQ(l.rows[i].name, cases[i].shown) << i;
+    }
+    LeaderboardClass first = Reply(1, 1);
+    first.userList[0].name = cases[0].name;
+    EXPECT_EQ(LayOutLeaderboard(first, Me(5), "user_000000").rows[0].name, cases[0].shown);
+}
+
 }  // namespace

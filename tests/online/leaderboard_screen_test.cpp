@@ -180,7 +180,7 @@ TEST_F(LeaderboardScreen, TwoDevicesSeeEachOtherAndAnEmptyNameShowsAsTheFallback
     };
     const std::string adaFallback = "user_" + ada.substr(0, 6);
     for (const View& v :
-         {View{"bea", bea, {adaFallback, "Bea"}, 1}, View{"ada", ada, {"", "Bea"}, 0}}) {
+         {View{"bea", bea, {adaFallback, "Bea"}, 1}, View{"ada", ada, {adaFallback, "Bea"}, 0}}) {
         SCOPED_TRACE(v.device);
         UseDevice(v.device);
         Start();

@@ -233,8 +233,7 @@ TEST_F(NotificationManagerTest, ThePendingWorldRankReminderTakesTheRankThatArriv
     ASSERT_NE(OnlineDbManager::Instance, nullptr);
     OnlineDbManager::Instance->SetGlobalPlacement(42);
     const ScheduledEntry later = Entry(2000);
-    EXPECT_NE(later.notification.text.find("is 42."), std::string::npos)
-        << later.notification.text;
+    EXPECT_NE(later.notification.text.find("is 42."), std::string::npos) << later.notification.text;
     EXPECT_EQ(later.notification.fireTime, atStart.notification.fireTime);
     EXPECT_EQ(later.Status(), NotificationStatus::Scheduled);
 }
