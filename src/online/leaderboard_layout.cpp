@@ -48,11 +48,23 @@ LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPl
         return r.row->userId == player.userId;
     });
     const int count = static_cast<int>(list.size());
-    out.contentHeight = static_cast<float>(count + (hasId ? 0 : 1)) * kRowHeight;
-    float y = static_cast<float>((count * 75) / 2 - 45);
+    int gaps = 0;
+    for (int i = 1; i < count; ++i) gaps += list[i].rank > list[i - 1].rank + 1;
+    const int entries = count + gaps;
+    out.contentHeight = static_cast<float>(entries + (hasId ? 0 : 1)) * kRowHeight;
+    float y = static_cast<float>((entries * 75) / 2 - 45);
     for (int i = 0; i < count; ++i) {
         const UserList& row = *list[i].row;
         const int c = list[i].rank;
+        if (i > 0 && c > list[i - 1].rank + 1) {
+            // the ranks between the top ten and the player's neighbours are not listed
+            LeaderboardRowView gap;
+            gap.isGap = true;
+            gap.rank = "\u2026";
+            gap.y = y;
+            out.rows.push_back(gap);
+            y -= kRowSpacing;
+        }
         LeaderboardRowView view;
         const std::string name = ShowableName(row.name);
         view.name = (name.empty() || name == placeholderName) ? FallbackName(row.userId) : name;

@@ -283,21 +283,29 @@ void OnlineDbManager::LoadOfflineData() {
     Rank = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", 0);
     if (profileHandler) profileHandler->UpdateNickName();
     if (onProfileChanged) onProfileChanged();
-    std::optional<LeaderboardClass> cached;
-    if (prefs.HasKey("PreviousLeaderBoardData")) {
-        std::string error;
-        cached = ParseLeaderboard(prefs.GetString("PreviousLeaderBoardData"), error);
-        if (!cached) Log::Error("Cached leaderboard is damaged: " + error);
-    }
-    if (cached) {
-        LeaderboardDatas = std::move(cached);
-        Rank = std::max(LeaderboardDatas->index, 0);
-        SetGlobalPlacement(Rank);
+    if (TakeKeptRanking()) {
         if (onLeaderboardData) onLeaderboardData();
     } else if (internetMessage) {
         internetMessage->SetActive(true);
     }
     CrashLog::Append("OnlineDb: offline data loaded");
+}
+
+bool OnlineDbManager::TakeKeptRanking() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (!prefs.HasKey("PreviousLeaderBoardData")) return false;
+    std::string error;
+    std::optional<LeaderboardClass> kept =
+        ParseLeaderboard(prefs.GetString("PreviousLeaderBoardData"), error);
+    if (!kept) {
+        Log::Error("Cached leaderboard is damaged: " + error);
+        return false;
+    }
+    LeaderboardDatas = std::move(kept);
+    rankingKept_ = true;
+    Rank = std::max(LeaderboardDatas->index, 0);
+    SetGlobalPlacement(Rank);
+    return true;
 }
 
 void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
@@ -313,6 +321,7 @@ void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
 void OnlineDbManager::StartLeaderboardDownload() {
     if (!http || config.leaderboard.empty()) return;
     jsonRequestDone_ = false;
+    downloadFailed_ = false;
     const std::string url =
         config.leaderboard + "getUserRankV2/" + platform::net::PercentEncode(userId);
     std::weak_ptr<bool> alive = alive_;
@@ -322,6 +331,10 @@ void OnlineDbManager::StartLeaderboardDownload() {
         if (r.outcome != HttpOutcome::Success) {
             CrashLog::Append(platform::net::OutcomeName(r.outcome));
             Log::Warning("Couldn't get url web result");
+            // the ranking kept from an earlier download shows instead, marked as such
+            downloadFailed_ = true;
+            if (!LeaderboardDatas && !TakeKeptRanking() && internetMessage)
+                internetMessage->SetActive(true);
         } else {
             std::string error;
             std::optional<LeaderboardClass> parsed = ParseLeaderboard(r.body, error);
@@ -331,6 +344,7 @@ void OnlineDbManager::StartLeaderboardDownload() {
             }
             Log::Info("get url web result succeded");
             LeaderboardDatas = std::move(parsed);
+            rankingKept_ = false;
             platform::PreferenceStore& prefs = scene().Prefs();
             prefs.SetString("PreviousLeaderBoardData", r.body);
             prefs.SetString("LeaderBoardDataTime", LocalDateTimeText());

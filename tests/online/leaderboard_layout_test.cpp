@@ -28,15 +28,20 @@ LocalPlayer Me(int rank) {
 
 TEST(LeaderboardLayout, RowsAfterTheTenthCountUpToThePlayersRank) {
     const LeaderboardLayout l = LayOutLeaderboard(Reply(21, 57, "20"), Me(57), "user_000000");
-    ASSERT_EQ(l.rows.size(), 21u);
+    ASSERT_EQ(l.rows.size(), 22u) << "21 rows and the gap between rank 10 and rank 47";
     for (int i = 0; i < 10; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(i + 1));
-    for (int i = 10; i < 21; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(37 + i));
-    EXPECT_TRUE(l.rows[20].isPlayer);
-    EXPECT_EQ(l.rows[20].name, "Me");
+    EXPECT_TRUE(l.rows[10].isGap);
+    EXPECT_EQ(l.rows[10].rank, "\u2026");
+    EXPECT_FALSE(l.rows[10].isPlayer);
+    for (int i = 11; i < 22; ++i) EXPECT_EQ(l.rows[i].rank, std::to_string(36 + i));
+    EXPECT_TRUE(l.rows[21].isPlayer);
+    EXPECT_EQ(l.rows[21].name, "Me");
     EXPECT_EQ(std::count_if(l.rows.begin(), l.rows.end(), [](auto& r) { return r.isPlayer; }), 1);
-    EXPECT_FLOAT_EQ(l.contentHeight, 21 * 74.2f);
-    EXPECT_FLOAT_EQ(l.rows[0].y, float((21 * 75) / 2 - 45));  // 742, the integer division
-    EXPECT_FLOAT_EQ(l.rows[1].y, 742.0f - 73.4f);
+    EXPECT_EQ(std::count_if(l.rows.begin(), l.rows.end(), [](auto& r) { return r.isGap; }), 1);
+    EXPECT_FLOAT_EQ(l.contentHeight, 22 * 74.2f);
+    EXPECT_FLOAT_EQ(l.rows[0].y, float((22 * 75) / 2 - 45));  // 780, the integer division
+    EXPECT_FLOAT_EQ(l.rows[1].y, 780.0f - 73.4f);
+    EXPECT_NEAR(l.rows[11].y, 780.0f - 11 * 73.4f, 0.01f) << "the gap takes one row's place";
     EXPECT_EQ(l.rows[0].score, "21.000");
 }
 

@@ -15,11 +15,15 @@ namespace platform::test_support {
 
 /// A TCP proxy on 127.0.0.1 in front of a server: it passes everything through, except that
 /// the answers to the first `drops` requests whose text holds `marker` never come back: the
-/// server has done the work, and the client sees its connection close.
+/// server has done the work, and the client sees its connection close. With a canned answer
+/// those requests never reach the server and get that answer instead (a failing service).
 class AnswerDroppingProxy {
   public:
-    AnswerDroppingProxy(int upstreamPort, std::string marker, int drops)
-        : upstream_(upstreamPort), marker_(std::move(marker)), drops_(drops) {
+    AnswerDroppingProxy(int upstreamPort, std::string marker, int drops, std::string canned = {})
+        : upstream_(upstreamPort),
+          marker_(std::move(marker)),
+          drops_(drops),
+          canned_(std::move(canned)) {
         listen_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr = Loopback(0);
         bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -99,6 +103,11 @@ class AnswerDroppingProxy {
         if (n <= 0) return p.Close();
         if (drops_ > 0 && std::string(buffer, size_t(n)).find(marker_) != std::string::npos) {
             --drops_;
+            if (!canned_.empty()) {
+                send(p.client, canned_.data(), canned_.size(), MSG_NOSIGNAL);
+                ++dropped_;
+                return p.Close();
+            }
             p.dropNextAnswer = true;
         }
         send(p.server, buffer, size_t(n), MSG_NOSIGNAL);
@@ -117,6 +126,7 @@ class AnswerDroppingProxy {
     int upstream_;
     std::string marker_;
     int drops_;
+    std::string canned_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
