@@ -218,6 +218,10 @@ StoreFile::~StoreFile() {
     sqlite3_close_v2(db_);
 }
 
+void StoreFile::KeepLogOnClose() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 bool StoreFile::PrepareWrites() {
     if (put_) return true;
     if (Exec(db_, kCreateTable) != SQLITE_OK) return false;

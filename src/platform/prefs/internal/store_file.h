@@ -74,6 +74,10 @@ class StoreFile {
     /// Checks the file's pages and its table's shape and reads every row that still reads.
     FileContents Read();
 
+    /// Closing leaves the write-ahead log as it is instead of folding it into the file: a
+    /// damaged log is kept aside whole.
+    void KeepLogOnClose();
+
     /// Writes the changes in one transaction. With `sync` the commit, and every one before it,
     /// is on the disk when this returns. `error` tells why when it is not Written.
     WriteResult Write(const ChangeSet& changes, bool sync, std::string& error);
@@ -90,6 +94,11 @@ class StoreFile {
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
 };
+
+/// Adds the rows that the pages of the file at path still hold, read without SQLite (for a file
+/// it refuses, or one whose damage stopped its reading), whose keys `out` does not hold yet.
+/// Returns how many it added.
+int AddRowsFromPages(const std::string& path, FileContents& out);
 
 /// Writes rows into a fresh store that takes path's place; the file at path, with its side
 /// files, is kept as a numbered damaged copy. Returns that copy's name, or empty on failure
