@@ -209,8 +209,8 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
                       std::to_string(queue.Size()));
         queue.Clear();
         if (options.holdWrites) writesHeld = true;
+        Register();  // first: reads the caller makes for the new id wait for it
         if (options.onNewIdentity) options.onNewIdentity(userId);
-        Register();
     }
 
     void Forgotten() {
@@ -302,7 +302,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
     }
 
     void Read(const std::vector<std::string>& keys, const DbTaskPtr& task) {
-        if (state == SignIn::Pending && registering) {
+        if (state == SignIn::Pending && !userId.empty()) {
             waitingReads.emplace_back(keys, task);
             return;
         }

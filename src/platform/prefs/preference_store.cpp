@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -150,6 +152,11 @@ void Report(const std::string& line) {
     CrashLog::Append(line);
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::uintmax_t SizeOf(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -158,8 +165,8 @@ std::uintmax_t SizeOf(const std::string& path) {
 
 }  // namespace
 
-// A store file that is there but empty held a game once (the store writes its header at
-// once): the game starts afresh, says so, and keeps the empty file aside.
+// A store file that is there but empty held a game once (the store makes its files whole,
+// never empty): the game starts afresh, says so, and keeps the empty file aside.
 bool PreferenceStore::Impl::SetAsideAnEmptyFile() {
     std::error_code ec;
     if (path == ":memory:" || !std::filesystem::exists(path, ec) || SizeOf(path) != 0 ||
@@ -178,6 +185,7 @@ void PreferenceStore::Impl::Open() {
     WaitForOtherWriters(path);
     FinishInterruptedSalvage(path);
     RepairSideFiles(path);
+    if (path != ":memory:" && !std::filesystem::exists(path)) CreateStoreFile(path);
     SetAsideAnEmptyFile();
     // looked at before SQLite opens the log: it drops a damaged end without a word
     const std::string logDamage = path == ":memory:" ? std::string() : WalDamage(path + "-wal");
@@ -197,7 +205,12 @@ void PreferenceStore::Impl::Open() {
     // Rows SQLite could not reach (a file cut short, a page it needs first) may still be whole
     // in the file's pages.
     if (!contents.damage.empty() && path != ":memory:") {
-        if (const int found = AddRowsFromPages(path, contents); found > 0)
+        const std::string bytes = FileBytes(path);
+        int found = AddRowsFromPages(bytes, contents);
+        // the commits after a damaged frame of the log, as far as their own frames check out
+        if (!logDamage.empty())
+            found += AddRowsFromPages(PagesWithCommitsOf(bytes, path + "-wal"), contents, true);
+        if (found > 0)
             Log::Info("Preferences at " + path + ": " + Count(found, "row") +
                       " read from the file's pages directly");
     }

@@ -53,6 +53,7 @@ class DamageTest : public FileStoreTest {
         // copied while the store is open: the file and its log as they stand on the disk
         std::filesystem::copy_file(live, path_);
         std::filesystem::copy_file(live + "-wal", path_ + "-wal");
+        std::filesystem::copy_file(live + "-shm", path_ + "-shm");
         return std::filesystem::file_size(path_ + "-wal");
     }
 };
@@ -70,14 +71,16 @@ TEST_F(DamageTest, AnEmptyFileIsSaidAndKeptAside) {
 }
 
 // SQLite stops at the first frame of the log that does not check out: without a word, the
-// later commits would be gone and the save rolled back.
+// later commits would be gone and the save rolled back. A damaged frame costs only its own
+// commit: those after it are read from their own frames; a cut loses what was cut off.
 TEST_F(DamageTest, ALogDamagedOrCutInsideIsSaidAndKeptAside) {
     struct Case {
         const char* what;
         const char* said;
+        bool laterCommitsBack;
     };
-    for (const Case c : {Case{"a damaged frame", "write-ahead log is damaged after"},
-                         Case{"cut inside a frame", "write-ahead log is cut inside a frame"}}) {
+    for (const Case c : {Case{"a damaged frame", "write-ahead log is damaged after", true},
+                         Case{"cut inside a frame", "write-ahead log is cut after", false}}) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(folder_.Path());
         std::filesystem::create_directories(folder_.Path());
@@ -86,20 +89,28 @@ TEST_F(DamageTest, ALogDamagedOrCutInsideIsSaidAndKeptAside) {
         ASSERT_GE(frames, 30u);
         std::string log = ReadBytes(path_ + "-wal");
         const size_t middle = kWalHeader + (frames / 2) * kFrame;
-        if (std::string(c.what) == "a damaged frame")
+        if (c.laterCommitsBack)
             log[middle + 24 + 1000] ^= 0x5a;
         else
             log.resize(middle + 24 + 1000);
         WriteBytes(path_ + "-wal", log);
 
-        PreferenceStore store(path_);
-        ExpectSaid(c.said);
-        const int score = store.GetInt("score", -1);
-        EXPECT_GE(score, 1) << "the whole commits before the damage are kept";
-        EXPECT_LT(score, 30);
-        EXPECT_EQ(store.GetString("name"), "Ada");
-        EXPECT_TRUE(Exists(path_ + ".damaged.1"));
-        EXPECT_TRUE(Exists(path_ + ".damaged.1-wal")) << "the damaged log is kept too";
+        {
+            PreferenceStore store(path_);
+            ExpectSaid(c.said);
+            const int score = store.GetInt("score", -1);
+            if (c.laterCommitsBack) {
+                EXPECT_EQ(score, 30);
+            } else {
+                EXPECT_GE(score, 1) << "the whole commits before the cut are kept";
+                EXPECT_LT(score, 30);
+            }
+            EXPECT_EQ(store.GetString("name"), "Ada");
+            EXPECT_TRUE(Exists(path_ + ".damaged.1"));
+            EXPECT_TRUE(Exists(path_ + ".damaged.1-wal")) << "the damaged log is kept too";
+        }
+        EXPECT_EQ(PreferenceStore(path_).GetString("name"), "Ada") << "in the fresh store";
+        EXPECT_FALSE(Exists(path_ + ".damaged.2"));
     }
 }
 

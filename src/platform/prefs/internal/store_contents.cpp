@@ -4,8 +4,7 @@
 #include <sqlite3.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,13 +184,11 @@ void Bind(sqlite3_stmt* s, int index, const PageValue& v) {
 
 }  // namespace
 
-int AddRowsFromPages(const std::string& path, FileContents& out) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+int AddRowsFromPages(const std::string& bytes, FileContents& out, bool newer) {
     const std::vector<PageRow> found = ReadRowsFromPages(bytes);
     if (found.empty()) return 0;
-    std::set<std::string> seen;
-    for (const StoredRow& row : out.rows) seen.insert(row.key);
+    std::map<std::string, size_t> seen;  // key -> its row in out
+    for (size_t i = 0; i < out.rows.size(); ++i) seen.emplace(out.rows[i].key, i);
     // SQLite values are made by selecting what is bound, on a connection of their own.
     sqlite3* raw = nullptr;
     if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
@@ -208,7 +205,8 @@ int AddRowsFromPages(const std::string& path, FileContents& out) {
             ++out.keylessRows;
             continue;
         }
-        if (!seen.insert(found_row.key).second) continue;
+        const auto known = seen.find(found_row.key);
+        if (known != seen.end() && !newer) continue;
         Bind(select, 1, found_row.kind);
         Bind(select, 2, found_row.value);
         if (sqlite3_step(select) == SQLITE_ROW) {
@@ -216,8 +214,14 @@ int AddRowsFromPages(const std::string& path, FileContents& out) {
                           SqliteValue(sqlite3_value_dup(sqlite3_column_value(select, 0))),
                           SqliteValue(sqlite3_value_dup(sqlite3_column_value(select, 1)))};
             if (row.kind && row.value) {
-                out.values.push_back(Decode(row));
-                out.rows.push_back(std::move(row));
+                if (known != seen.end()) {
+                    out.values[known->second] = Decode(row);
+                    out.rows[known->second] = std::move(row);
+                } else {
+                    seen.emplace(row.key, out.rows.size());
+                    out.values.push_back(Decode(row));
+                    out.rows.push_back(std::move(row));
+                }
                 ++added;
             }
         }

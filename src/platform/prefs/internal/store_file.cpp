@@ -296,6 +296,18 @@ WriteResult StoreFile::Write(const ChangeSet& changes, bool sync, std::string& e
     return result;
 }
 
+bool CreateStoreFile(const std::string& path) {
+    const std::string making = path + ".creating";
+    std::string error;
+    if (!WriteFreshStore(making, {}, error)) return false;
+    if (::rename(making.c_str(), path.c_str()) != 0) {
+        ::unlink(making.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
 std::string SalvageInto(const std::string& path, const std::vector<StoredRow>& rows,
                         std::string& error) {
     // Written under a temporary name and only then named as the salvaged store, so that a

@@ -95,10 +95,16 @@ class StoreFile {
     sqlite3_stmt* eraseAll_ = nullptr;
 };
 
-/// Adds the rows that the pages of the file at path still hold, read without SQLite (for a file
-/// it refuses, or one whose damage stopped its reading), whose keys `out` does not hold yet.
-/// Returns how many it added.
-int AddRowsFromPages(const std::string& path, FileContents& out);
+/// Adds the rows that the pages of a store file (its bytes) still hold, read without SQLite
+/// (for a file it refuses, or one whose damage stopped its reading): rows whose keys `out`
+/// does not hold yet, and with `newer` (pages the log's later commits left) in place of the
+/// rows it holds. Returns how many rows it added or replaced.
+int AddRowsFromPages(const std::string& bytes, FileContents& out, bool newer = false);
+
+/// Makes an empty store at path, whole or not at all: written under another name and renamed
+/// into place, so that a kill never leaves an empty file (an empty file is then damage).
+/// False when it cannot (path is left as it was).
+bool CreateStoreFile(const std::string& path);
 
 /// Writes rows into a fresh store that takes path's place; the file at path, with its side
 /// files, is kept as a numbered damaged copy. Returns that copy's name, or empty on failure
