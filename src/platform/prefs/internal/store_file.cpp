@@ -300,6 +300,9 @@ bool CreateStoreFile(const std::string& path) {
     const std::string making = path + ".creating";
     std::string error;
     if (!WriteFreshStore(making, {}, error)) return false;
+    // A log or index left beside a file that is gone belongs to no store: SQLite would replay
+    // that log into the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
     if (::rename(making.c_str(), path.c_str()) != 0) {
         ::unlink(making.c_str());
         return false;
