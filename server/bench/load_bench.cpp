@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<server_test::RedisProcess> redis;
     std::vector<std::string> args{"--write-rate",
                                   "0",
+                                  "--read-rate",
+                                  "0",
+                                  "--max-connections-per-address",
+                                  "4096",
                                   "--no-access-log",
                                   "--max-connections",
                                   "4096",

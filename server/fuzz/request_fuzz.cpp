@@ -28,7 +28,8 @@ struct World {
     server::RemoteConfig config{""};
     server::GeoIp geo{CUBE_SERVER_TEST_DATA "/geoip", CUBE_SERVER_TEST_DATA "/geoip6"};
     server::RateLimiter limit{0, 0};
-    server::Router router{{store, config, geo, limit, true, [] { return int64_t(1700000000000); }}};
+    server::Router router{
+        {store, config, geo, limit, limit, true, [] { return int64_t(1700000000000); }}};
     World() { store.Register("fuzz", server::HashSecret(kSecret)); }
 };
 

@@ -1,5 +1,6 @@
 #include "device_auth.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include <openssl/crypto.h>
@@ -34,6 +35,13 @@ std::string NewSecret() {
     unsigned char bytes[32];
     if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
     return ToHex(bytes, sizeof bytes);
+}
+
+bool IsDeviceSecret(std::string_view secret) {
+    if (secret.size() != 64) return false;
+    for (const char c : secret)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 std::string HashSecret(std::string_view secret) {

@@ -9,6 +9,9 @@ namespace server {
 /// A fresh random 256-bit secret as 64 lowercase hex digits.
 std::string NewSecret();
 
+/// True for a secret a device may bring of its own: 64 hex digits, 256 bits.
+bool IsDeviceSecret(std::string_view secret);
+
 /// What the store keeps of a secret: its SHA-256 as hex. A secret of 256 random bits needs no
 /// slow hash; the point is that a copy of the store proves nothing.
 std::string HashSecret(std::string_view secret);

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -40,6 +41,25 @@ struct Shared {
     const Router& router;
     std::atomic<bool> draining{false};
     std::atomic<size_t> connections{0};
+    std::mutex perAddressMutex;
+    std::unordered_map<std::string, size_t> perAddress;  // open connections by peer address
+
+    /// Takes a place for one more connection from address; false when it has none left.
+    bool TakePlace(const std::string& address) {
+        const size_t cap = options.maxConnectionsPerAddress;
+        if (cap == 0) return true;
+        std::lock_guard lock(perAddressMutex);
+        size_t& held = perAddress[address];
+        if (held >= cap) return false;
+        ++held;
+        return true;
+    }
+    void GivePlaceBack(const std::string& address) {
+        if (options.maxConnectionsPerAddress == 0) return;
+        std::lock_guard lock(perAddressMutex);
+        const auto it = perAddress.find(address);
+        if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
+    }
     std::mutex sessionsMutex;
     std::set<std::shared_ptr<void>> sessions;  // kept only to reach them when draining
 };
@@ -59,13 +79,14 @@ void WriteAccessLog(const Request& request, int status, size_t bytes, Clock::tim
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
   public:
-    Session(Stream stream, Shared& shared) : stream_(std::move(stream)), shared_(shared) {}
-    ~Session() { --shared_.connections; }
+    Session(Stream stream, Shared& shared, std::string peer)
+        : stream_(std::move(stream)), shared_(shared), peer_(std::move(peer)) {}
+    ~Session() {
+        shared_.GivePlaceBack(peer_);
+        --shared_.connections;
+    }
 
     void Start() {
-        beast::error_code ec;
-        const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
-        peer_ = ec ? std::string("unknown") : remote.address().to_string();
         if constexpr (kTls) {
             beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
             stream_.async_handshake(ssl::stream_base::server,
@@ -198,7 +219,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
           signals(io, SIGTERM, SIGINT),
           hangup(io, SIGHUP),
           drainTimer(io),
-          shared{options, r, {}, {}, {}, {}},
+          shared{options, r, {}, {}, {}, {}, {}, {}},
           onReload(std::move(reload)) {}
 
     ServerOptions options;
@@ -209,6 +230,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::optional<ssl::context> tls;
     Shared shared;
     std::function<void()> onReload;
+    std::atomic<uint64_t> refusedForAddress{0};
 
     void Accept() {
         acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](
@@ -223,10 +245,19 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     }
 
     void Admit(tcp::socket socket) {
+        beast::error_code ec;
+        const auto remote = socket.remote_endpoint(ec);
+        const std::string peer = ec ? std::string("unknown") : remote.address().to_string();
         if (shared.connections.load() >= options.maxConnections) {
             LogLine("http", "connection cap reached; a new connection is closed");
-            beast::error_code ignored;
-            socket.close(ignored);
+            socket.close(ec);
+            return;
+        }
+        if (!shared.TakePlace(peer)) {
+            // Logged once per burst is enough; a flood would otherwise fill the log.
+            if (refusedForAddress++ % 1000 == 0)
+                LogLine("http", "one address holds its most connections; a new one is closed");
+            socket.close(ec);
             return;
         }
         ++shared.connections;
@@ -235,12 +266,12 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
         if (tls) {
             auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
                 beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls),
-                shared);
+                shared, peer);
             session = s;
             start = [s] { s->Start(); };
         } else {
             auto s = std::make_shared<Session<beast::tcp_stream>>(
-                beast::tcp_stream(std::move(socket)), shared);
+                beast::tcp_stream(std::move(socket)), shared, peer);
             session = s;
             start = [s] { s->Start(); };
         }

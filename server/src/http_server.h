@@ -20,6 +20,9 @@ struct ServerOptions {
     /// (also the keep-alive idle limit): a slow client cannot hold a connection.
     std::chrono::milliseconds readTimeout{10000};
     size_t maxConnections = 1024;
+    /// Connections one peer address may hold at once (0: no cap), so that one client holding
+    /// many slow connections cannot take the room everyone else needs.
+    size_t maxConnectionsPerAddress = 64;
     std::string certFile, keyFile;  ///< both set: TLS
     bool accessLog = true;
     std::chrono::milliseconds drainTimeout{10000};

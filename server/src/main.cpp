@@ -32,10 +32,17 @@ constexpr const char* kUsage = R"(usage: cube-toss-server [options]
   --trust-proxy           /ip answers the last X-Forwarded-For address
   --threads N             request threads (default 8)
   --max-connections N     connections served at once (default 1024)
+  --max-connections-per-address N
+                          connections one client address may hold (default 64; not applied
+                          with --trust-proxy, where every connection comes from the proxy)
   --max-body BYTES        largest request body (default 16384)
   --read-timeout-ms N     a whole request must arrive within this (default 10000)
   --write-rate N          writes a second per client address (default 20; 0 = no limit)
   --write-burst N         burst of writes per address (default 60)
+  --read-rate N           record and leaderboard reads a second per address (default 50; 0 = no limit)
+  --read-burst N          burst of reads per address (default 200)
+  --redis-timeout-ms N    longest wait for one Redis call (default 300); past it the request
+                          answers 503 and Redis is given a second before it is tried again
   --no-access-log         do not log one line per request
   --version               print the version and exit
 )";
@@ -50,6 +57,8 @@ struct Settings {
     std::string geoip6 = "/usr/share/tor/geoip6";
     bool trustProxy = false;
     double writeRate = 20, writeBurst = 60;
+    double readRate = 50, readBurst = 200;
+    int redisTimeoutMs = 300;
 };
 
 [[noreturn]] void Fail(const std::string& text) {
@@ -100,6 +109,14 @@ Settings Parse(int argc, char** argv) {
             s.http.threads = std::max(1L, Number(a, value()));
         else if (a == "--max-connections")
             s.http.maxConnections = Number(a, value());
+        else if (a == "--max-connections-per-address")
+            s.http.maxConnectionsPerAddress = Number(a, value());
+        else if (a == "--read-rate")
+            s.readRate = Number(a, value());
+        else if (a == "--read-burst")
+            s.readBurst = Number(a, value());
+        else if (a == "--redis-timeout-ms")
+            s.redisTimeoutMs = std::max(1L, Number(a, value()));
         else if (a == "--max-body")
             s.http.maxBodyBytes = Number(a, value());
         else if (a == "--read-timeout-ms")
@@ -120,6 +137,7 @@ Settings Parse(int argc, char** argv) {
             Fail("unknown option " + a);
     }
     if (s.http.certFile.empty() != s.http.keyFile.empty()) Fail("--cert and --key go together");
+    if (s.trustProxy) s.http.maxConnectionsPerAddress = 0;
     return s;
 }
 
@@ -128,7 +146,8 @@ std::unique_ptr<server::Store> OpenStore(const Settings& s) {
         const size_t colon = s.redis.rfind(':');
         if (colon == std::string::npos) Fail("--redis needs HOST:PORT");
         const int port = static_cast<int>(Number("--redis", s.redis.c_str() + colon + 1));
-        return std::make_unique<server::RedisStore>(s.redis.substr(0, colon), port);
+        return std::make_unique<server::RedisStore>(s.redis.substr(0, colon), port,
+                                                    std::chrono::milliseconds(s.redisTimeoutMs));
     }
     std::filesystem::create_directories(s.dataDir);
     return std::make_unique<server::SqliteStore>(s.dataDir + "/records.sqlite", s.sync);
@@ -148,7 +167,9 @@ int main(int argc, char** argv) {
         server::RemoteConfig config(settings.config);
         const server::GeoIp geo(settings.geoip, settings.geoip6);
         server::RateLimiter writeLimit(settings.writeRate, settings.writeBurst);
-        const server::Router router({*store, config, geo, writeLimit, settings.trustProxy, &NowMs});
+        server::RateLimiter readLimit(settings.readRate, settings.readBurst);
+        const server::Router router(
+            {*store, config, geo, writeLimit, readLimit, settings.trustProxy, &NowMs});
         server::HttpServer http(settings.http, router, [&config] { config.Reload(); });
         const char* scheme = settings.http.certFile.empty() ? "http" : "https";
         std::printf("listening on %s://%s:%u (%s store, %zu address ranges)\n", scheme,

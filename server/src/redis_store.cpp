@@ -1,5 +1,6 @@
 #include "redis_store.h"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -51,21 +52,39 @@ return {index, withRecords(top), withRecords(near)}
 }  // namespace
 
 struct RedisStore::Impl {
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kRestAfterFailure{1};
+
     std::string host;
     int port;
+    std::chrono::milliseconds timeout;
     std::mutex poolMutex;
     std::vector<redisContext*> idle;
+    /// Until when calls fail at once, in steady-clock ticks: Redis did not answer in time.
+    std::atomic<Clock::rep> restUntil{0};
+
+    timeval Timeval() const {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(timeout).count();
+        return timeval{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+    }
+
+    void ThrowIfResting() const {
+        if (Clock::now().time_since_epoch().count() < restUntil.load())
+            throw std::runtime_error("Redis did not answer a moment ago; not waiting for it now");
+    }
+    void Rest() { restUntil = (Clock::now() + kRestAfterFailure).time_since_epoch().count(); }
 
     redisContext* Connect() {
-        timeval timeout{2, 0};
-        redisContext* c = redisConnectWithTimeout(host.c_str(), port, timeout);
+        ThrowIfResting();
+        redisContext* c = redisConnectWithTimeout(host.c_str(), port, Timeval());
         if (!c || c->err) {
             const std::string why = c ? c->errstr : "out of memory";
             if (c) redisFree(c);
+            Rest();
             throw std::runtime_error("cannot reach Redis at " + host + ":" + std::to_string(port) +
                                      ": " + why);
         }
-        redisSetTimeout(c, timeout);
+        redisSetTimeout(c, Timeval());
         return c;
     }
 
@@ -92,6 +111,7 @@ struct RedisStore::Impl {
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         redisContext* get() {
+            impl_.ThrowIfResting();
             // Connects outside the pool's lock: a slow Redis must not hold every thread.
             if (!c_) c_ = impl_.Connect();
             return c_;
@@ -103,7 +123,8 @@ struct RedisStore::Impl {
         redisContext* c_ = nullptr;
     };
 
-    static Reply Command(redisContext* c, const std::vector<std::string>& args) {
+    Reply Command(redisContext* c, const std::vector<std::string>& args) {
+        ThrowIfResting();
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
         for (const auto& a : args) {
@@ -112,7 +133,10 @@ struct RedisStore::Impl {
         }
         Reply r(static_cast<redisReply*>(
             redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data())));
-        if (!r) throw std::runtime_error(std::string("Redis: ") + c->errstr);
+        if (!r) {
+            Rest();  // a timeout or a lost connection: the next calls need not wait for it too
+            throw std::runtime_error(std::string("Redis: ") + c->errstr);
+        }
         if (r->type == REDIS_REPLY_ERROR)
             throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
         return r;
@@ -138,9 +162,10 @@ struct RedisStore::Impl {
     }
 };
 
-RedisStore::RedisStore(const std::string& host, int port) : impl_(new Impl{host, port, {}, {}}) {
+RedisStore::RedisStore(const std::string& host, int port, std::chrono::milliseconds timeout)
+    : impl_(new Impl{host, port, timeout, {}, {}, {}}) {
     Impl::Lease lease(*impl_);
-    Impl::Command(lease.get(), {"PING"});
+    impl_->Command(lease.get(), {"PING"});
 }
 
 RedisStore::~RedisStore() {
@@ -149,20 +174,20 @@ RedisStore::~RedisStore() {
 
 bool RedisStore::Register(const std::string& id, const std::string& secretHash) {
     Impl::Lease lease(*impl_);
-    const Reply r = Impl::Command(lease.get(), {"SET", kDevice + id, secretHash, "NX"});
+    const Reply r = impl_->Command(lease.get(), {"SET", kDevice + id, secretHash, "NX"});
     return r->type == REDIS_REPLY_STATUS;
 }
 
 std::optional<std::string> RedisStore::SecretHash(const std::string& id) {
     Impl::Lease lease(*impl_);
-    const Reply r = Impl::Command(lease.get(), {"GET", kDevice + id});
+    const Reply r = impl_->Command(lease.get(), {"GET", kDevice + id});
     if (r->type != REDIS_REPLY_STRING) return std::nullopt;
     return std::string(r->str, r->len);
 }
 
 std::optional<json> RedisStore::Record(const std::string& id) {
     Impl::Lease lease(*impl_);
-    const Reply r = Impl::Command(lease.get(), {"GET", kRecord + id});
+    const Reply r = impl_->Command(lease.get(), {"GET", kRecord + id});
     if (r->type != REDIS_REPLY_STRING) return std::nullopt;
     return Impl::ParseRecord(id, r->str, r->len);
 }
@@ -174,28 +199,28 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
     // Optimistic: another process's write to the same record between WATCH and EXEC makes
     // EXEC fail, and the change is worked out again from the new record.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        Impl::Command(c, {"WATCH", key});
-        const Reply got = Impl::Command(c, {"GET", key});
+        impl_->Command(c, {"WATCH", key});
+        const Reply got = impl_->Command(c, {"GET", key});
         std::optional<json> current;
         if (got->type == REDIS_REPLY_STRING) current = Impl::ParseRecord(id, got->str, got->len);
         WriteResult result = change(current);
         if (result.errorStatus) {
-            Impl::Command(c, {"UNWATCH"});
+            impl_->Command(c, {"UNWATCH"});
             return result;
         }
-        Impl::Command(c, {"MULTI"});
+        impl_->Command(c, {"MULTI"});
         if (current)
-            Impl::Command(c, {"ZREM", kRank, RankKey::Of(id, RankFieldsOf(*current)).Encoded()});
+            impl_->Command(c, {"ZREM", kRank, RankKey::Of(id, RankFieldsOf(*current)).Encoded()});
         if (result.record) {
             const std::string member = RankKey::Of(id, RankFieldsOf(*result.record)).Encoded();
-            Impl::Command(c, {"SET", key, result.record->dump()});
-            Impl::Command(c, {"ZADD", kRank, "0", member});
-            Impl::Command(c, {"HSET", kRankKey, id, member});
+            impl_->Command(c, {"SET", key, result.record->dump()});
+            impl_->Command(c, {"ZADD", kRank, "0", member});
+            impl_->Command(c, {"HSET", kRankKey, id, member});
         } else {
-            Impl::Command(c, {"DEL", key});
-            Impl::Command(c, {"HDEL", kRankKey, id});
+            impl_->Command(c, {"DEL", key});
+            impl_->Command(c, {"HDEL", kRankKey, id});
         }
-        const Reply done = Impl::Command(c, {"EXEC"});
+        const Reply done = impl_->Command(c, {"EXEC"});
         if (done->type == REDIS_REPLY_ARRAY) return result;
     }
     return {std::nullopt, 503, "the record is changing too often; try again"};
@@ -203,8 +228,8 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
 
 Standing RedisStore::Leaderboard(const std::string& id) {
     Impl::Lease lease(*impl_);
-    const Reply r =
-        Impl::Command(lease.get(), {"EVAL", kLeaderboardScript, "2", kRank, kRankKey, id, kRecord});
+    const Reply r = impl_->Command(lease.get(),
+                                   {"EVAL", kLeaderboardScript, "2", kRank, kRankKey, id, kRecord});
     Standing s;
     if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) return s;
     s.index = r->element[0]->integer;
@@ -216,7 +241,7 @@ Standing RedisStore::Leaderboard(const std::string& id) {
 bool RedisStore::Healthy() {
     try {
         Impl::Lease lease(*impl_);
-        Impl::Command(lease.get(), {"PING"});
+        impl_->Command(lease.get(), {"PING"});
         return true;
     } catch (const std::exception& e) {
         LogLine("store", e.what());

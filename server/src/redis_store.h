@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,11 @@ namespace server {
 /// "ct:rankkey" from id to its member. A record's change is one WATCH/MULTI/EXEC transaction.
 class RedisStore : public Store {
   public:
-    /// Connects to host:port; throws std::runtime_error when Redis does not answer.
-    RedisStore(const std::string& host, int port);
+    /// Connects to host:port; throws std::runtime_error when Redis does not answer. No call
+    /// waits longer than timeout: one that does fails (the request answers 503), and for the
+    /// next second every call fails at once, so that a frozen Redis holds no request thread.
+    RedisStore(const std::string& host, int port,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(300));
     ~RedisStore() override;
 
     bool Register(const std::string& id, const std::string& secretHash) override;

@@ -104,6 +104,8 @@ Response Router::Dispatch(const Request& request) const {
     }
     if (StartsWith(path, "/getUserRankV2/")) {
         if (!get) return Error(405, "method not allowed");
+        if (!s_.readLimit.Allow(ClientAddress(request)))
+            return Error(429, "too many reads; slow down");
         return Leaderboard(path.substr(15));
     }
     if (StartsWith(path, "/register/")) {
@@ -124,19 +126,17 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     else if (method != http::verb::put && !read)
         return Error(405, "method not allowed");
 
-    const auto proof = ParseAuthorization(request.authorization);
-    if (!proof) return Error(401, "sign in with the device's id and secret");
-    const auto hash = s_.store.SecretHash(proof->id);
-    if (!hash || !SecretMatches(proof->secret, *hash))
-        return Error(401, "the device's id and secret do not match");
-    if (path.segments.size() < 2 || path.segments[0] != kUsersRoot || path.segments[1] != proof->id)
-        return Error(403, "a device reads and writes only its own record");
+    const bool inUsers = path.segments.size() >= 2 && path.segments[0] == kUsersRoot;
+    const std::string owner = inUsers ? path.segments[1] : std::string();
+    if (auto refusal = RefuseUnlessOwner(request, owner)) return *refusal;
 
-    RecordPlace place{proof->id, std::nullopt, path.segments.size() > 3};
+    RecordPlace place{owner, std::nullopt, path.segments.size() > 3};
     if (path.segments.size() >= 3) place.field = path.segments[2];
 
     if (read) {
-        json value = ReadPlace(s_.store.Record(proof->id), place);
+        if (!s_.readLimit.Allow(ClientAddress(request)))
+            return Error(429, "too many reads; slow down");
+        json value = ReadPlace(s_.store.Record(owner), place);
         const std::string etag = TagOf(value);
         if (path.shallow && value.is_object())
             for (auto& [key, item] : value.items()) item = true;
@@ -156,7 +156,7 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     const std::string ifMatch(Unquoted(request.ifMatch));
     std::string currentTag;
     const WriteResult result =
-        s_.store.Update(proof->id, [&](const std::optional<json>& current) -> WriteResult {
+        s_.store.Update(owner, [&](const std::optional<json>& current) -> WriteResult {
             if (!ifMatch.empty()) {
                 currentTag = TagOf(ReadPlace(current, place));
                 if (Unquoted(currentTag) != ifMatch)
@@ -174,15 +174,42 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     return Json(200, written, std::move(etag));
 }
 
+std::optional<Response> Router::RefuseUnlessOwner(const Request& request,
+                                                  const std::string& ownerId) const {
+    const auto proof = ParseAuthorization(request.authorization);
+    if (!proof) return Error(401, "sign in with the device's id and secret");
+    const auto hash = s_.store.SecretHash(proof->id);
+    if (!hash || !SecretMatches(proof->secret, *hash))
+        return Error(401, "the device's id and secret do not match");
+    if (ownerId.empty() || proof->id != ownerId)
+        return Error(403, "a device reads and writes only its own record");
+    return std::nullopt;
+}
+
+// A device that brings its own secret may repeat its registration as often as it likes (an
+// answer lost on the way, a restart on either side): the same secret gets the same answer,
+// and only that secret. Without one the server makes the secret and hands it out once.
 Response Router::Register(const Request& request, std::string_view rawId) const {
     const auto id = DecodedId(rawId);
     if (!id) return Error(400, "invalid device id");
     if (!s_.writeLimit.Allow(ClientAddress(request)))
         return Error(429, "too many writes; slow down");
-    const std::string secret = NewSecret();
-    if (!s_.store.Register(*id, HashSecret(secret)))
-        return Error(403, "this id is registered to another device");
-    return Json(201, json{{"userId", *id}, {"secret", secret}});
+    if (request.authorization.empty()) {
+        const std::string secret = NewSecret();
+        if (!s_.store.Register(*id, HashSecret(secret)))
+            return Error(403, "this id is registered to another device");
+        return Json(201, json{{"userId", *id}, {"secret", secret}});
+    }
+    const auto proof = ParseAuthorization(request.authorization);
+    if (!proof || proof->id != *id) return Error(401, "sign in with the device's id and secret");
+    if (!IsDeviceSecret(proof->secret))
+        return Error(400, "a device secret is 64 hexadecimal digits (256 bits)");
+    if (!s_.store.Register(*id, HashSecret(proof->secret))) {
+        const auto hash = s_.store.SecretHash(*id);
+        if (!hash || !SecretMatches(proof->secret, *hash))
+            return Error(403, "this id is registered to another device");
+    }
+    return Json(201, json{{"userId", *id}});
 }
 
 Response Router::Leaderboard(std::string_view rawId) const {

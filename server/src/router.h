@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <boost/beast/http/verb.hpp>
@@ -40,6 +41,7 @@ class Router {
         const RemoteConfig& config;
         const GeoIp& geo;
         RateLimiter& writeLimit;
+        RateLimiter& readLimit;  ///< record and leaderboard reads
         bool trustProxy = false;
         std::function<int64_t()> nowMs;  ///< server time in ms since 1970 (UTC)
     };
@@ -51,6 +53,11 @@ class Router {
     Response Dispatch(const Request& request) const;
     Response Tree(const Request& request, struct TreePath& path) const;
     Response Register(const Request& request, std::string_view rawId) const;
+    /// Nothing when the request is signed by the device that owns the record ownerId (its id
+    /// and secret in "Authorization"); otherwise the answer to give instead: 401 without a
+    /// proof or with a wrong one, 403 for another device's record (or none at all).
+    std::optional<Response> RefuseUnlessOwner(const Request& request,
+                                              const std::string& ownerId) const;
     Response Leaderboard(std::string_view rawId) const;
     Response Geo(std::string_view rest) const;
     Response Ip(const Request& request) const;

@@ -64,6 +64,36 @@ std::optional<std::string> KeyProblem(std::string_view key) {
 }
 
 namespace {
+
+/// The code point starting at text[i] (valid UTF-8 assumed); i moves past it.
+uint32_t NextCodePoint(std::string_view text, size_t& i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    uint32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra; ++k)
+        code = (code << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    i += extra + 1;
+    return code;
+}
+
+bool TurnsDirection(uint32_t code) {
+    return code == 0x200E || code == 0x200F || code == 0x061C ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+}  // namespace
+
+std::optional<std::string> DisplayTextProblem(std::string_view text) {
+    if (!IsValidUtf8(text)) return "text is not valid UTF-8";
+    for (size_t i = 0; i < text.size();) {
+        const uint32_t code = NextCodePoint(text, i);
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return "text holds a control character";
+        if (TurnsDirection(code)) return "text holds a mark that turns the direction of text";
+    }
+    return std::nullopt;
+}
+
+namespace {
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;

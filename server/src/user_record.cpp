@@ -101,6 +101,10 @@ WriteResult ApplyWrite(const std::optional<json>& record, const RecordPlace& pla
     if (place.belowField) return Refuse(400, "record fields hold plain values, not children");
     if (kind == WriteKind::Delete) value = nullptr;
     json next = record.value_or(json::object());
+    const bool wholeRecord = !place.field && value.is_object();
+    auto writesField = [&, wholeRecord](const char* key) {
+        return place.field ? *place.field == key : wholeRecord && value.contains(key);
+    };
 
     if (!place.field) {
         if (kind == WriteKind::Patch && !value.is_object())
@@ -133,6 +137,13 @@ WriteResult ApplyWrite(const std::optional<json>& record, const RecordPlace& pla
     }
 
     if (auto p = RecordProblem(next, place.id)) return Refuse(400, *p);
+    // Checked where it is written: a stored record from before the rule still loads.
+    if (writesField("name") && next.contains("name"))
+        if (auto p = DisplayTextProblem(next["name"].get_ref<const std::string&>()))
+            return Refuse(400, "name: " + *p);
+    // The time of a change is the server's: a client could otherwise win every tie with "0".
+    if (writesField("lastUpdateTime") && next.contains("lastUpdateTime"))
+        next["lastUpdateTime"] = std::to_string(nowMs);
     if (next.empty()) return {std::nullopt, 0, {}};
     return {std::move(next), 0, {}};
 }

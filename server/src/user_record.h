@@ -40,8 +40,9 @@ struct WriteResult {
 };
 
 /// Applies a PUT / PATCH / DELETE of value at place to record. {".sv":"timestamp"} anywhere in
-/// value stands for nowMs (as its decimal text in "lastUpdateTime"). An emptied record is
-/// removed. The result is type-checked; nothing is half-applied.
+/// value stands for nowMs (as its decimal text in "lastUpdateTime"); a "lastUpdateTime" written
+/// in any form becomes nowMs, and a written "name" must pass DisplayTextProblem. An emptied record
+/// is removed. The result is type-checked; nothing is half-applied.
 WriteResult ApplyWrite(const std::optional<nlohmann::json>& record, const RecordPlace& place,
                        WriteKind kind, nlohmann::json value, int64_t nowMs);
 

@@ -1,7 +1,12 @@
 // Ranks and rows of the leaderboard, on SQLite and on Redis, against the real server.
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "redis_store.h"
+#include "sqlite_store.h"
 #include "test_support.h"
+#include "user_record.h"
 
 namespace server_test {
 namespace {
@@ -52,8 +57,9 @@ class Ranks : public ::testing::TestWithParam<bool> {
     std::unique_ptr<RedisProcess> redis{OnRedis() ? new RedisProcess : nullptr};
     TempDir dir;
     std::vector<std::string> Options() const {
-        if (OnRedis()) return {"--redis", redis->Address(), "--write-rate", "0"};
-        return {"--data-dir", dir.Path(), "--write-rate", "0"};
+        if (OnRedis())
+            return {"--redis", redis->Address(), "--write-rate", "0", "--read-rate", "0"};
+        return {"--data-dir", dir.Path(), "--write-rate", "0", "--read-rate", "0"};
     }
     ServerProcess server{Options()};
 };
@@ -68,8 +74,10 @@ TEST_P(Ranks, RowsAndIndexForPlayersRanked4And57AndAbsent) {
     const json low = Leaderboard(server.Port(), "p56");
     EXPECT_EQ(low.at("index"), 57);
     EXPECT_EQ(Ids(low), Expected({{1, 10}, {47, 57}})) << "rows 11-21 are ranks 47-57";
-    const json& last = low.at("userList").back();
-    EXPECT_EQ(last, json::parse(R"({"clientVersion":10,"flag":56,"lastUpdateTime":1700000000000,
+    json last = low.at("userList").back();
+    EXPECT_TRUE(last.at("lastUpdateTime").is_number_unsigned()) << "the server's time of the write";
+    last.erase("lastUpdateTime");
+    EXPECT_EQ(last, json::parse(R"({"clientVersion":10,"flag":56,
                                    "name":"n56","score":440,"userId":"p56"})"));
 
     const json absent = Leaderboard(server.Port(), "nobody");
@@ -82,24 +90,35 @@ TEST_P(Ranks, RowsAndIndexForPlayersRanked4And57AndAbsent) {
         << "ranks index-10..index even where they repeat the top ten, so the counter fits";
 }
 
+// The time of a change is the server's, so the ties are made in the store itself, with the
+// clock a write would have read.
 TEST_P(Ranks, TiesOrderByEarlierUpdateThenId) {
-    const int port = server.Port();
+    std::unique_ptr<server::Store> store;
+    if (OnRedis())
+        store = std::make_unique<server::RedisStore>("127.0.0.1", redis->Port());
+    else
+        store = std::make_unique<server::SqliteStore>(dir.Path() + "/ties.sqlite",
+                                                      server::SyncMode::Normal);
     const struct {
         const char* id;
         int score;
-        const char* time;
-    } players[] = {{"b", 50, "200"}, {"a", 50, "200"}, {"c", 50, "100"},
-                   {"d", 70, "900"}, {"e", 50, "99"},  {"f", 10, "1"}};
+        int64_t time;
+    } players[] = {{"b", 50, 200}, {"a", 50, 200}, {"c", 50, 100},
+                   {"d", 70, 900}, {"e", 50, 99},  {"f", 10, 1}};
     for (const auto& p : players) {
-        const Device d = Register(port, p.id);
-        const json record{{"score", p.score}, {"lastUpdateTime", p.time}};
-        ASSERT_EQ(Send(port, "PUT", "/UsersV2/" + d.id + ".json", record.dump(), d.Auth()).status,
-                  200);
+        const server::RecordPlace place{p.id, std::nullopt, false};
+        const json record{{"score", p.score}, {"lastUpdateTime", {{".sv", "timestamp"}}}};
+        const auto result = store->Update(p.id, [&](const std::optional<json>& current) {
+            return server::ApplyWrite(current, place, server::WriteKind::Put, record, p.time);
+        });
+        ASSERT_EQ(result.errorStatus, 0) << result.error;
     }
-    EXPECT_EQ(Ids(Leaderboard(port, "f")),
-              (std::vector<std::string>{"d", "e", "c", "a", "b", "f"}));
-    EXPECT_EQ(Leaderboard(port, "a").at("index"), 4);
-    EXPECT_EQ(Leaderboard(port, "b").at("index"), 5);
+    std::vector<std::string> ids;
+    const server::Standing f = store->Leaderboard("f");
+    for (const auto& [id, record] : f.top) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"d", "e", "c", "a", "b", "f"}));
+    EXPECT_EQ(store->Leaderboard("a").index, 4);
+    EXPECT_EQ(store->Leaderboard("b").index, 5);
 }
 
 TEST_P(Ranks, ChangedAndRemovedRecordsMove) {
@@ -119,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Stores, Ranks, ::testing::Values(false, true),
 
 TEST(RedisShared, TwoServersOnOneRedisGiveTheSameRanksAndOneOwnerPerId) {
     RedisProcess redis;
-    ServerProcess one({"--redis", redis.Address(), "--write-rate", "0"});
-    ServerProcess two({"--redis", redis.Address(), "--write-rate", "0"});
+    ServerProcess one({"--redis", redis.Address(), "--write-rate", "0", "--read-rate", "0"});
+    ServerProcess two({"--redis", redis.Address(), "--write-rate", "0", "--read-rate", "0"});
     // Writes alternate between the servers, as behind one address.
     for (int i = 0; i < 30; ++i) {
         const int port = i % 2 ? two.Port() : one.Port();
@@ -139,7 +158,7 @@ TEST(RedisShared, TwoServersOnOneRedisGiveTheSameRanksAndOneOwnerPerId) {
 TEST(RedisShared, ARedisThatGoesAwayGets503sAndTheServerRecovers) {
     auto redis = std::make_unique<RedisProcess>();
     const int redisPort = redis->Port();
-    ServerProcess server({"--redis", redis->Address(), "--write-rate", "0"});
+    ServerProcess server({"--redis", redis->Address(), "--write-rate", "0", "--read-rate", "0"});
     const Device d = Register(server.Port(), "p");
     ASSERT_EQ(Send(server.Port(), "PUT", "/UsersV2/p/score.json", "5", d.Auth()).status, 200);
 
@@ -149,9 +168,15 @@ TEST(RedisShared, ARedisThatGoesAwayGets503sAndTheServerRecovers) {
     EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 503);
     EXPECT_EQ(Send(server.Port(), "POST", "/register/q").status, 503);
 
-    // A fresh, empty Redis on the same port: the server reconnects on its own.
+    // A fresh, empty Redis on the same port: the server reconnects on its own, at the latest
+    // a second after its last failed call.
     redis = std::make_unique<RedisProcess>(redisPort);
-    EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 200);
+    int health = 0;
+    for (int i = 0; i < 300 && health != 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        health = Send(server.Port(), "GET", "/healthz").status;
+    }
+    EXPECT_EQ(health, 200);
     EXPECT_EQ(Send(server.Port(), "POST", "/register/p").status, 201);
 }
 

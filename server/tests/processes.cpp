@@ -148,6 +148,10 @@ RedisProcess::~RedisProcess() {
     Stop();
 }
 
+void RedisProcess::Signal(int signal) const {
+    if (pid_ > 0) kill(pid_, signal);
+}
+
 void RedisProcess::Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

@@ -58,6 +58,8 @@ class RedisProcess {
     explicit RedisProcess(int port = 0, bool appendOnly = false);
     ~RedisProcess();
     void Stop();
+    /// SIGSTOP freezes it (it holds its connections and answers nothing), SIGCONT thaws it.
+    void Signal(int signal) const;
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
 

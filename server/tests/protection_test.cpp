@@ -74,7 +74,103 @@ TEST(Protection, WritesPerAddressAreRateLimited) {
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/d/score.json", "", me.Auth()).body, "2");
     EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/d").status, 200)
-        << "reads are not limited";
+        << "reads have a bucket of their own";
+}
+
+TEST(Protection, ReadsPerAddressAreRateLimited) {
+    TempDir dir;
+    ServerProcess server({"--data-dir", dir.Path(), "--read-rate", "1", "--read-burst", "3"});
+    const Device me = Register(server.Port(), "r");
+    EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 200);
+    EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 200);
+    EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r/score.json", "", me.Auth()).status, 200);
+    EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 429);
+    EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 429);
+    EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/r/score.json", "1", me.Auth()).status, 200)
+        << "writes have a bucket of their own";
+    EXPECT_EQ(Send(server.Port(), "GET", "/config").status, 200)
+        << "the configuration is not a read of the store";
+}
+
+// One address opens a thousand connections and sends one byte on each, as a slow client does;
+// the cap of the whole server is that same thousand. Every other address is still served.
+TEST(Protection, OneAddressCannotTakeEveryConnection) {
+    TempDir dir;
+    ServerProcess server({"--data-dir", dir.Path(), "--max-connections", "1000",
+                          "--max-connections-per-address", "64"});
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 1000; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.2"));
+        ASSERT_TRUE(slow.back()->Connected());
+        slow.back()->Write("G");
+    }
+    int served = 0;
+    for (int i = 0; i < 50; ++i) served += Send(server.Port(), "GET", "/healthz").status == 200;
+    EXPECT_EQ(served, 50) << "127.0.0.1 is served while 127.0.0.2 holds its connections";
+
+    // 127.0.0.2 holds its share, no more: the connections past it are closed at once.
+    size_t closed = 0;
+    for (int i = 0; i < 200 && closed != 1000u - 64u; ++i) {
+        std::this_thread::sleep_for(10ms);
+        closed = 0;
+        for (auto& c : slow) closed += c->ClosedByPeerNow();
+    }
+    EXPECT_EQ(closed, 1000u - 64u);
+    RawConnection another(server.Port(), "127.0.0.2");
+    another.Write("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(another.ReadAnswer(std::chrono::milliseconds(500)).find("200 OK"), std::string::npos);
+}
+
+// Redis stops answering (SIGSTOP) while clients keep asking: what needs Redis answers 503 in
+// well under a second, what does not still answers, and once Redis thaws all is served again.
+TEST(Protection, AFrozenRedisGets503sAtOnceAndTheRestIsServed) {
+    RedisProcess redis;
+    ServerProcess server({"--redis", redis.Address(), "--write-rate", "0", "--read-rate", "0"});
+    const Device d = Register(server.Port(), "frozen");
+    ASSERT_EQ(Send(server.Port(), "PUT", "/UsersV2/frozen/score.json", "5", d.Auth()).status, 200);
+
+    redis.Signal(SIGSTOP);
+    struct Ask {
+        const char* method;
+        const char* target;
+        int status;
+    };
+    const std::vector<Ask> asks{{"GET", "/config", 200},
+                                {"GET", "/ip", 200},
+                                {"GET", "/geo/1.0.0.1/json/", 200},
+                                {"GET", "/healthz", 503},
+                                {"GET", "/getUserRankV2/frozen", 503},
+                                {"GET", "/UsersV2/frozen.json", 503},
+                                {"PUT", "/UsersV2/frozen/score.json", 503},
+                                {"POST", "/register/frozen", 503}};
+    std::atomic<int> wrong{0}, answered{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 16; ++t)
+        clients.emplace_back([&, t] {
+            for (int round = 0; round < 4; ++round) {
+                const Ask& a = asks[(t + round) % asks.size()];
+                const HttpAnswer got =
+                    Send(server.Port(), a.method, a.target, a.method[1] == 'U' ? "6" : "", d.Auth(),
+                         std::chrono::milliseconds(1000));
+                ++answered;
+                if (got.status != a.status) {
+                    ++wrong;
+                    ADD_FAILURE() << a.method << " " << a.target << ": " << got.status;
+                }
+            }
+        });
+    for (auto& c : clients) c.join();
+    EXPECT_EQ(answered, 64);
+    EXPECT_EQ(wrong, 0) << "every answer within a second, 503 where Redis is needed";
+
+    redis.Signal(SIGCONT);
+    int status = 0;
+    for (int i = 0; i < 300 && status != 200; ++i) {
+        std::this_thread::sleep_for(10ms);
+        status = Send(server.Port(), "GET", "/UsersV2/frozen/score.json", "", d.Auth()).status;
+    }
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/frozen/score.json", "", d.Auth()).body, "5");
 }
 
 TEST(Protection, BehindATrustedProxyEachForwardedAddressHasItsOwnLimit) {
@@ -106,7 +202,7 @@ TEST(Protection, AcknowledgedWritesSurviveSigkill) {
     std::mutex mutex;
     std::vector<std::pair<Device, int>> acknowledged;
     {
-        ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0"});
+        ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0", "--read-rate", "0"});
         std::atomic<bool> stop{false};
         std::vector<std::thread> writers;
         for (int w = 0; w < 4; ++w)

@@ -1,5 +1,9 @@
 // The record tree over HTTP: sign-in, access, node semantics, type checks, ETags and refusals
 // of bad input, against the real server binary.
+#include <signal.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "test_support.h"
@@ -12,7 +16,7 @@ using nlohmann::json;
 class RecordTree : public ::testing::Test {
   protected:
     TempDir dir;
-    ServerProcess server{{"--data-dir", dir.Path(), "--write-rate", "0"}};
+    ServerProcess server{{"--data-dir", dir.Path(), "--write-rate", "0", "--read-rate", "0"}};
     Device me = Register(server.Port(), "device-a");
 
     std::string Node(const std::string& below = "") const {
@@ -39,6 +43,74 @@ TEST_F(RecordTree, SecondDeviceCannotTakeOverARegisteredId) {
                   .status,
               401);
     EXPECT_EQ(Get(Node()).body, "null");
+}
+
+// The device makes its secret and may send its registration again whenever an answer was lost,
+// also after a restart of the server: only that secret is ever accepted for the id.
+TEST_F(RecordTree, ADeviceWithItsOwnSecretMayRepeatItsRegistration) {
+    const Device mine{"device-own", std::string(64, 'a')};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const HttpAnswer a = Send(server.Port(), "POST", "/register/device-own", "", mine.Auth());
+        EXPECT_EQ(a.status, 201) << a.body;
+        EXPECT_EQ(a.Json(), (json{{"userId", "device-own"}})) << "the secret never comes back";
+    }
+    const Device other{"device-own", std::string(64, 'b')};
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/device-own", "", other.Auth()).status, 403);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/device-own").status, 403);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/device-a", "",
+                   Device{"device-a", std::string(64, 'c')}.Auth())
+                  .status,
+              403)
+        << "an id registered without a secret of its own is taken too";
+    EXPECT_EQ(
+        Send(server.Port(), "POST", "/register/short", "", Device{"short", "abc"}.Auth()).status,
+        400);
+    EXPECT_EQ(Send(server.Port(), "POST", "/register/device-x", "", mine.Auth()).status, 401)
+        << "the proof names the id it registers";
+    EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/device-own/score.json", "3", mine.Auth()).status,
+              200);
+
+    server.Signal(SIGTERM);
+    server.Wait();
+    ServerProcess restarted({"--data-dir", dir.Path()});
+    EXPECT_EQ(Send(restarted.Port(), "POST", "/register/device-own", "", mine.Auth()).status, 201);
+    EXPECT_EQ(Send(restarted.Port(), "POST", "/register/device-own", "", other.Auth()).status, 403);
+}
+
+TEST_F(RecordTree, NamesThatWouldBreakOthersRowsAreRefused) {
+    const std::vector<std::string> bad{std::string("a\0b", 3),
+                                       "line\nbreak",
+                                       "tab\there",
+                                       "\x7f",
+                                       "\xc2\x85next",
+                                       "\xe2\x80\xae"
+                                       "evil",
+                                       "\xe2\x81\xa6isolate",
+                                       "\xe2\x80\x8fmark"};
+    for (const std::string& name : bad) {
+        SCOPED_TRACE(json(name).dump());
+        EXPECT_EQ(Put(Node("/name"), json(name).dump()).status, 400);
+        EXPECT_EQ(Put(Node(), json{{"name", name}, {"score", 1}}.dump()).status, 400);
+        EXPECT_EQ(
+            Send(server.Port(), "PATCH", Node(), json{{"name", name}}.dump(), me.Auth()).status,
+            400);
+    }
+    EXPECT_EQ(Get(Node()).body, "null") << "nothing was stored";
+    for (const std::string good :
+         {"Zo\xc3\xab", "\xe6\x97\xa5\xe6\x9c\xac", "\xd8\xb9\xd9\x84\xd9\x8a", ""})
+        EXPECT_EQ(Put(Node("/name"), json(good).dump()).status, 200) << good;
+}
+
+// A client may send any digits for the time of its change; the record keeps the server's.
+TEST_F(RecordTree, TheTimeOfAChangeIsTheServers) {
+    const int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    ASSERT_EQ(Put(Node("/lastUpdateTime"), "\"0\"").status, 200);
+    ASSERT_EQ(Put(Node(), json{{"score", 2}, {"lastUpdateTime", "1"}}.dump()).status, 200);
+    const std::string stored = Get(Node("/lastUpdateTime")).Json();
+    EXPECT_GE(std::stoll(stored), before);
+    EXPECT_EQ(Put(Node("/lastUpdateTime"), "\"12x\"").status, 400) << "still digits only";
 }
 
 TEST_F(RecordTree, DeviceReachesOnlyItsOwnRecord) {
@@ -124,7 +196,9 @@ TEST_F(RecordTree, FieldsAreTypeChecked) {
         const HttpAnswer a = Put(Node(std::string("/") + c.field), c.value);
         EXPECT_EQ(a.status, c.status) << c.field << " = " << c.value << ": " << a.body;
         const json stored = Get(Node(std::string("/") + c.field)).Json();
-        if (c.status == 200)
+        if (c.status == 200 && std::string(c.field) == "lastUpdateTime")
+            EXPECT_GT(std::stoll(stored.get<std::string>()), 1700000000000) << "the server's time";
+        else if (c.status == 200)
             EXPECT_EQ(stored, json::parse(c.value)) << c.field;
         else
             EXPECT_TRUE(stored.is_null()) << "refused, yet stored: " << c.field;

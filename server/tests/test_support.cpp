@@ -28,12 +28,13 @@ namespace http = beast::http;
 using tcp = boost::asio::ip::tcp;
 
 HttpAnswer Send(int port, const std::string& method, const std::string& target,
-                const std::string& body, const std::map<std::string, std::string>& headers) {
+                const std::string& body, const std::map<std::string, std::string>& headers,
+                std::chrono::milliseconds limit) {
     HttpAnswer answer;
     try {
         boost::asio::io_context io;
         beast::tcp_stream stream(io);
-        stream.expires_after(std::chrono::seconds(5));
+        stream.expires_after(limit);
         stream.connect(
             tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(port)));
         http::request<http::string_body> req(http::string_to_verb(method), target, 11);
@@ -91,8 +92,14 @@ std::string PercentEncode(const std::string& text) {
 
 namespace server_test {
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port, const char* from) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -125,6 +132,13 @@ std::string RawConnection::ReadUntilClosed(std::chrono::milliseconds limit) {
         }
     }
     return text;
+}
+
+bool RawConnection::ClosedByPeerNow() {
+    char byte;
+    const ssize_t n = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) closedByPeer_ = true;
+    return closedByPeer_;
 }
 
 std::string RawConnection::ReadAnswer(std::chrono::milliseconds limit) {

@@ -20,10 +20,11 @@ struct HttpAnswer {
     nlohmann::json Json() const { return nlohmann::json::parse(body, nullptr, false); }
 };
 
-/// One request on its own connection, with a 5 s limit.
+/// One request on its own connection, answered within limit (status 0 when not).
 HttpAnswer Send(int port, const std::string& method, const std::string& target,
                 const std::string& body = "",
-                const std::map<std::string, std::string>& headers = {});
+                const std::map<std::string, std::string>& headers = {},
+                std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 /// A signed-in device: its id and the header that proves it.
 struct Device {
@@ -40,7 +41,8 @@ std::string PercentEncode(const std::string& text);
 /// A plain socket to the server, for clients that misbehave on purpose.
 class RawConnection {
   public:
-    explicit RawConnection(int port);
+    /// from: the local address to connect from (any of 127.0.0.0/8 reaches the server).
+    explicit RawConnection(int port, const char* from = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -52,6 +54,8 @@ class RawConnection {
     /// Reads one whole answer (head and Content-Length body), or what came within the limit.
     std::string ReadAnswer(std::chrono::milliseconds limit = std::chrono::seconds(5));
     bool ClosedByPeer() const { return closedByPeer_; }
+    /// Looks without waiting whether the server has closed the connection by now.
+    bool ClosedByPeerNow();
 
   private:
     int fd_ = -1;

@@ -14,6 +14,8 @@ std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir)
     std::filesystem::create_directories(dataDir, ec);
     if (ec)
         platform::Log::Error("Cannot create the data directory " + dataDir + ": " + ec.message());
+    // a damaged store is reported to the crash log as it opens
+    platform::CrashLog::SetDataDirectory(dataDir);
     return std::make_unique<platform::PreferenceStore>(dataDir + "/prefs.sqlite");
 }
 

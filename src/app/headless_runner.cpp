@@ -42,7 +42,12 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
     Prepare(options);
     CommandSession session(options);
     std::string line;
-    while (!session.QuitRequested() && !TerminationRequested() && std::getline(*in, line)) {
+    for (LineRead read; !session.QuitRequested() && !TerminationRequested() &&
+                        (read = ReadCommandLine(*in, line)) != LineRead::End;) {
+        if (read == LineRead::TooLong) {
+            answers << JsonLine(json{{"ok", false}, {"error", TooLongLineError()}}) << std::endl;
+            continue;
+        }
         if (IsBlankLine(line)) continue;
         answers << JsonLine(session.HandleLine(line)) << std::endl;
     }

@@ -130,9 +130,15 @@ class WindowedGame {
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
-        for (int number = 1;
-             !session.QuitRequested() && !TerminationRequested() && std::getline(in, line);
+        LineRead read = LineRead::Line;
+        for (int number = 1; !session.QuitRequested() && !TerminationRequested() &&
+                             (read = ReadCommandLine(in, line)) != LineRead::End;
              ++number) {
+            if (read == LineRead::TooLong) {
+                std::cerr << "cube-toss: " << options_.script << ":" << number << ": "
+                          << TooLongLineError() << "\n";
+                continue;
+            }
             if (IsBlankLine(line)) continue;
             const nlohmann::json answer = session.HandleLine(line);
             if (answer.value("ok", true) == false)

@@ -27,13 +27,13 @@ void Leaderboard::OnShown() {
             .SetUpdateUnscaled();
     }
     LeaderBoardPlayerInfo();
-    // A player who has never reached the service (the first start offline) has neither rows
-    // nor a saved ranking: the label says why the list is empty, as for an offline start
-    // without a saved ranking.
+    // With no rows because the service cannot be reached (offline, or this start's download
+    // failed) and no ranking kept, the label says why the list is empty.
     if (OnlineDbManager* online = OnlineDbManager::Instance;
-        online && online->internetMessage && rows_.empty() && !online->InternetReachable() &&
-        !scene().Prefs().HasKey("PreviousLeaderBoardData"))
+        online && online->internetMessage && rows_.empty() && !online->LeaderboardDatas &&
+        (!online->InternetReachable() || online->DownloadFailed()))
         online->internetMessage->SetActive(true);
+    ShowKeptLine();  // in the language of now
     if (scroll) scroll->SetScrollOffset(0.0f);
     if (leaderboardContent) leaderboardContent->anchoredPosition = {0.0f, 0.0f};
     platform::Analytics::LogEvent("click_leaderboards_button", {{"click_leaderboards_button", 1}});

@@ -6,6 +6,7 @@
 #include "online/leaderboard_layout.h"
 #include "platform/scene/component.h"
 #include "platform/scene/single_instance.h"
+#include "platform/ui/label.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/scroll_view.h"
 
@@ -22,6 +23,11 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     platform::Widget* leaderboardContent = nullptr;  ///< the rows' parent inside the scroll view
     /// The row: "Rank_Text", "Flag", "Username_Text" and "Score_Text"; hidden, copied per row.
     const platform::Widget* LeaderboardObject = nullptr;
+    /// The line over the list that says the rows were kept from an earlier download, when,
+    /// and that the service cannot be reached now; the list moves down to make room for it.
+    platform::Label* keptLine = nullptr;
+    float listTop = 0.0f;       ///< the scroll view's top without the line
+    float keptLineRoom = 0.0f;  ///< how far the list moves down for it
     /// The name that rows show as "user_" and six characters of their id instead.
     std::string placeholderName = "user_000000";
 
@@ -53,7 +59,10 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     void DestroyRows();
     void BuildRows(const LeaderboardLayout& layout);
     platform::Widget& AddRow(const LeaderboardRowView& view);
+    void AddGapRow(const LeaderboardRowView& view);
     LocalPlayer Player() const;
+    /// Shows or hides the kept-ranking line as this start's rows need it, in the language of now.
+    void ShowKeptLine();
 
     void SetFlag(Row& row, int flag);
 

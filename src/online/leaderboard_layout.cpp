@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/number_format.h"
+#include "online/name_text.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ std::vector<NumberedRow> NumberRows(const std::vector<UserList>& list, int playe
 
 }  // namespace
 
+std::string PlayerRowName(const LocalPlayer& player) {
+    const std::string name = ShowableName(player.nickName);
+    return name.empty() ? FallbackName(player.userId) : name;
+}
+
 LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPlayer& player,
                                     const std::string& placeholderName) {
     LeaderboardLayout out;
@@ -42,27 +48,38 @@ LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPl
         return r.row->userId == player.userId;
     });
     const int count = static_cast<int>(list.size());
-    out.contentHeight = static_cast<float>(count + (hasId ? 0 : 1)) * kRowHeight;
-    float y = static_cast<float>((count * 75) / 2 - 45);
+    int gaps = 0;
+    for (int i = 1; i < count; ++i) gaps += list[i].rank > list[i - 1].rank + 1;
+    const int entries = count + gaps;
+    out.contentHeight = static_cast<float>(entries + (hasId ? 0 : 1)) * kRowHeight;
+    float y = static_cast<float>((entries * 75) / 2 - 45);
     for (int i = 0; i < count; ++i) {
         const UserList& row = *list[i].row;
         const int c = list[i].rank;
+        if (i > 0 && c > list[i - 1].rank + 1) {
+            // the ranks between the top ten and the player's neighbours are not listed
+            LeaderboardRowView gap;
+            gap.isGap = true;
+            gap.rank = "\u2026";
+            gap.y = y;
+            out.rows.push_back(gap);
+            y -= kRowSpacing;
+        }
         LeaderboardRowView view;
-        view.name = (row.name.empty() || row.name == placeholderName)
-                        ? "user_" + row.userId.substr(0, 6)
-                        : row.name;
+        const std::string name = ShowableName(row.name);
+        view.name = (name.empty() || name == placeholderName) ? FallbackName(row.userId) : name;
         view.score = ConvertScoresToSplitted(row.score);
         view.rank = std::to_string(c);
         view.flag = row.flag;
         view.y = y;
         if (c == player.rank) {
             view.isPlayer = true;
-            view.name = player.nickName;
+            view.name = PlayerRowName(player);
         }
         out.rows.push_back(view);
         if (i == count - 1 && !hasId) {
             LeaderboardRowView extra;
-            extra.name = player.nickName;
+            extra.name = PlayerRowName(player);
             extra.score = player.bestScoreText;
             extra.rank = std::to_string(c + 1);
             extra.flag = player.flag;

@@ -12,6 +12,7 @@ struct LeaderboardRowView {
     std::string rank;
     int flag = 183;
     bool isPlayer = false;  ///< the player's own row: name in red, its flag follows flag changes
+    bool isGap = false;     ///< no player: the ranks between this row's neighbours are not listed
     float y = 0.0f;         ///< anchored vertical position in the content
 };
 
@@ -30,9 +31,14 @@ struct LocalPlayer {
     int flag = 183;
 };
 
+/// The name on the player's own row: the nickname, or for an empty one the fallback name, as
+/// every other row shows it.
+std::string PlayerRowName(const LocalPlayer& player);
+
 /// The rows of a reply: rows 1 to 10 ranked 1 to 10, the rows after them counting up from
 /// rank - 10 (the reply lists the player's neighbours there), the player's row marked, and one
-/// extra row for the player when the reply does not list them. Rows 73.4 apart, the content
+/// extra row for the player when the reply does not list them; where ranks are left out (from
+/// the top ten to the neighbours) a gap row marks it. Rows 73.4 apart, the content
 /// 74.2 per row high. Names that are empty or the placeholder show "user_" and six characters
 /// of the row's id.
 LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPlayer& player,

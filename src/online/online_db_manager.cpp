@@ -8,6 +8,7 @@
 #include "core/number_format.h"
 #include "online/flag_decider.h"
 #include "online/flag_sprites.h"
+#include "online/name_text.h"
 #include "online/online_services.h"
 #include "online/profile_handler.h"
 #include "online/user_record.h"
@@ -18,6 +19,7 @@
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
 #include "platform/ui/widget.h"
+#include "services/notification_manager.h"
 
 using platform::CrashLog;
 using platform::Log;
@@ -71,8 +73,20 @@ void OnlineDbManager::Start() {
             ownHttp_ = std::make_unique<platform::net::HttpClient>();
             http = ownHttp_.get();
         }
-        database_ = std::make_unique<platform::net::DatabaseClient>(
-            *http, platform::net::DatabaseClient::Options{config.service, dataDir, userId});
+        platform::net::DatabaseClient::Options options{config.service, dataDir, userId};
+        options.holdWrites = true;
+        std::weak_ptr<bool> alive = alive_;
+        options.onNewIdentity = [this, alive](const std::string& id) {
+            if (alive.expired()) return;
+            userId = id;
+            hasRecord_ = false;
+            knownOnlineScore_ = -1;
+            if (loggedIn_) ConfigureOnlineDb();
+        };
+        options.onSignedInAfresh = [this, alive] {
+            if (!alive.expired() && loggedIn_) ConfigureOnlineDb();
+        };
+        database_ = std::make_unique<platform::net::DatabaseClient>(*http, std::move(options));
         dbReference = database_->Root();
         http->Reach().Probe(*http, config.health);
     }
@@ -145,11 +159,15 @@ void OnlineDbManager::ConfigureOnlineDb() {
         return;
     }
     CrashLog::Append("OnlineDb: configuring the user record");
+    // Writes queued by earlier starts wait until here: sent to a record the service lacks, they
+    // would make a record of those fields alone.
     Read("", [this](const DataSnapshot& node) {
-        if (node.Exists())
+        if (node.Exists()) {
+            if (database_) database_->ReleaseWrites();
             LoadUserData();
-        else
+        } else {
             CreateRecord();
+        }
     });
 }
 
@@ -196,6 +214,8 @@ void OnlineDbManager::MergeScore(std::int64_t stored) {
         if (Hud* hud = Hud::Current())
             hud->ShowBestScore(true, gc->BestScorePrefix(false) + ConvertScoresToSplitted(merged));
     }
+    // A best made offline goes up now, not only once it is beaten again.
+    if (local > stored) SetScore(local);
     if (onProfileChanged) onProfileChanged();
 }
 
@@ -217,17 +237,21 @@ void OnlineDbManager::ApplyFlag(std::int32_t flag) {
     if (onProfileChanged) onProfileChanged();
 }
 
+// A new record starts from what the device holds: a player who played before the first online
+// start (or whose record the service lost) keeps the best, the scores and the board.
 void OnlineDbManager::CreateRecord() {
     platform::PreferenceStore& prefs = scene().Prefs();
     const std::string nickname = prefs.GetString("nick-name", "");
-    prefs.DeleteKey("PlayerBestScore");
-    prefs.DeleteKey("PlayerScore");
-    prefs.DeleteKey("PlayerAltModScore");
+    const std::int64_t best = std::max<std::int64_t>(
+        0, ParseNumber<std::int64_t>(prefs.GetString("PlayerBestScore", "0"), "best score")
+               .value_or(0));
     if (GameController* gc = GameController::Instance) gc->openInfoPopup = true;
-    knownOnlineScore_ = 0;
-    const User user(nickname, 0, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
+    knownOnlineScore_ = best;
+    Score = best;
+    const User user(nickname, best, userId, prefs.GetInt("PLAYER_FLAG", kDefaultFlag),
                     bundleVersionCode, TimeStampText());
-    Node().SetRawJson(user.ToJson());
+    Node().SetValueFirst(nlohmann::json::parse(user.ToJson()));
+    if (database_) database_->ReleaseWrites();
     hasRecord_ = true;
     StartCoroutine(DownloadWhenRecordIsWritten());
     // default stats
@@ -259,16 +283,7 @@ void OnlineDbManager::LoadOfflineData() {
     Rank = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", 0);
     if (profileHandler) profileHandler->UpdateNickName();
     if (onProfileChanged) onProfileChanged();
-    std::optional<LeaderboardClass> cached;
-    if (prefs.HasKey("PreviousLeaderBoardData")) {
-        std::string error;
-        cached = ParseLeaderboard(prefs.GetString("PreviousLeaderBoardData"), error);
-        if (!cached) Log::Error("Cached leaderboard is damaged: " + error);
-    }
-    if (cached) {
-        LeaderboardDatas = std::move(cached);
-        Rank = std::max(LeaderboardDatas->index, 0);
-        SetGlobalPlacement(Rank);
+    if (TakeKeptRanking()) {
         if (onLeaderboardData) onLeaderboardData();
     } else if (internetMessage) {
         internetMessage->SetActive(true);
@@ -276,10 +291,29 @@ void OnlineDbManager::LoadOfflineData() {
     CrashLog::Append("OnlineDb: offline data loaded");
 }
 
+bool OnlineDbManager::TakeKeptRanking() {
+    platform::PreferenceStore& prefs = scene().Prefs();
+    if (!prefs.HasKey("PreviousLeaderBoardData")) return false;
+    std::string error;
+    std::optional<LeaderboardClass> kept =
+        ParseLeaderboard(prefs.GetString("PreviousLeaderBoardData"), error);
+    if (!kept) {
+        Log::Error("Cached leaderboard is damaged: " + error);
+        return false;
+    }
+    LeaderboardDatas = std::move(kept);
+    rankingKept_ = true;
+    Rank = std::max(LeaderboardDatas->index, 0);
+    SetGlobalPlacement(Rank);
+    return true;
+}
+
 void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
     platform::PreferenceStore& prefs = scene().Prefs();
     prefs.SetInt("PLAYER_GLOBAL_PLACEMENT", rank);
     PlayerGlobalPlacement = prefs.GetInt("PLAYER_GLOBAL_PLACEMENT", rank);
+    if (NotificationManager* reminders = NotificationManager::Instance)
+        reminders->RefreshWorldRank();
 }
 
 // Only a reply that arrived whole and parses replaces the cached leaderboard and the rank:
@@ -287,6 +321,7 @@ void OnlineDbManager::SetGlobalPlacement(std::int32_t rank) {
 void OnlineDbManager::StartLeaderboardDownload() {
     if (!http || config.leaderboard.empty()) return;
     jsonRequestDone_ = false;
+    downloadFailed_ = false;
     const std::string url =
         config.leaderboard + "getUserRankV2/" + platform::net::PercentEncode(userId);
     std::weak_ptr<bool> alive = alive_;
@@ -296,6 +331,10 @@ void OnlineDbManager::StartLeaderboardDownload() {
         if (r.outcome != HttpOutcome::Success) {
             CrashLog::Append(platform::net::OutcomeName(r.outcome));
             Log::Warning("Couldn't get url web result");
+            // the ranking kept from an earlier download shows instead, marked as such
+            downloadFailed_ = true;
+            if (!LeaderboardDatas && !TakeKeptRanking() && internetMessage)
+                internetMessage->SetActive(true);
         } else {
             std::string error;
             std::optional<LeaderboardClass> parsed = ParseLeaderboard(r.body, error);
@@ -305,6 +344,7 @@ void OnlineDbManager::StartLeaderboardDownload() {
             }
             Log::Info("get url web result succeded");
             LeaderboardDatas = std::move(parsed);
+            rankingKept_ = false;
             platform::PreferenceStore& prefs = scene().Prefs();
             prefs.SetString("PreviousLeaderBoardData", r.body);
             prefs.SetString("LeaderBoardDataTime", LocalDateTimeText());
@@ -374,10 +414,11 @@ void OnlineDbManager::GetVersion(std::function<void(std::int32_t)> callback) {
 
 void OnlineDbManager::GetName(std::function<void(std::string)> callback) {
     Read("name", [this, callback = std::move(callback)](const DataSnapshot& s) {
-        if (s.Exists() && s.Value().is_string()) return callback(s.Value().get<std::string>());
+        if (s.Exists() && s.Value().is_string())
+            return callback(ShowableName(s.Value().get<std::string>()));
         platform::PreferenceStore& prefs = scene().Prefs();
         if (prefs.HasKey("nick-name")) return callback(prefs.GetString("nick-name"));
-        const std::string fallback = "user_" + userId.substr(0, 6);
+        const std::string fallback = FallbackName(userId);
         prefs.SetString("nick-name", fallback);
         callback(fallback);
     });

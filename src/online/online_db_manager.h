@@ -20,11 +20,12 @@ class Widget;
 class FlagDecider;
 class ProfileHandler;
 
-/// The player's record in the online record tree ("UsersV2/<userId>"): created on the first
-/// contact from a device (which clears the local scores), read back and merged on every later
-/// start, and written field by field, each write followed by "lastUpdateTime". Without network
-/// it works from the preference store and the cached leaderboard. Also holds the leaderboard
-/// state of this start.
+/// The player's record in the online record tree ("UsersV2/<userId>"): created whole on the
+/// first contact from a device (from the scores the device holds), read back and merged on
+/// every later start (a higher local best goes up), and written field by field, each write
+/// followed by "lastUpdateTime"; writes queued before the record is known wait for it. Without
+/// network it works from the preference store and the cached leaderboard. Also holds the
+/// leaderboard state of this start.
 class OnlineDbManager : public platform::Component,
                         public platform::SingleInstance<OnlineDbManager> {
   public:
@@ -66,6 +67,11 @@ class OnlineDbManager : public platform::Component,
     std::function<void()> onLeaderboardData;
     /// The download of this start has finished (or none was started).
     bool JsonRequestDone() const { return jsonRequestDone_; }
+    /// The rows come from the ranking kept by an earlier download: this start is offline, or
+    /// its download failed.
+    bool RankingIsKept() const { return rankingKept_; }
+    /// This start's download failed (no answer or an error status).
+    bool DownloadFailed() const { return downloadFailed_; }
 
     void Awake() override;
     void Start() override;
@@ -97,6 +103,8 @@ class OnlineDbManager : public platform::Component,
     void LoadUserData();
     void CreateRecord();
     void LoadOfflineData();
+    /// Takes over the ranking kept under "PreviousLeaderBoardData"; false when none is kept.
+    bool TakeKeptRanking();
     platform::Task DownloadWhenRecordIsWritten();
     void StartLeaderboardDownload();
     void MergeScore(std::int64_t stored);
@@ -112,6 +120,8 @@ class OnlineDbManager : public platform::Component,
     bool loggedIn_ = false;
     bool hasRecord_ = false;
     bool jsonRequestDone_ = true;
+    bool rankingKept_ = false;
+    bool downloadFailed_ = false;
     /// Answers still on their way when the manager goes check this before touching it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "online/name_text.h"
 #include "online/online_db_manager.h"
 #include "platform/device/device_id.h"
 #include "platform/random/random.h"
@@ -13,7 +14,7 @@ constexpr const char* kNickNameKey = "nick-name";
 
 std::string DefaultNickName(const std::string& deviceId) {
     if (deviceId.empty()) return "user_" + std::to_string(platform::Random::Range(100000, 999999));
-    return "user_" + deviceId.substr(0, 6);
+    return FallbackName(deviceId);
 }
 
 ProfileHandler::UpdateEvent::Subscription ProfileHandler::UpdateEvent::Subscribe(
@@ -55,8 +56,16 @@ void ProfileHandler::Awake() {
         NickNameText = DefaultNickName(deviceId);
         prefs.SetString(kNickNameKey, NickNameText);
     }
-    NickNameText = prefs.GetString(kNickNameKey);
-    if (NickNameInputField) NickNameInputField->text = NickNameText;
+    NickNameText = ShowableName(prefs.GetString(kNickNameKey));
+    if (NickNameInputField) {
+        NickNameInputField->text = NickNameText;
+        // what would break the rows is taken out as it is typed (or pasted)
+        platform::InputField* field = NickNameInputField;
+        field->onValueChanged = [field](const std::string& typed) {
+            if (std::string kept = ShowableName(typed); kept != typed)
+                field->text = std::move(kept);
+        };
+    }
     UpdateNameEvent.Notify();
 }
 
@@ -72,13 +81,13 @@ void ProfileHandler::SetNickName() {
 
 void ProfileHandler::SetNick(const std::string& name) {
     Store(name);
-    if (NickNameInputField) NickNameInputField->text = name;
+    if (NickNameInputField) NickNameInputField->text = NickNameText;
     UpdateNameEvent.Notify();
 }
 
 void ProfileHandler::SetName(const std::string& name) {
-    NickNameText = name;
-    if (NickNameInputField) NickNameInputField->text = name;
+    NickNameText = ShowableName(name);
+    if (NickNameInputField) NickNameInputField->text = NickNameText;
     UpdateNameEvent.Notify();
 }
 
@@ -86,10 +95,11 @@ void ProfileHandler::UpdateNickName() {
     UpdateNameEvent.Notify();
 }
 
-// Any text is taken as it is, an empty one too: the leaderboard shows its own fallback for it.
+// Any text is taken, an empty one too (the rows show a fallback for it), without what would
+// break the rows it is shown in.
 void ProfileHandler::Store(const std::string& name) {
     platform::PreferenceStore& prefs = scene().Prefs();
-    prefs.SetString(kNickNameKey, name);
+    prefs.SetString(kNickNameKey, ShowableName(name));
     NickNameText = prefs.GetString(kNickNameKey, name);
     if (DataBaseManager) DataBaseManager->SetUsername(NickNameText);
 }

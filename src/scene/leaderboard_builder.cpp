@@ -22,6 +22,9 @@ constexpr glm::vec2 kCardSize{900, 1500};
 constexpr float kListTop = 150;
 constexpr float kListBottom = 220;
 constexpr float kListWidth = 840;
+// The kept-ranking line takes this much off the top of the list while it shows.
+constexpr float kKeptLineRoom = 110;
+constexpr float kKeptLineFont = 32;
 // A row is a little lower than the spacing the rows are laid out at, so that they never touch.
 constexpr glm::vec2 kRowSize{820, 66};
 constexpr float kRowFont = 38;
@@ -73,6 +76,13 @@ void BuildLeaderboardScreen(UIController& ui, Widget& root) {
     offline.wrap = true;
     offline.SetActive(false);
     ui.internetMessage = &offline;
+    // over the list when its rows are a ranking kept from an earlier download
+    Label& kept =
+        AddGameText(*card, ui.NameOf(ui.leaderboardKeptLine), "", kKeptLineFont, hud::kSoftWhite);
+    Place(kept, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -kListTop}, {kListWidth, kKeptLineRoom - 10});
+    kept.wrap = true;
+    kept.SetActive(false);
+    ui.leaderboardKeptLine = &kept;
     // through the HUD, which hands it to the Leaderboard once there is one
     AddCloseButton(
         *card, "leaderboardCloseButton", "Close", [&ui] { ui.OnCloseLeaderboardButtonPressed(); },
@@ -86,6 +96,9 @@ Leaderboard& CreateLeaderboard(platform::Scene& scene, UIController& ui, OnlineD
     board.scroll = ui.leaderboardScroll;
     board.leaderboardContent = ui.leaderboardContent;
     board.LeaderboardObject = board.leaderboardPanel->Find("LeaderboardRow");
+    board.keptLine = ui.leaderboardKeptLine;
+    board.listTop = kListTop;
+    board.keptLineRoom = kKeptLineRoom;
     // a name no player picked: the default form with the id left out
     board.placeholderName = "user_000000";
     online.leaderboardScreen = &board.gameObject();

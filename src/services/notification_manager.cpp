@@ -174,6 +174,10 @@ void NotificationManager::AskRequest() {
 }
 
 void NotificationManager::BeforeExit() {
+    RefreshWorldRank();
+}
+
+void NotificationManager::RefreshWorldRank() {
     int rank = scene().Prefs().GetInt("PLAYER_GLOBAL_PLACEMENT", kDefaultRank);
     if (rank == 0 || rank == -1) rank = kDefaultRank;
     std::optional<LocalDateTime> fireTime;

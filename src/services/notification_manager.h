@@ -34,6 +34,10 @@ class NotificationManager : public platform::Component,
     void AskRequest();
     /// Refreshes the world-rank reminder; runs as the app quits.
     void BeforeExit();
+    /// A pending world-rank reminder takes the latest rank known (kept under
+    /// "PLAYER_GLOBAL_PLACEMENT"), at its own time: it is scheduled before the ranking of this
+    /// start arrives. Called by BeforeExit and whenever a rank is taken over.
+    void RefreshWorldRank();
     platform::Task InitiOSWithDelay(double seconds);
     void InitializeIOSNotifications() {}
 

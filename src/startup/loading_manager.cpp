@@ -1,5 +1,7 @@
 #include "startup/loading_manager.h"
 
+#include <limits>
+
 #include "core/game_controller.h"
 #include "online/online_db_manager.h"
 #include "platform/device/device.h"
@@ -21,7 +23,9 @@ void LoadingManager::Awake() {
     platform::Image* bar = loadingSliderForeground;
     if (bar) bar->fillAmount = 0.0f;
     platform::PreferenceStore& prefs = scene().Prefs();
-    const int openings = prefs.GetInt("Opening_Count", 0) + 1;
+    // counted up to the largest int and held there: a count at the top must not wrap
+    const int stored = prefs.GetInt("Opening_Count", 0);
+    const int openings = stored == std::numeric_limits<int>::max() ? stored : stored + 1;
     Log::Info("Opening Count: " + std::to_string(openings));
     prefs.SetInt("Opening_Count", openings);
 

@@ -31,6 +31,7 @@
     X(ScrollView, leaderboardScroll)     \
     X(Widget, leaderboardContent)        \
     X(Label, internetMessage)            \
+    X(Label, leaderboardKeptLine)        \
     X(Panel, rescueScreen)               \
     X(Panel, mainUI)                     \
     X(Label, playerScoreUIText)          \

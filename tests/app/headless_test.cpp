@@ -277,6 +277,18 @@ TEST_F(HeadlessTest, BadCommandsAreAnsweredAndPlayGoesOn) {
     EXPECT_FALSE(state["prefs"].contains("Nickname"));
 }
 
+// A line far past any command's length is refused without being held whole, and the session
+// goes on with the next line.
+TEST_F(HeadlessTest, ALineTooLongIsRefusedAndTheNextOneRuns) {
+    const std::string huge =
+        R"({"cmd":"set","pref":"Big","text":")" + std::string(3 * 1024 * 1024, 'x') + R"("})";
+    const std::vector<json> answers = Run({huge, R"({"cmd":"state"})"});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]["ok"], false);
+    EXPECT_THAT(answers[0]["error"].get<std::string>(), HasSubstr("longer than 2097152 bytes"));
+    EXPECT_FALSE(answers[1]["prefs"].contains("Big"));
+}
+
 TEST_F(HeadlessTest, StoredTextsThatAreNotUtf8AreShownDamaged) {
     std::filesystem::create_directories(DataDir());
     {

@@ -11,6 +11,7 @@
 #include "online/profile_handler.h"
 #include "online_fixture.h"
 #include "platform/audio/audio_record.h"
+#include "platform/net/answer_dropping_proxy.h"
 #include "platform/services/analytics.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
@@ -133,8 +134,12 @@ TEST_F(LeaderboardScreen, TheServersReplyBecomesTheRowsWithThePlayersOwnInRed) {
         EXPECT_EQ(rows[size_t(player)].nameColor, kRed);
         EXPECT_EQ(rows[size_t(player)].score, "0");
         EXPECT_EQ(rows[size_t(player)].flag, 58) << "the stored flag";
-        EXPECT_FLOAT_EQ(ui().leaderboardContent->sizeDelta.y, float(rows.size()) * 74.2f);
-        EXPECT_FLOAT_EQ(ui().leaderboardScroll->contentHeight, float(rows.size()) * 74.2f);
+        // with a row more where the ranks jump (from rank 10 to the player's neighbours)
+        const bool gap = c.ranks.size() > 10 && c.ranks[10] > 11;
+        EXPECT_EQ(ui().leaderboardContent->Children().size(), rows.size() + gap);
+        const float height = float(rows.size() + gap) * 74.2f;
+        EXPECT_FLOAT_EQ(ui().leaderboardContent->sizeDelta.y, height);
+        EXPECT_FLOAT_EQ(ui().leaderboardScroll->contentHeight, height);
 
         EXPECT_EQ(DrawnName(0), kMarkup);
         EXPECT_NE(LabelOf(*board().Rows()[0].widget, "Username_Text").TextDraw().color, kRed);
@@ -180,7 +185,7 @@ TEST_F(LeaderboardScreen, TwoDevicesSeeEachOtherAndAnEmptyNameShowsAsTheFallback
     };
     const std::string adaFallback = "user_" + ada.substr(0, 6);
     for (const View& v :
-         {View{"bea", bea, {adaFallback, "Bea"}, 1}, View{"ada", ada, {"", "Bea"}, 0}}) {
+         {View{"bea", bea, {adaFallback, "Bea"}, 1}, View{"ada", ada, {adaFallback, "Bea"}, 0}}) {
         SCOPED_TRACE(v.device);
         UseDevice(v.device);
         Start();
@@ -278,24 +283,62 @@ TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) 
     EXPECT_FALSE(ui().leaderboardScreen->Shown());
 }
 
-TEST_F(LeaderboardScreen, OfflineStartsBuildNoRowsAndWithoutACacheSaySo) {
+// Offline, or when this start's download fails with an error status, the ranking kept from the
+// last download shows, under a line that says when it was fetched and that the service cannot
+// be reached now; with no ranking kept the label says so.
+TEST_F(LeaderboardScreen, TheKeptRankingShowsOfflineAndWhenTheDownloadFails) {
+    SeedPlayers(server.Url(), PlayersAhead(3));
     Start();
     ASSERT_TRUE(RowsBuilt());
-    ASSERT_TRUE(prefs().HasKey("PreviousLeaderBoardData"));
-    server.Stop();
-    for (const bool cached : {true, false}) {
-        SCOPED_TRACE(cached ? "cached leaderboard" : "no cache");
-        if (!cached) prefs().DeleteKey("PreviousLeaderBoardData");
-        Start();
-        ASSERT_TRUE(FramesUntil([&] { return online().LoggedIn(); }));
-        Frames(2);
-        EXPECT_TRUE(board().Rows().empty());
-        EXPECT_EQ(ui().internetMessage->ActiveSelf(), !cached);
-        Open();
-        Frames(1);
-        EXPECT_EQ(ui().internetMessage->Shown(), !cached);
-        ui().OnCloseLeaderboardButtonPressed();
+    const std::vector<Shown> fetched = Rows();
+    ASSERT_EQ(fetched.size(), 4u);
+    EXPECT_FALSE(ui().leaderboardKeptLine->ActiveSelf()) << "a fresh download needs no word";
+    prefs().SetString("LeaderBoardDataTime", "12/31/2026 18:42:07");
+
+    const std::string failing =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    platform::test_support::AnswerDroppingProxy proxy(server.Port(), "getUserRankV2", 100, failing);
+    const int port = server.Port();
+    for (const bool kept : {true, false}) {
+        for (const bool offline : {true, false}) {
+            SCOPED_TRACE(std::string(kept ? "kept" : "nothing kept") +
+                         (offline ? ", offline" : ", the download answers 503"));
+            if (!kept) prefs().DeleteKey("PreviousLeaderBoardData");
+            if (offline)
+                PointAt("http://127.0.0.1:9");  // nothing listens there
+            else
+                PointAt(proxy.Url());
+            Start();
+            ASSERT_TRUE(FramesUntil(
+                [&] { return online().LoggedIn() && (offline || online().DownloadFailed()); }));
+            Frames(2);
+            Open();
+            Frames(1);
+            if (kept) {
+                const std::vector<Shown> rows = Rows();
+                ASSERT_EQ(rows.size(), fetched.size());
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    EXPECT_EQ(rows[i].rank, fetched[i].rank);
+                    EXPECT_EQ(rows[i].name, fetched[i].name);
+                }
+                EXPECT_TRUE(ui().leaderboardKeptLine->Shown());
+                EXPECT_EQ(ui().leaderboardKeptLine->text,
+                          "Ranking from 2026-12-31 18:42. The Cube Toss service cannot be reached "
+                          "right now.");
+                EXPECT_FALSE(ui().internetMessage->Shown());
+            } else {
+                EXPECT_TRUE(board().Rows().empty());
+                EXPECT_FALSE(ui().leaderboardKeptLine->ActiveSelf());
+                EXPECT_TRUE(ui().internetMessage->Shown());
+                EXPECT_EQ(ui().internetMessage->text,
+                          "The Cube Toss service cannot be reached. The ranking shows once it "
+                          "answers.");
+            }
+            ui().OnCloseLeaderboardButtonPressed();
+        }
     }
+    EXPECT_GE(proxy.Dropped(), 2);
+    PointAt("http://127.0.0.1:" + std::to_string(port));
 }
 
 TEST_F(LeaderboardScreen, AFirstStartThatNeverReachesTheServiceSaysWhyTheListIsEmpty) {

@@ -12,7 +12,7 @@ bool IsDigits(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-TEST_F(Record, FirstOnlineStartClearsTheLocalScoresAndCreatesTheRecord) {
+TEST_F(Record, FirstOnlineStartMakesTheRecordFromWhatTheDeviceHolds) {
     WithPrefs([](platform::PreferenceStore& p) {
         p.SetString("PlayerBestScore", "300");
         p.SetString("PlayerScore", "40");
@@ -21,14 +21,14 @@ TEST_F(Record, FirstOnlineStartClearsTheLocalScoresAndCreatesTheRecord) {
         p.SetInt("PLAYER_FLAG", 58);
     });
     Start();
-    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 0; }));
-    EXPECT_FALSE(prefs().HasKey("PlayerBestScore"));
-    EXPECT_FALSE(prefs().HasKey("PlayerScore"));
-    EXPECT_FALSE(prefs().HasKey("PlayerAltModScore"));
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 300; }));
+    EXPECT_EQ(prefs().GetString("PlayerBestScore"), "300") << "the device keeps what it played";
+    EXPECT_EQ(prefs().GetString("PlayerScore"), "40");
+    EXPECT_EQ(prefs().GetString("PlayerAltModScore"), "7");
     EXPECT_TRUE(controller().openInfoPopup) << "the info popup opens at the next game load";
     const nlohmann::json node = Node();
     EXPECT_EQ(node["name"], "Ada");
-    EXPECT_EQ(node["score"], 0);
+    EXPECT_EQ(node["score"], 300);
     EXPECT_EQ(node["userId"], online().userId);
     EXPECT_EQ(node["flag"], 58);
     EXPECT_EQ(node["clientVersion"], 10);
@@ -55,7 +55,8 @@ TEST_F(Record, TheStoredBestMergesIntoTheLocalOneAndIsNeverLowered) {
         SCOPED_TRACE(c.local);
         std::filesystem::remove_all(saveDir);
         std::filesystem::create_directories(saveDir);
-        std::filesystem::remove(dir.File("prefs.sqlite"));
+        scene.reset();  // a new device: its own preference file too
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(prefsFile + suffix);
         PointAt(server.Url());
         Start();
         ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 0; }));
@@ -64,15 +65,15 @@ TEST_F(Record, TheStoredBestMergesIntoTheLocalOneAndIsNeverLowered) {
 
         prefs().SetString("PlayerBestScore", c.local);
         Start();
-        ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 500; }));
+        ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == c.merged; }));
         EXPECT_EQ(prefs().GetString("PlayerBestScore"), std::to_string(c.merged));
         EXPECT_EQ(online().Score, c.merged);
         EXPECT_EQ(controller().PlayerBestScore, c.merged) << "the game plays on the merged best";
-        EXPECT_EQ(Node()["score"], 500) << "the merge itself uploads nothing";
+        EXPECT_EQ(Node()["score"], c.merged) << "a higher local best goes up at once";
 
         // a best below the one known online is never uploaded
         online().SetScore(120);
-        EXPECT_EQ(Node()["score"], 500);
+        EXPECT_EQ(Node()["score"], c.merged);
         // the next rise of the best uploads it
         controller().PlayerScore = c.merged;
         controller().IncreaseScore(8, false);
@@ -113,6 +114,92 @@ TEST_F(Record, ANodeWithoutANameUsesTheLocalOrTheFallbackNameAndStaysNameless) {
     ASSERT_TRUE(FramesUntil([&] { return online().Username == fallback; }));
     EXPECT_EQ(prefs().GetString("nick-name"), fallback);
     EXPECT_FALSE(Node().contains("name")) << "a fallback name is not uploaded";
+}
+
+// The first start has no network: the loading screen's version write waits in the queue. At
+// the next, online start the record is made whole from what the device holds, never from the
+// queued fields alone, and the player keeps the best, the score and the board played offline.
+TEST_F(Record, AnOfflineFirstStartThenAnOnlineOneMakesTheWholeRecord) {
+    const int port = server.Port();
+    server.Stop();
+    WithPrefs([](platform::PreferenceStore& p) { p.SetString("nick-name", "Ada"); });
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().LoggedIn(); }));
+    online().SetVersion(10);
+    EXPECT_EQ(online().Database()->PendingWrites(), 2u);
+    prefs().SetString("PlayerBestScore", "635");
+    prefs().SetString("PlayerScore", "64");
+    prefs().SetString("ActiveCubesList", "3?(0.52, 0.98, 9.41)?(0.00, 90.00, 0.00)");
+
+    platform::test_support::LiveServer back(dir.File("store"), port);
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 635; }));
+    const nlohmann::json node = Node();
+    EXPECT_EQ(node["name"], "Ada");
+    EXPECT_EQ(node["score"], 635);
+    EXPECT_EQ(node["userId"], online().userId);
+    EXPECT_EQ(node["clientVersion"], 10);
+    EXPECT_TRUE(node.contains("flag"));
+    EXPECT_TRUE(IsDigits(node.value("lastUpdateTime", "")));
+    EXPECT_TRUE(controller().openInfoPopup) << "a new record opens the how-to panel";
+    EXPECT_EQ(prefs().GetString("PlayerBestScore"), "635");
+    EXPECT_EQ(prefs().GetString("PlayerScore"), "64");
+    EXPECT_TRUE(prefs().HasKey("ActiveCubesList"));
+}
+
+// A best reached while the service could not be reached goes up at the next online start.
+TEST_F(Record, ABestMadeOfflineGoesUpAtTheNextOnlineStart) {
+    const int port = server.Port();
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 0; }));
+    ASSERT_EQ(Node()["score"], 0);
+    server.Stop();
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().LoggedIn(); }));
+    prefs().SetString("PlayerBestScore", "900");  // a game played offline
+    online().SetScore(900);                       // offline: the rise is not uploaded
+
+    platform::test_support::LiveServer back(dir.File("store"), port);
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 900; }));
+    EXPECT_EQ(Node()["score"], 900);
+}
+
+// The service lost its data, or the device lost its secret: either way the player is online
+// again with a whole record holding the local best.
+TEST_F(Record, ALostStoreOrALostSecretEndsInAWholeRecord) {
+    const int port = server.Port();
+    WithPrefs([](platform::PreferenceStore& p) {
+        p.SetString("nick-name", "Bo");
+        p.SetString("PlayerBestScore", "120");
+    });
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 120; }));
+    ASSERT_EQ(Node()["score"], 120);
+    const std::string firstId = online().userId;
+
+    server.Stop();
+    TempDir wiped;
+    {
+        platform::test_support::LiveServer fresh(wiped.File("store"), port);
+        Start();
+        ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 120; }));
+        const nlohmann::json node = Node();
+        EXPECT_EQ(node["name"], "Bo");
+        EXPECT_EQ(node["score"], 120);
+        EXPECT_EQ(node["userId"], firstId) << "the same id, registered again with its secret";
+        fresh.Stop();
+    }
+    platform::test_support::LiveServer back(dir.File("store"), port);
+    std::filesystem::remove(saveDir + "/device-secret.json");
+    prefs().SetString("PlayerBestScore", "150");
+    Start();
+    ASSERT_TRUE(FramesUntil([&] { return online().KnownOnlineScore() == 150; }));
+    EXPECT_NE(online().userId, firstId) << "the old id is held by a secret the device lost";
+    const nlohmann::json node = Node();
+    EXPECT_EQ(node["name"], "Bo");
+    EXPECT_EQ(node["score"], 150);
+    EXPECT_EQ(node["userId"], online().userId);
 }
 
 TEST_F(Record, OfflineStartsLoadOnlyWhatAnOnlineStartLeft) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "online/online_db_manager.h"
 #include "platform/localization/localization.h"
 #include "platform/notifications/local_notifications.h"
 #include "platform/services/analytics.h"
@@ -221,6 +222,20 @@ TEST_F(NotificationManagerTest, TheWorldRankBodyShowsTheStoredRankOrTheDefault) 
         EXPECT_EQ(refreshed.notification.fireTime.ToGeneralText(),
                   scene->Prefs().GetString("fireTimeDateWR"));
     }
+}
+
+// The reminder is scheduled at the start, before this start's ranking arrives: the rank the
+// download brings goes into the pending reminder, at the reminder's own time.
+TEST_F(NotificationManagerTest, ThePendingWorldRankReminderTakesTheRankThatArrivesLater) {
+    Open(1, kMonday2345);
+    const ScheduledEntry atStart = Entry(2000);
+    ASSERT_NE(atStart.notification.text.find("is 25483."), std::string::npos);
+    ASSERT_NE(OnlineDbManager::Instance, nullptr);
+    OnlineDbManager::Instance->SetGlobalPlacement(42);
+    const ScheduledEntry later = Entry(2000);
+    EXPECT_NE(later.notification.text.find("is 42."), std::string::npos) << later.notification.text;
+    EXPECT_EQ(later.notification.fireTime, atStart.notification.fireTime);
+    EXPECT_EQ(later.Status(), NotificationStatus::Scheduled);
 }
 
 TEST_F(NotificationManagerTest, ADamagedStoredWorldRankTimeIsLoggedAndTheRefreshComesInSixDays) {

@@ -103,6 +103,18 @@ TEST_F(LoadingTest, EveryStartCountsOneOpening) {
     }
 }
 
+TEST_F(LoadingTest, TheOpeningCountStopsAtTheLargestInt) {
+    for (const int stored : {2147483646, 2147483647}) {
+        {
+            platform::PreferenceStore prefs(dir.File("prefs.sqlite"));
+            prefs.SetInt("Opening_Count", stored);
+        }
+        Start();
+        EXPECT_EQ(scene->Prefs().GetInt("Opening_Count", 0), 2147483647) << stored;
+        scene.reset();
+    }
+}
+
 TEST_F(LoadingTest, AFrozenGameDoesNotHoldTheBarBack) {
     Start();
     scene->time.timeScale = 0.0f;

@@ -31,6 +31,26 @@ TEST_F(NameScreen, TypingANameAndSavingItStoresItAndEveryLabelShowsIt) {
     EXPECT_EQ(ui().nickNameText->PlainText(), "Ada <b>Lovelace<") << "shown as typed";
 }
 
+// What would cut, break or turn a row around never reaches the name: taken out as it is typed,
+// and out of a name set by the game too.
+TEST_F(NameScreen, CharactersThatBreakRowsAreTakenOutAsTheyAreTyped) {
+    OpenSettings();
+    ASSERT_TRUE(Click(ui().changeNameButton));
+    ASSERT_TRUE(Click(ui().nickNameInputField));
+    while (!ui().nickNameInputField->text.empty()) canvas().Backspace();
+    for (const std::string& typed :
+         {std::string("Zo"), std::string("\u202e"), std::string("\xc3\xab"), std::string("\u2066"),
+          std::string("\u200f"), std::string("\xc2\x85"), std::string(" \u65e5")})
+        canvas().TypeText(typed);
+    EXPECT_EQ(ui().nickNameInputField->text, "Zo\xc3\xab \u65e5");
+    ASSERT_TRUE(Click(ui().changeNameConfirmButton));
+    EXPECT_EQ(prefs().GetString("nick-name"), "Zo\xc3\xab \u65e5");
+
+    handler().SetNick(std::string("A\0B\nC\u202eD", 9));
+    EXPECT_EQ(prefs().GetString("nick-name"), "ABCD");
+    EXPECT_EQ(ui().nickNameText->text, "ABCD");
+}
+
 TEST_F(NameScreen, TheBackKeyClosesOnlyTheNameScreenAndTheCloseButtonClosesIt) {
     OpenSettings();
     ASSERT_TRUE(Click(ui().changeNameButton));

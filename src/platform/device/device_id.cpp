@@ -28,15 +28,7 @@ std::string MakeIdentifier() {
     return id;
 }
 
-}  // namespace
-
-std::string DeviceIdentifier(const std::string& dataDir) {
-    if (dataDir.empty()) return MakeIdentifier();
-    const std::string path = dataDir + "/device-id.txt";
-    std::string stored;
-    if (std::ifstream in(path); in) std::getline(in, stored);
-    if (IsIdentifier(stored)) return stored;
-    if (!stored.empty()) Log::Warning("Device identifier damaged; a new one is made: " + path);
+std::string StoredIdentifier(const std::string& path) {
     const std::string id = MakeIdentifier();
     // written aside and renamed, so a crash never leaves half an identifier
     const std::string temp = path + ".tmp";
@@ -51,6 +43,27 @@ std::string DeviceIdentifier(const std::string& dataDir) {
     if (std::rename(temp.c_str(), path.c_str()) != 0)
         Log::Error("Device identifier could not be stored; it lasts this run: " + path);
     return id;
+}
+
+std::string PathIn(const std::string& dataDir) {
+    return dataDir + "/device-id.txt";
+}
+
+}  // namespace
+
+std::string DeviceIdentifier(const std::string& dataDir) {
+    if (dataDir.empty()) return MakeIdentifier();
+    const std::string path = PathIn(dataDir);
+    std::string stored;
+    if (std::ifstream in(path); in) std::getline(in, stored);
+    if (IsIdentifier(stored)) return stored;
+    if (!stored.empty()) Log::Warning("Device identifier damaged; a new one is made: " + path);
+    return StoredIdentifier(path);
+}
+
+std::string NewDeviceIdentifier(const std::string& dataDir) {
+    if (dataDir.empty()) return MakeIdentifier();
+    return StoredIdentifier(PathIn(dataDir));
 }
 
 }  // namespace platform

@@ -10,4 +10,8 @@ namespace platform {
 /// the identifier lives for this run only (logged).
 std::string DeviceIdentifier(const std::string& dataDir);
 
+/// Replaces the stored identifier with a fresh one and returns it: the device starts a new
+/// online identity (its old one is held by a secret it no longer has).
+std::string NewDeviceIdentifier(const std::string& dataDir);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/net/database.h"
 
+#include "platform/device/device_id.h"
 #include "platform/log/log.h"
 #include "platform/net/device_credentials.h"
 #include "platform/net/url_text.h"
@@ -79,15 +80,22 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
         : http(h),
           options(std::move(o)),
           queue(options.dataDir.empty() ? std::string() : options.dataDir + "/net-queue.sqlite"),
+          userId(options.userId),
+          writesHeld(options.holdWrites),
           pause(options.firstRetry) {}
 
     HttpClient& http;
     Options options;
     WriteQueue queue;
+    std::string userId;
     std::string secret;
+    bool registered = false;  ///< the service has confirmed the secret
     SignIn state = SignIn::Pending;
     bool registering = false;
     bool sending = false;
+    bool writesHeld = false;
+    bool forgotten = false;    ///< the service answered 401: it no longer knows the device
+    bool newIdentity = false;  ///< this run already made a new identity
     bool waitingToRetry = false;
     uint64_t retryRound = 0;
     std::chrono::milliseconds pause;
@@ -101,51 +109,74 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
         return url + (keys.empty() ? "/.json" : ".json");
     }
     std::vector<std::pair<std::string, std::string>> AuthHeaders() const {
-        return {{"Authorization", "Device " + PercentEncode(options.userId) + ":" + secret},
+        return {{"Authorization", "Device " + PercentEncode(userId) + ":" + secret},
                 {"Content-Type", "application/json"}};
     }
 
+    void KeepSecret() {
+        if (!DeviceCredentials::Store(options.dataDir, userId, {secret, registered}) &&
+            !options.dataDir.empty())
+            Log::Warning("The device secret could not be stored; it lasts this run");
+    }
+
     void Start() {
-        if (auto stored = DeviceCredentials::Load(options.dataDir, options.userId)) {
-            secret = std::move(*stored);
-            state = SignIn::SignedIn;
+        if (auto stored = DeviceCredentials::Load(options.dataDir, userId)) {
+            secret = std::move(stored->secret);
+            registered = stored->registered;
+        } else {
+            // Kept before it is first sent: an answer lost on the way costs nothing.
+            secret = DeviceCredentials::NewSecret();
+            KeepSecret();
         }
         std::weak_ptr<Impl> weak = Weak();
         http.Reach().OnChange([weak](Reachability::State s) {
             if (auto self = weak.lock(); self && s == Reachability::State::Reachable)
                 self->RetryNow();
         });
-        if (state == SignIn::SignedIn)
+        if (registered) {
+            state = SignIn::SignedIn;
             Flush();
-        else
+        } else {
             Register();
+        }
     }
 
+    // The same id and secret may be sent any number of times: the service answers a repeat as
+    // it answered the first.
     void Register() {
-        if (registering || options.userId.empty()) return;
+        if (registering || userId.empty()) return;
         registering = true;
         state = SignIn::Pending;
         std::weak_ptr<Impl> weak = Weak();
-        http.Send({"POST", options.service + "/register/" + PercentEncode(options.userId), {}, {}},
-                  [weak](const HttpResponse& r) {
-                      if (auto self = weak.lock()) self->OnRegistered(r);
-                  });
+        http.Send(
+            {"POST", options.service + "/register/" + PercentEncode(userId), AuthHeaders(), {}},
+            [weak](const HttpResponse& r) {
+                if (auto self = weak.lock()) self->OnRegistered(r);
+            });
     }
 
     void OnRegistered(const HttpResponse& r) {
         registering = false;
-        const auto j = json::parse(r.body, nullptr, false);
-        if (r.outcome == HttpOutcome::Success && j.is_object() && j.contains("secret") &&
-            j["secret"].is_string() && !j["secret"].get_ref<const std::string&>().empty()) {
-            secret = j["secret"];
-            if (!DeviceCredentials::Store(options.dataDir, options.userId, secret))
-                Log::Warning("Signed in for this run only: the secret could not be stored");
+        if (r.outcome == HttpOutcome::Success) {
+            registered = true;
+            KeepSecret();
             Log::Info("Signed in to the online service");
             state = SignIn::SignedIn;
             pause = options.firstRetry;
             ReleaseReads();
+            if (forgotten) {
+                // The service had lost the device, and so perhaps its record too: the writes
+                // wait until the caller has looked again.
+                forgotten = false;
+                if (options.holdWrites) writesHeld = true;
+                if (options.onSignedInAfresh) options.onSignedInAfresh();
+            }
             Flush();
             return;
+        }
+        if (r.outcome == HttpOutcome::ProtocolError && r.status == 403 && !newIdentity) {
+            FaultReads(r.outcome);
+            return StartNewIdentity();
         }
         if (r.outcome == HttpOutcome::ProtocolError && r.status == 403) {
             Log::Error("The online service refused the sign-in: " + ErrorText(r) +
@@ -161,6 +192,35 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
                                                      : r.outcome);
     }
 
+    // The id is registered with a secret this device no longer has (its data directory was
+    // wiped or restored from elsewhere): the old record cannot be proven ours, so the device
+    // goes on as a new player, and the caller builds the new record from what it holds.
+    void StartNewIdentity() {
+        Log::Warning(
+            "This device's user id is held by a secret it no longer has; going on with a new "
+            "user id and a new record");
+        newIdentity = true;
+        userId = NewDeviceIdentifier(options.dataDir);
+        secret = DeviceCredentials::NewSecret();
+        registered = false;
+        KeepSecret();
+        if (queue.Size() > 0)
+            Log::Info("Writes waiting for the old user id are dropped: " +
+                      std::to_string(queue.Size()));
+        queue.Clear();
+        if (options.holdWrites) writesHeld = true;
+        Register();  // first: reads the caller makes for the new id wait for it
+        if (options.onNewIdentity) options.onNewIdentity(userId);
+    }
+
+    void Forgotten() {
+        Log::Warning("The online service no longer knows this device's secret; signing in again");
+        registered = false;
+        forgotten = true;
+        KeepSecret();
+        Register();
+    }
+
     void ReleaseReads() {
         auto reads = std::move(waitingReads);
         for (auto& [keys, task] : reads) Read(keys, task);
@@ -169,6 +229,11 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
         auto reads = std::move(waitingReads);
         for (auto& [keys, task] : reads)
             task->Complete(outcome, DataSnapshot(JoinPath(keys), nullptr));
+    }
+
+    void WriteFirst(const std::vector<std::string>& keys, const std::string& body) {
+        if (!writesHeld || sending) return Write("PUT", keys, body);
+        queue.ReplaceBelow(JoinPath(keys), body);
     }
 
     void Write(const std::string& method, const std::vector<std::string>& keys,
@@ -183,7 +248,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
     }
 
     void Flush() {
-        if (state != SignIn::SignedIn || sending || waitingToRetry) return;
+        if (state != SignIn::SignedIn || sending || waitingToRetry || writesHeld) return;
         const QueuedWrite* w = queue.Front();
         if (!w) return;
         sending = true;
@@ -204,13 +269,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
             pause = options.firstRetry;
             return Flush();
         }
-        if (r.status == 401) {
-            Log::Warning(
-                "The online service no longer knows this device's secret; signing in again");
-            DeviceCredentials::Forget(options.dataDir);
-            secret.clear();
-            return Register();
-        }
+        if (r.status == 401) return Forgotten();
         if (Transient(r)) {
             Log::Info(std::string("A database write waits for the service (") +
                       OutcomeName(r.outcome) + ")");
@@ -243,7 +302,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
     }
 
     void Read(const std::vector<std::string>& keys, const DbTaskPtr& task) {
-        if (state == SignIn::Pending && registering) {
+        if (state == SignIn::Pending && !userId.empty()) {
             waitingReads.emplace_back(keys, task);
             return;
         }
@@ -259,11 +318,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
         std::weak_ptr<Impl> weak = Weak();
         http.Send({"GET", Url(keys), AuthHeaders(), {}}, [weak, task, key](const HttpResponse& r) {
             if (r.outcome != HttpOutcome::Success) {
-                if (auto self = weak.lock(); self && r.status == 401) {
-                    DeviceCredentials::Forget(self->options.dataDir);
-                    self->secret.clear();
-                    self->Register();
-                }
+                if (auto self = weak.lock(); self && r.status == 401) self->Forgotten();
                 return task->Complete(r.outcome, DataSnapshot(key, nullptr));
             }
             auto value = json::parse(r.body, nullptr, false);
@@ -294,6 +349,16 @@ size_t DatabaseClient::PendingWrites() const {
 }
 void DatabaseClient::Retry() {
     impl_->RetryNow();
+}
+void DatabaseClient::ReleaseWrites() {
+    impl_->writesHeld = false;
+    impl_->Flush();
+}
+bool DatabaseClient::WritesHeld() const {
+    return impl_->writesHeld;
+}
+const std::string& DatabaseClient::UserId() const {
+    return impl_->userId;
 }
 
 DatabaseReference DatabaseReference::Child(const std::string& path) const {
@@ -332,6 +397,12 @@ void DatabaseReference::SetValue(const json& value) const {
     impl->Write(value.is_null() ? "DELETE" : "PUT", path_,
                 value.is_null() ? std::string()
                                 : value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void DatabaseReference::SetValueFirst(const json& value) const {
+    auto impl = std::static_pointer_cast<DatabaseClient::Impl>(client_.lock());
+    if (!impl) return;
+    impl->WriteFirst(path_, value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 DbTaskPtr DatabaseReference::GetValue() const {

@@ -72,6 +72,10 @@ class DatabaseReference {
     /// Replaces the node with the JSON in text; text that is not JSON is logged and dropped.
     void SetRawJson(const std::string& text) const;
     void SetValue(const nlohmann::json& value) const;
+    /// Puts the whole node ahead of every waiting write, which it replaces where they lie at or
+    /// below it (a new record made from what the device holds). Only while writes are held;
+    /// otherwise the same as SetValue.
+    void SetValueFirst(const nlohmann::json& value) const;
     DbTaskPtr GetValue() const;
 
   private:
@@ -82,8 +86,9 @@ class DatabaseReference {
     std::vector<std::string> path_;
 };
 
-/// The game's client of the record tree of cube-toss-server: signs the device in (its first
-/// contact registers the user id and stores the secret it is handed in the data directory),
+/// The game's client of the record tree of cube-toss-server: signs the device in (it makes a
+/// secret of its own, keeps it in the data directory, and registers the user id with it until
+/// the service has answered; an id held by another secret makes the device a new player),
 /// sends every write through a persistent queue, one at a time and in order, and reads nodes as
 /// tasks. A write the service refuses outright is logged and dropped; one that meets no service
 /// or a transient refusal waits and is sent again with a growing pause (at most 60 s), and at
@@ -96,6 +101,14 @@ class DatabaseClient {
         std::string userId;
         std::chrono::milliseconds firstRetry{1000};
         std::chrono::milliseconds maxRetry{60000};
+        /// Waiting writes are sent only after ReleaseWrites: a write of one field to a record
+        /// the service lacks would make a record of that field alone.
+        bool holdWrites = false;
+        /// Told the new user id when the device had to become a new player.
+        std::function<void(const std::string&)> onNewIdentity = {};
+        /// Told when the service had forgotten the device and it signed in again: its record
+        /// may be gone too (writes are held again when holdWrites is set).
+        std::function<void()> onSignedInAfresh = {};
     };
     enum class SignIn { Pending, SignedIn, Offline, Refused };
 
@@ -109,6 +122,12 @@ class DatabaseClient {
     size_t PendingWrites() const;
     /// Tries the sign-in and the waiting writes again now.
     void Retry();
+    /// The record is known (read, or put first): the waiting writes may go.
+    void ReleaseWrites();
+    bool WritesHeld() const;
+    /// The user id signed in with: the one given, or the new one of a device that had to
+    /// become a new player.
+    const std::string& UserId() const;
 
     struct Impl;
 

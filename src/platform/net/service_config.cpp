@@ -1,5 +1,6 @@
 #include "platform/net/service_config.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +30,35 @@ bool IsWebAddress(const std::string& url) {
            (url.rfind("https://", 0) == 0 && url.size() > 8);
 }
 
+/// The host of an http(s) address: between "//" and the port, path or end; a bracketed IPv6
+/// host keeps no brackets.
+std::string HostOf(const std::string& url) {
+    const size_t start = url.find("//") + 2;
+    if (start < url.size() && url[start] == '[') {
+        const size_t close = url.find(']', start);
+        return close == std::string::npos ? std::string()
+                                          : url.substr(start + 1, close - start - 1);
+    }
+    const size_t end = url.find_first_of(":/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1") return true;
+    // 127.0.0.0/8 written as four decimal parts
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 0;
+    for (size_t i = 0; i <= host.size(); ++parts) {
+        const size_t dot = std::min(host.find('.', i), host.size());
+        const std::string part = host.substr(i, dot - i);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
+            return false;
+        i = dot + 1;
+    }
+    return parts == 4;
+}
+
 /// The service address named in the file at path; empty (and logged, unless missing) when the
 /// file cannot give one.
 std::string ReadService(const std::string& path) {
@@ -46,7 +76,15 @@ std::string ReadService(const std::string& path) {
         Log::Warning("Service config " + path + " names no http(s) \"service\" address; ignored");
         return {};
     }
-    return it->get<std::string>();
+    const std::string url = it->get<std::string>();
+    // The device's secret travels with every request: in clear only on this machine.
+    if (url.rfind("http://", 0) == 0 && !IsLoopbackHost(HostOf(url))) {
+        Log::Warning("Service config " + path + " names plain http:// for " + HostOf(url) +
+                     ", which is not this machine: the sign-in would cross the network "
+                     "unencrypted; only https:// is used there. Ignored");
+        return {};
+    }
+    return url;
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ struct ServiceConfig {
 inline constexpr const char* kDefaultService = "http://127.0.0.1:8790";
 
 /// Reads dataDir/services.json, else shippedDir/services.json; a file that is missing or
-/// malformed (not an object, no http(s) address) is logged and the next choice is taken.
+/// malformed (not an object, no http(s) address, plain http:// to a host other than a loopback
+/// address) is logged and the next choice is taken.
 ServiceConfig LoadServiceConfig(const std::string& dataDir, const std::string& shippedDir);
 
 }  // namespace platform::net

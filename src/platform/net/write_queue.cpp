@@ -109,6 +109,22 @@ void WriteQueue::Push(const std::string& method, const std::string& path, const 
     writes_.push_back(std::move(w));
 }
 
+void WriteQueue::ReplaceBelow(const std::string& path, const std::string& body) {
+    std::erase_if(writes_, [&](const QueuedWrite& w) {
+        const bool below = w.path == path || w.path.rfind(path + "/", 0) == 0;
+        if (below) Erase(w.seq);
+        return below;
+    });
+    QueuedWrite w{writes_.empty() ? nextSeq_++ : writes_.front().seq - 1, "PUT", path, body};
+    db_->Run("INSERT INTO writes (seq, method, path, body) VALUES (?1, ?2, ?3, ?4)", w.seq, &w);
+    writes_.push_front(std::move(w));
+}
+
+void WriteQueue::Clear() {
+    db_->Exec("DELETE FROM writes");
+    writes_.clear();
+}
+
 void WriteQueue::PopFront() {
     if (writes_.empty()) return;
     Erase(writes_.front().seq);

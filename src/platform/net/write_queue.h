@@ -32,6 +32,11 @@ class WriteQueue {
     /// frontInFlight: the first write is being sent and must stay where it is.
     void Push(const std::string& method, const std::string& path, const std::string& body,
               bool frontInFlight);
+    /// Replaces every waiting write to path and below with one PUT of the whole node, to be
+    /// sent first; nothing may be in flight.
+    void ReplaceBelow(const std::string& path, const std::string& body);
+    /// Drops every waiting write (they were for an identity the device no longer has).
+    void Clear();
     const QueuedWrite* Front() const { return writes_.empty() ? nullptr : &writes_.front(); }
     void PopFront();
     size_t Size() const { return writes_.size(); }

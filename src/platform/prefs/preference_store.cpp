@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -13,6 +15,8 @@
 #include "platform/prefs/internal/sqlite_memory.h"
 #include "platform/prefs/internal/store_file.h"
 #include "platform/prefs/internal/store_writer.h"
+#include "platform/prefs/internal/wal_check.h"
+#include "platform/services/crash_log.h"
 
 namespace platform {
 namespace {
@@ -98,6 +102,7 @@ struct PreferenceStore::Impl {
     void Open();
     void Load(FileContents& contents);
     void Salvage(FileContents& contents);
+    bool SetAsideAnEmptyFile();
 
     // Passes one change on: into the open group, else to the writer on its own.
     template <class Record>
@@ -139,10 +144,51 @@ struct PreferenceStore::Impl {
     }
 };
 
+namespace {
+
+// What went wrong with the file goes to the crash log as well: it is the player's save.
+void Report(const std::string& line) {
+    Log::Error(line);
+    CrashLog::Append(line);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uintmax_t SizeOf(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+}  // namespace
+
+// A store file that is there but empty held a game once (the store makes its files whole,
+// never empty): the game starts afresh, says so, and keeps the empty file aside.
+bool PreferenceStore::Impl::SetAsideAnEmptyFile() {
+    std::error_code ec;
+    if (path == ":memory:" || !std::filesystem::exists(path, ec) || SizeOf(path) != 0 ||
+        SizeOf(path + "-wal") != 0)
+        return false;
+    std::string error;
+    const std::string aside = MoveAside(path, error);
+    Report("Preferences at " + path + " are an empty file (0 bytes): what they held is lost, " +
+           "and the game starts afresh" +
+           (aside.empty() ? " (it cannot be kept aside: " + error + ")"
+                          : "; the empty file is kept as " + aside));
+    return true;
+}
+
 void PreferenceStore::Impl::Open() {
     WaitForOtherWriters(path);
     FinishInterruptedSalvage(path);
     RepairSideFiles(path);
+    if (path != ":memory:" && !std::filesystem::exists(path)) CreateStoreFile(path);
+    SetAsideAnEmptyFile();
+    // looked at before SQLite opens the log: it drops a damaged end without a word
+    const std::string logDamage = path == ":memory:" ? std::string() : WalDamage(path + "-wal");
     StoreFile::Opened opened = StoreFile::Open(path);
     if (!opened.file && !opened.damaged) {
         Log::Error("Preferences cannot be kept at " + path + " (" + opened.reason +
@@ -155,8 +201,22 @@ void PreferenceStore::Impl::Open() {
     } else {
         contents.damage = opened.reason;
     }
+    if (!logDamage.empty()) contents.damage += (contents.damage.empty() ? "" : "; ") + logDamage;
+    // Rows SQLite could not reach (a file cut short, a page it needs first) may still be whole
+    // in the file's pages.
+    if (!contents.damage.empty() && path != ":memory:") {
+        const std::string bytes = FileBytes(path);
+        int found = AddRowsFromPages(bytes, contents);
+        // the commits after a damaged frame of the log, as far as their own frames check out
+        if (!logDamage.empty())
+            found += AddRowsFromPages(PagesWithCommitsOf(bytes, path + "-wal"), contents, true);
+        if (found > 0)
+            Log::Info("Preferences at " + path + ": " + Count(found, "row") +
+                      " read from the file's pages directly");
+    }
     Load(contents);
     if (!contents.damage.empty()) {
+        if (opened.file && !logDamage.empty()) opened.file->KeepLogOnClose();
         opened.file.reset();
         Salvage(contents);
     } else if (!opened.file->ReadOnlyReason().empty()) {
@@ -184,13 +244,13 @@ void PreferenceStore::Impl::Salvage(FileContents& contents) {
     contents.rows.clear();  // the raw copies are done with
     const std::string salvaged = Count(entries.size(), "row");
     if (aside.empty()) {
-        Log::Error("Preferences at " + path + " are damaged (" + contents.damage +
-                   ") and cannot be repaired (" + error + "): the game plays with the " + salvaged +
-                   " that still read, but changes are not saved");
+        Report("Preferences at " + path + " are damaged (" + contents.damage +
+               ") and cannot be repaired (" + error + "): the game plays with the " + salvaged +
+               " that still read, but changes are not saved");
         return;
     }
-    Log::Error("Preferences at " + path + " are damaged (" + contents.damage + "): " + salvaged +
-               " salvaged into a fresh store; the damaged file is kept as " + aside);
+    Report("Preferences at " + path + " are damaged (" + contents.damage + "): " + salvaged +
+           " salvaged into a fresh store; the damaged file is kept as " + aside);
     StoreFile::Opened fresh = StoreFile::Open(path);
     if (fresh.file && fresh.file->ReadOnlyReason().empty()) {
         StartWriter(std::move(fresh.file));

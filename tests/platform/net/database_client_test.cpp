@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "answer_dropping_proxy.h"
 #include "live_server.h"
+#include "platform/device/device_id.h"
 #include "platform/log/log.h"
 #include "platform/net/database.h"
 #include "platform/net/device_credentials.h"
@@ -52,32 +54,90 @@ TEST_F(Database, SignInStoresAPrivateSecretThatNoLogShows) {
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    const auto secret = DeviceCredentials::Load(dir.File(""), "device-1");
-    ASSERT_TRUE(secret);
-    EXPECT_EQ(secret->size(), 64u) << "256 bits as hex";
+    const auto stored = DeviceCredentials::Load(dir.File(""), "device-1");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->secret.size(), 64u) << "256 bits as hex";
+    EXPECT_TRUE(stored->registered);
     client.Root().Child("UsersV2/device-1/score").SetInt64(3);
     ASSERT_TRUE(PumpUntil([&] { return client.PendingWrites() == 0; }));
-    for (const auto& line : Log::TakeRecent()) EXPECT_EQ(line.find(*secret), std::string::npos);
+    for (const auto& line : Log::TakeRecent())
+        EXPECT_EQ(line.find(stored->secret), std::string::npos);
 
     // The next start signs in from the file, with no request.
     DatabaseClient again(http, For(server.Url(), dir.File("")));
     EXPECT_EQ(again.State(), DatabaseClient::SignIn::SignedIn);
 }
 
-TEST_F(Database, ASecondDeviceWithTheSameIdIsRefused) {
+// Another device (or this one after its data was wiped) cannot prove the id: it goes on as a
+// new player under a new id, and the first owner's record stays out of its reach.
+TEST_F(Database, ASecondDeviceWithTheSameIdBecomesANewPlayer) {
     TempDir otherDevice;
     DatabaseClient owner(http, For(server.Url(), dir.File("")));
     ASSERT_TRUE(PumpUntil([&] { return owner.State() == DatabaseClient::SignIn::SignedIn; }));
     owner.Root().Child("UsersV2/device-1/score").SetInt64(500);
     ASSERT_TRUE(PumpUntil([&] { return owner.PendingWrites() == 0; }));
 
-    DatabaseClient thief(http, For(server.Url(), otherDevice.File("")));
-    ASSERT_TRUE(PumpUntil([&] { return thief.State() == DatabaseClient::SignIn::Refused; }));
-    thief.Root().Child("UsersV2/device-1/score").SetInt64(0);
-    auto read = thief.Root().Child("UsersV2/device-1/score").GetValue();
+    std::string told;
+    auto options = For(server.Url(), otherDevice.File(""));
+    options.onNewIdentity = [&](const std::string& id) { told = id; };
+    DatabaseClient second(http, options);
+    ASSERT_TRUE(PumpUntil([&] { return second.State() == DatabaseClient::SignIn::SignedIn; }));
+    EXPECT_NE(second.UserId(), "device-1");
+    EXPECT_EQ(second.UserId(), told);
+    EXPECT_EQ(second.UserId(), platform::DeviceIdentifier(otherDevice.File("")))
+        << "the new id is the device's from now on";
+    second.Root().Child("UsersV2/device-1/score").SetInt64(0);
+    second.Root().Child("UsersV2/" + second.UserId() + "/score").SetInt64(7);
+    ASSERT_TRUE(PumpUntil([&] { return second.PendingWrites() == 0; }));
+    auto read = second.Root().Child("UsersV2/device-1/score").GetValue();
     ASSERT_TRUE(PumpUntil([&] { return read->IsCompleted(); }));
     EXPECT_TRUE(read->IsFaulted());
     EXPECT_EQ(Read(owner, "UsersV2/device-1/score"), 500);
+    EXPECT_EQ(Read(second, "UsersV2/" + second.UserId() + "/score"), 7);
+}
+
+// The server commits the registration and its answer is lost: the device asks again with the
+// secret it kept, in the same run and after a restart of the game, and is let in.
+TEST_F(Database, ALostAnswerToTheFirstSignInCostsNothing) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "the game restarts" : "the same run");
+        TempDir device;
+        const std::string id = restart ? "device-r" : "device-s";
+        test_support::AnswerDroppingProxy proxy(server.Port(), "POST /register/", 1);
+        auto client = std::make_unique<DatabaseClient>(http, For(proxy.Url(), device.File(""), id));
+        client->Root().Child("UsersV2/" + id + "/score").SetInt64(42);
+        ASSERT_TRUE(PumpUntil([&] { return proxy.Dropped() == 1; }));
+        if (restart) {
+            client.reset();
+            client = std::make_unique<DatabaseClient>(http, For(proxy.Url(), device.File(""), id));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return client->State() == DatabaseClient::SignIn::SignedIn; }));
+        EXPECT_EQ(client->UserId(), id) << "no new identity: the id was ours all along";
+        ASSERT_TRUE(PumpUntil([&] { return client->PendingWrites() == 0; }));
+        EXPECT_EQ(Read(*client, "UsersV2/" + id + "/score"), 42);
+    }
+}
+
+// Writes held until the record is known; a whole record put first replaces the field writes
+// waiting for it, so the service never holds a record of those fields alone.
+TEST_F(Database, HeldWritesWaitAndAWholeRecordGoesFirst) {
+    auto options = For(server.Url(), dir.File(""));
+    options.holdWrites = true;
+    DatabaseClient client(http, options);
+    const auto node = client.Root().Child("UsersV2/device-1");
+    node.Child("clientVersion").SetInt32(10);
+    node.Child("lastUpdateTime").SetString("5");
+    client.Root().Child("UsersV2/device-1x/flag").SetInt32(3);  // another path: stays queued
+    ASSERT_TRUE(PumpUntil([&] { return client.State() == DatabaseClient::SignIn::SignedIn; }));
+    EXPECT_EQ(Read(client, "UsersV2/device-1"), nullptr) << "nothing sent while held";
+    EXPECT_EQ(client.PendingWrites(), 3u);
+    node.SetValueFirst(json{{"name", "Ada"}, {"score", 635}, {"userId", "device-1"}});
+    EXPECT_EQ(client.PendingWrites(), 2u);
+    node.Child("flag").SetInt32(58);
+    client.ReleaseWrites();
+    ASSERT_TRUE(PumpUntil([&] { return client.PendingWrites() == 0; }));
+    EXPECT_EQ(Read(client, "UsersV2/device-1"),
+              json::parse(R"({"name":"Ada","score":635,"userId":"device-1","flag":58})"));
 }
 
 TEST_F(Database, SetsEveryKindAndReadsSnapshots) {
@@ -106,7 +166,7 @@ TEST_F(Database, SetsEveryKindAndReadsSnapshots) {
     EXPECT_EQ(s.Child("score").ValueText(), "9007199254740993");
     EXPECT_EQ(s.Child("flag").ValueText(), "58");
     EXPECT_EQ(s.Child("name").ValueText(), "Zoë \"<b>\"");
-    EXPECT_EQ(s.Child("lastUpdateTime").ValueText(), "1");
+    EXPECT_NE(s.Child("lastUpdateTime").ValueText(), "1") << "the time is the server's";
     EXPECT_FALSE(s.Child("missing").Exists());
 
     EXPECT_FALSE(absent->IsFaulted());
@@ -153,9 +213,10 @@ TEST_F(Database, WritesMadeOfflineSurviveARestartAndArriveInOrder) {
     EXPECT_EQ(client.PendingWrites(), 4u) << "the queue came back from disk";
     ASSERT_TRUE(PumpUntil([&] { return client.PendingWrites() == 0; }));
     // Any other order would leave score 5 or name "a".
-    EXPECT_EQ(Read(client, "UsersV2/device-1"),
-              json::parse(R"({"score":1,"name":"b","userId":"device-1",
-                              "lastUpdateTime":"1700000000000"})"));
+    json node = Read(client, "UsersV2/device-1");
+    EXPECT_TRUE(node.contains("lastUpdateTime"));
+    node.erase("lastUpdateTime");  // the server's time of the write
+    EXPECT_EQ(node, json::parse(R"({"score":1,"name":"b","userId":"device-1"})"));
 }
 
 TEST_F(Database, AnOutageDuringPlayDelaysWritesUntilTheServiceAnswers) {

@@ -23,7 +23,7 @@ class LiveServer {
                         std::vector<std::string> extra = {}) {
         std::vector<std::string> argv{
             CUBE_SERVER_BIN, "--port", std::to_string(port), "--data-dir", dataDir,
-            "--write-rate",  "0",      "--no-access-log"};
+            "--write-rate",  "0",      "--read-rate",        "0",          "--no-access-log"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         int fds[2];
         if (pipe(fds) != 0) throw std::runtime_error("pipe");

@@ -14,13 +14,13 @@ namespace {
 TEST(ServiceConfig, DataDirectoryOverridesTheShippedFileAndBadFilesFallBack) {
     Log::SetEcho(false);
     TempDir shipped, data;
-    std::ofstream(shipped.File("services.json")) << R"({"service":"http://10.1.2.3:9000/"})";
+    std::ofstream(shipped.File("services.json")) << R"({"service":"https://10.1.2.3:9000/"})";
     ServiceConfig c = LoadServiceConfig(data.File(""), shipped.File(""));
-    EXPECT_EQ(c.service, "http://10.1.2.3:9000");
-    EXPECT_EQ(c.leaderboard + "getUserRankV2/abc", "http://10.1.2.3:9000/getUserRankV2/abc");
-    EXPECT_EQ(c.geolocation + "8.8.8.8/json/", "http://10.1.2.3:9000/geo/8.8.8.8/json/");
-    EXPECT_EQ(c.ipEcho, "http://10.1.2.3:9000/ip");
-    EXPECT_EQ(c.remoteConfig, "http://10.1.2.3:9000/config");
+    EXPECT_EQ(c.service, "https://10.1.2.3:9000");
+    EXPECT_EQ(c.leaderboard + "getUserRankV2/abc", "https://10.1.2.3:9000/getUserRankV2/abc");
+    EXPECT_EQ(c.geolocation + "8.8.8.8/json/", "https://10.1.2.3:9000/geo/8.8.8.8/json/");
+    EXPECT_EQ(c.ipEcho, "https://10.1.2.3:9000/ip");
+    EXPECT_EQ(c.remoteConfig, "https://10.1.2.3:9000/config");
 
     std::ofstream(data.File("services.json")) << R"({"service":"https://play.example:443"})";
     EXPECT_EQ(LoadServiceConfig(data.File(""), shipped.File("")).service,
@@ -29,8 +29,38 @@ TEST(ServiceConfig, DataDirectoryOverridesTheShippedFileAndBadFilesFallBack) {
     for (const char* bad : {"[]", "{\"service\":\"ftp://x\"}", "{\"service\":5}", "{"}) {
         std::ofstream(data.File("services.json")) << bad;
         EXPECT_EQ(LoadServiceConfig(data.File(""), shipped.File("")).service,
-                  "http://10.1.2.3:9000")
+                  "https://10.1.2.3:9000")
             << bad;
+    }
+    Log::SetEcho(true);
+}
+
+// The device secret goes with every request: plain HTTP only where it never leaves the machine.
+TEST(ServiceConfig, PlainHttpIsTakenOnlyForALoopbackAddress) {
+    Log::SetEcho(false);
+    TempDir data;
+    struct Case {
+        const char* service;
+        bool taken;
+    };
+    for (const Case c :
+         {Case{"http://127.0.0.1:8790", true}, Case{"http://127.3.4.5", true},
+          Case{"http://localhost:8790/", true}, Case{"http://[::1]:8790", true},
+          Case{"https://play.example", true}, Case{"http://10.1.2.3:9000", false},
+          Case{"http://play.example", false}, Case{"http://127.0.0.1.example", false},
+          Case{"http://[::2]:80", false}, Case{"http://localhost.evil", false}}) {
+        std::ofstream(data.File("services.json")) << R"({"service":")" << c.service << R"("})";
+        Log::TakeRecent();
+        const std::string got = LoadServiceConfig(data.File(""), "").service;
+        EXPECT_EQ(got != kDefaultService || std::string(c.service) == "http://127.0.0.1:8790",
+                  c.taken)
+            << c.service;
+        if (!c.taken) {
+            bool logged = false;
+            for (const auto& line : Log::TakeRecent())
+                logged |= line.find("only https:// is used there") != std::string::npos;
+            EXPECT_TRUE(logged) << c.service;
+        }
     }
     EXPECT_EQ(LoadServiceConfig("", "").service, kDefaultService);
     Log::SetEcho(true);

@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/prefs/internal/page_reader.h"
 #include "platform/prefs/internal/sqlite_util.h"
 #include "platform/prefs/internal/store_file.h"
 
@@ -155,6 +157,78 @@ FileContents StoreFile::Read() {
         ScanRows(db_, "SELECT key, kind, value FROM prefs ORDER BY rowid DESC", out, seen);
     }
     return out;
+}
+
+namespace {
+
+void Bind(sqlite3_stmt* s, int index, const PageValue& v) {
+    switch (v.type) {
+        case PageValue::Type::Null:
+            sqlite3_bind_null(s, index);
+            break;
+        case PageValue::Type::Integer:
+            sqlite3_bind_int64(s, index, v.integer);
+            break;
+        case PageValue::Type::Real:
+            sqlite3_bind_double(s, index, v.real);
+            break;
+        case PageValue::Type::Text:
+            sqlite3_bind_text64(s, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
+            break;
+        case PageValue::Type::Blob:
+            sqlite3_bind_blob64(s, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT);
+            break;
+    }
+}
+
+}  // namespace
+
+int AddRowsFromPages(const std::string& bytes, FileContents& out, bool newer) {
+    const std::vector<PageRow> found = ReadRowsFromPages(bytes);
+    if (found.empty()) return 0;
+    std::map<std::string, size_t> seen;  // key -> its row in out
+    for (size_t i = 0; i < out.rows.size(); ++i) seen.emplace(out.rows[i].key, i);
+    // SQLite values are made by selecting what is bound, on a connection of their own.
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(":memory:", &raw) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return 0;
+    }
+    Connection db(raw);
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT ?1, ?2", -1, &select, nullptr) != SQLITE_OK) return 0;
+    Statement statement(select);
+    int added = 0;
+    for (const PageRow& found_row : found) {
+        if (found_row.key.size() > PreferenceStore::kMaxKeyBytes) {
+            ++out.keylessRows;
+            continue;
+        }
+        const auto known = seen.find(found_row.key);
+        if (known != seen.end() && !newer) continue;
+        Bind(select, 1, found_row.kind);
+        Bind(select, 2, found_row.value);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            StoredRow row{found_row.key,
+                          SqliteValue(sqlite3_value_dup(sqlite3_column_value(select, 0))),
+                          SqliteValue(sqlite3_value_dup(sqlite3_column_value(select, 1)))};
+            if (row.kind && row.value) {
+                if (known != seen.end()) {
+                    out.values[known->second] = Decode(row);
+                    out.rows[known->second] = std::move(row);
+                } else {
+                    seen.emplace(row.key, out.rows.size());
+                    out.values.push_back(Decode(row));
+                    out.rows.push_back(std::move(row));
+                }
+                ++added;
+            }
+        }
+        sqlite3_reset(select);
+        sqlite3_clear_bindings(select);
+    }
+    return added;
 }
 
 }  // namespace platform

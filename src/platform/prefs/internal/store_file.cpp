@@ -218,6 +218,10 @@ StoreFile::~StoreFile() {
     sqlite3_close_v2(db_);
 }
 
+void StoreFile::KeepLogOnClose() {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 bool StoreFile::PrepareWrites() {
     if (put_) return true;
     if (Exec(db_, kCreateTable) != SQLITE_OK) return false;
@@ -290,6 +294,21 @@ WriteResult StoreFile::Write(const ChangeSet& changes, bool sync, std::string& e
     if (result == WriteResult::Written)
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return result;
+}
+
+bool CreateStoreFile(const std::string& path) {
+    const std::string making = path + ".creating";
+    std::string error;
+    if (!WriteFreshStore(making, {}, error)) return false;
+    // A log or index left beside a file that is gone belongs to no store: SQLite would replay
+    // that log into the new one.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) ::unlink((path + suffix).c_str());
+    if (::rename(making.c_str(), path.c_str()) != 0) {
+        ::unlink(making.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
 }
 
 std::string SalvageInto(const std::string& path, const std::vector<StoredRow>& rows,

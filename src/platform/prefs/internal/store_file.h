@@ -74,6 +74,10 @@ class StoreFile {
     /// Checks the file's pages and its table's shape and reads every row that still reads.
     FileContents Read();
 
+    /// Closing leaves the write-ahead log as it is instead of folding it into the file: a
+    /// damaged log is kept aside whole.
+    void KeepLogOnClose();
+
     /// Writes the changes in one transaction. With `sync` the commit, and every one before it,
     /// is on the disk when this returns. `error` tells why when it is not Written.
     WriteResult Write(const ChangeSet& changes, bool sync, std::string& error);
@@ -90,6 +94,17 @@ class StoreFile {
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* eraseAll_ = nullptr;
 };
+
+/// Adds the rows that the pages of a store file (its bytes) still hold, read without SQLite
+/// (for a file it refuses, or one whose damage stopped its reading): rows whose keys `out`
+/// does not hold yet, and with `newer` (pages the log's later commits left) in place of the
+/// rows it holds. Returns how many rows it added or replaced.
+int AddRowsFromPages(const std::string& bytes, FileContents& out, bool newer = false);
+
+/// Makes an empty store at path, whole or not at all: written under another name and renamed
+/// into place, so that a kill never leaves an empty file (an empty file is then damage).
+/// False when it cannot (path is left as it was).
+bool CreateStoreFile(const std::string& path);
 
 /// Writes rows into a fresh store that takes path's place; the file at path, with its side
 /// files, is kept as a numbered damaged copy. Returns that copy's name, or empty on failure

@@ -1,0 +1,24 @@
+#pragma once
+
+// Internal to the preference store: a look at the store's write-ahead log before SQLite reads
+// it. SQLite stops reading the log at its first frame that does not check out and says
+// nothing: the commits after it are gone without a word. This finds that.
+
+#include <string>
+
+namespace platform {
+
+/// Why the log at walPath lost commits: fewer of its frames read than the index beside it says
+/// its writer had committed (the log was cut or damaged), or, with no index, a frame of the
+/// log's own generation that fails its checksum with more frames after it. Empty when the log
+/// is sound, absent or empty. Frames past the last commit (a failed write, a kill during a
+/// commit) and frames of an earlier generation of the log are no damage.
+std::string WalDamage(const std::string& walPath);
+
+/// The file's pages as the log's commits left them, the commits after a damaged frame too:
+/// every frame is checked on its own (against the checksum its predecessor holds), and each
+/// commit whose frames all check out is laid over the file's bytes. A commit with a damaged
+/// frame is left out whole.
+std::string PagesWithCommitsOf(const std::string& fileBytes, const std::string& walPath);
+
+}  // namespace platform
