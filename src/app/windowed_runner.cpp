@@ -15,6 +15,7 @@
 #include "app/script_file.h"
 #include "app/termination.h"
 #include "app/window_placement.h"
+#include "app/window_quality.h"
 #include "audio/audio_random.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -70,7 +71,7 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 class WindowedGame {
   public:
     WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r)
-        : options_(o), window_(w), renderer_(r) {}
+        : options_(o), window_(w), renderer_(r), quality_(o, r) {}
 
     int Run() {
         if (!options_.screenshot.empty() && !options_.script.empty())
@@ -94,11 +95,13 @@ class WindowedGame {
             const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             scene_->Frame(dt);
-            Draw();
-            if (options_.frameStats)
-                pacingStats_.FrameWorked(std::chrono::duration<double, std::milli>(
-                                             std::chrono::steady_clock::now() - now)
-                                             .count());
+            // a driver still drawing the frame before last gets time to catch up
+            if (!renderer_.Busy()) Draw();
+            const double workMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now)
+                    .count();
+            if (options_.frameStats) pacingStats_.FrameWorked(workMs);
+            quality_.FrameWorked(workMs, 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate));
             // the frame rate the game asks for (the settings screen's choice, or the display's)
             std::this_thread::sleep_until(pacer_.Deadline(now, scene_->time.targetFrameRate));
             if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
@@ -278,14 +281,17 @@ class WindowedGame {
     }
 
     void LogFramePacing(std::chrono::steady_clock::time_point frameStart) {
-        const int fps = std::max(FramePacer::kLowestRate, scene_->time.targetFrameRate);
-        if (const auto summary = pacingStats_.FrameStarted(frameStart, fps))
+        const int fps = FramePacer::Rate(scene_->time.targetFrameRate);
+        if (const auto summary = pacingStats_.FrameStarted(frameStart, fps)) {
             platform::Log::Info(FramePacingStats::Describe(*summary, fps));
+            quality_.LogPassTimes();
+        }
     }
 
     const Options& options_;
     platform::Window& window_;
     platform::Renderer& renderer_;
+    WindowQuality quality_;
     std::unique_ptr<platform::Scene> owned_;
     platform::Scene* scene_ = nullptr;
     platform::RenderFrame frame_;

@@ -98,13 +98,18 @@ void main() {
     }
 
     vec3 toLight = normalize(uToLight);
-    vec3 toEye = normalize(uCameraPosition - vWorld);
     // Slightly wrapped: the light reaches a little past the side faces, for a softer turn.
     float diffuse = max((dot(n, toLight) + 0.15) / 1.15, 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
+#ifdef BOX_HIGHLIGHTS
+    vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 halfway = normalize(toLight + toEye);
     float specular = pow(max(dot(n, halfway), 0.0), 40.0) * 0.22;
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;
+#else
+    float specular = 0.0;
+    float rim = 0.0;
+#endif
 
     vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
     vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
