@@ -11,7 +11,8 @@
 // each costs). BM_PassTimes times each pass of the busy moment in the waiting mode (the
 // driver is finished after every pass, so the passes add up to a little more than a frame).
 //
-// SDL_VIDEODRIVER defaults to offscreen; set LP_NUM_THREADS to try llvmpipe's thread count.
+// SDL_VIDEODRIVER defaults to offscreen; set LP_NUM_THREADS to try llvmpipe's thread count,
+// RENDER_BENCH_PNG=FILE to see the busy moment.
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFramesPerRound = 30;
 constexpr int kRounds = 15;
-constexpr int kRestingCubes = 29;  // and the one dropped onto another to merge: 30
+constexpr int kRestingCubes = 28;  // and the two that merge: 30
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -54,12 +55,20 @@ platform::RenderFrame CatchBusyMoment() {
     platform::Scene& scene = *game.scene;
     scene.screen.width = kWidth;
     scene.screen.height = kHeight;
-    // The first resting cube (phase 20, front left) merges with an equal one laid beside it
-    // while the thrown cube flies.
+    // Two 4s on top of the front row merge while the thrown cube flies.
     Gameplay& gameplay = *Gameplay::Instance;
-    CubeController* first = gameplay.ActiveBoard().cubes.front();
-    CubeController* second = &gameplay.SpawnNewCube(20, false, {-1.85f, 2.2f, 5.5f},
-                                                    glm::vec3(0.0f), false, false, 0.1f);
+    CubeController* first =
+        &gameplay.SpawnNewCube(2, false, {-1.85f, 2.2f, 5.5f}, glm::vec3(0.0f), false, false, 0.1f);
+    CubeController* second =
+        &gameplay.SpawnNewCube(2, false, {-0.62f, 2.2f, 5.5f}, glm::vec3(0.0f), false, false, 0.1f);
+    // The HUD of play as it is now: the 2M the bench board holds opens its new-cube screen a
+    // moment later, which is not what the moment is about.
+    std::vector<platform::UiDraw> hud;
+    if (InterfaceCanvas* ui = InterfaceCanvas::Instance) {
+        ui->canvas.Layout(kWidth, kHeight);
+        ui->canvas.AppendDraws(hud, kWidth, kHeight);
+    }
+    if (auto* ads = platform::ads::TestAdNetwork::Instance) ads->AppendDraws(hud, kWidth, kHeight);
     platform::RenderFrame frame, best;
     for (int i = 0; i < 240; ++i) {
         if (i == 20) game.Pointer(Type::Press, 0.0f, 3.0f);
@@ -74,13 +83,7 @@ platform::RenderFrame CatchBusyMoment() {
         if (!frame.trails.empty() && better) best = frame;
     }
     if (best.boxes.empty()) best = frame;
-    best.ui.clear();
-    if (InterfaceCanvas* ui = InterfaceCanvas::Instance) {
-        ui->canvas.Layout(kWidth, kHeight);
-        ui->canvas.AppendDraws(best.ui, kWidth, kHeight);
-    }
-    if (auto* ads = platform::ads::TestAdNetwork::Instance)
-        ads->AppendDraws(best.ui, kWidth, kHeight);
+    best.ui = std::move(hud);
     best.clearColor = {0.12f, 0.16f, 0.27f, 1.0f};
     return best;
 }
@@ -102,6 +105,10 @@ struct Stage {
         }
         const glm::ivec2 drawable = window->DrawableSize();
         renderer.Resize(drawable.x, drawable.y);
+        if (const char* png = std::getenv("RENDER_BENCH_PNG")) {  // to look at the moment
+            renderer.Draw(busy);
+            renderer.SavePng(png);
+        }
     }
 
     static Stage& Get() {
@@ -129,16 +136,18 @@ struct Stage {
     }
 };
 
-// The full tier with one cost taken away, or a tier as it is.
-enum Variant { kFull, kSoftware, kFullNoMsaa, kFullNoAnisotropy, kFullNoHighlights };
+// A tier as it is, or the software tier with one of the full tier's costs added back. (The
+// full tier's anisotropic filtering is not measured on a software driver: the renderer keeps
+// it off there, see SetQuality.)
+enum Variant { kFull, kSoftware, kSoftwareWithMsaa, kSoftwareWithHighlights };
 
 platform::RenderQuality QualityOf(Variant variant) {
     using platform::QualityTier;
-    platform::RenderQuality q = platform::RenderQuality::Of(
-        variant == kSoftware ? QualityTier::Software : QualityTier::Full);
-    if (variant == kFullNoMsaa) q.msaaSamples = 0;
-    if (variant == kFullNoAnisotropy) q.anisotropy = 1;
-    if (variant == kFullNoHighlights) q.boxHighlights = false;
+    platform::RenderQuality q =
+        platform::RenderQuality::Of(variant == kFull ? QualityTier::Full : QualityTier::Software);
+    const platform::RenderQuality full = platform::RenderQuality::Of(QualityTier::Full);
+    if (variant == kSoftwareWithMsaa) q.msaaSamples = full.msaaSamples;
+    if (variant == kSoftwareWithHighlights) q.boxHighlights = full.boxHighlights;
     return q;
 }
 
@@ -148,12 +157,10 @@ const char* NameOf(Variant variant) {
             return "full";
         case kSoftware:
             return "software";
-        case kFullNoMsaa:
-            return "full without MSAA";
-        case kFullNoAnisotropy:
-            return "full without anisotropy";
-        case kFullNoHighlights:
-            return "full without highlights";
+        case kSoftwareWithMsaa:
+            return "software with 4x MSAA";
+        case kSoftwareWithHighlights:
+            return "software with highlights";
     }
     return "?";
 }
@@ -184,7 +191,7 @@ void BM_BusyAgainstEmpty(benchmark::State& state) {
     state.SetLabel(std::string(NameOf(variant)) + "; " + stage.Label());
 }
 BENCHMARK(BM_BusyAgainstEmpty)
-    ->DenseRange(kFull, kFullNoHighlights)
+    ->DenseRange(kFull, kSoftwareWithHighlights)
     ->UseManualTime()
     ->Iterations(kRounds)
     ->Unit(benchmark::kMillisecond);

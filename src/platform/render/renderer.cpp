@@ -111,11 +111,10 @@ bool Renderer::Impl::Init() {
     if (!target.Resize(objects, size.x, size.y, quality.msaaSamples)) return false;
     const GLubyte* name = glGetString(GL_RENDERER);
     driver = name ? reinterpret_cast<const char*>(name) : "";
-    effects.SetParticleBudget(quality.maxParticles);
-    texts.SetAnisotropy(quality.anisotropy);
     Log::Info("Renderer: " + driver);
     ready = true;
     failed = false;
+    ApplyQuality();
     return true;
 }
 
@@ -206,7 +205,12 @@ void Renderer::Impl::ApplyQuality() {
         Log::Error("Renderer: the box shader failed to build for the new quality");
     target.Resize(objects, target.Width(), target.Height(), quality.msaaSamples);
     effects.SetParticleBudget(quality.maxParticles);
-    texts.SetAnisotropy(quality.anisotropy);
+    // llvmpipe's anisotropic sampling can keep one frame busy for minutes (seen with 30
+    // labelled cubes at full quality); on a CPU it is not worth its cost anyway.
+    const bool software = IsSoftwareRenderer(driver);
+    if (software && quality.anisotropy > 1)
+        WarnOnce("Renderer: no anisotropic filtering on " + driver + ": it draws on the CPU");
+    texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
     drawn = false;
 }
 

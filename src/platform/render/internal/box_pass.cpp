@@ -184,10 +184,23 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
 }
 
 void BoxPass::DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts) {
-    BeginBoxes(view);
-    for (const BoxDraw& box : frame.boxes) {
-        if (box.color.a >= 1.0f) DrawBox(box, view, texts);
+    // Nearest first, and the board (what receives shadows) after the cubes on it: the depth
+    // test then drops the hidden pixels before they are shaded.
+    order_.clear();
+    depth_.assign(frame.boxes.size(), 0.0f);
+    for (size_t i = 0; i < frame.boxes.size(); ++i) {
+        const BoxDraw& box = frame.boxes[i];
+        if (!(box.color.a >= 1.0f)) continue;
+        order_.push_back(i);
+        depth_[i] = (view.view * box.model[3]).z;  // more negative is farther away
     }
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+        const bool aCasts = frame.boxes[a].castShadow, bCasts = frame.boxes[b].castShadow;
+        if (aCasts != bCasts) return aCasts;
+        return depth_[a] > depth_[b];
+    });
+    BeginBoxes(view);
+    for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
     glFrontFace(GL_CCW);
 }
 
