@@ -60,6 +60,7 @@ struct Renderer::Impl {
     bool ready = false;
     bool failed = false;  // a failed Init is not retried: it would only fail the same way
     bool drawn = false;
+    bool anisotropyRefused = false;  // said once
 
     ~Impl() {
         for (GLsync fence : fences)
@@ -208,8 +209,10 @@ void Renderer::Impl::ApplyQuality() {
     // llvmpipe's anisotropic sampling can keep one frame busy for minutes (seen with 30
     // labelled cubes at full quality); on a CPU it is not worth its cost anyway.
     const bool software = IsSoftwareRenderer(driver);
-    if (software && quality.anisotropy > 1)
-        WarnOnce("Renderer: no anisotropic filtering on " + driver + ": it draws on the CPU");
+    if (software && quality.anisotropy > 1 && !anisotropyRefused) {
+        anisotropyRefused = true;
+        Log::Info("Renderer: no anisotropic filtering on " + driver + ", which draws on the CPU");
+    }
     texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
     drawn = false;
 }
