@@ -61,6 +61,7 @@ struct Renderer::Impl {
     bool failed = false;  // a failed Init is not retried: it would only fail the same way
     bool drawn = false;
     bool anisotropyRefused = false;  // said once
+    bool warm = false;               // the programs have drawn once with this quality
 
     ~Impl() {
         for (GLsync fence : fences)
@@ -69,7 +70,8 @@ struct Renderer::Impl {
     }
 
     bool Init();
-    void ApplyQuality();
+    void ApplyQuality(bool warmUp);
+    void WarmUp();
     void FenceFrame();
     bool Busy() const;
     void Draw(const RenderFrame& frame);
@@ -115,7 +117,7 @@ bool Renderer::Impl::Init() {
     Log::Info("Renderer: " + driver);
     ready = true;
     failed = false;
-    ApplyQuality();
+    ApplyQuality(false);
     return true;
 }
 
@@ -165,6 +167,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
         return;
     }
     if (!target.Ready()) return;
+    if (!warm) WarmUp();
     ++frame;
     passes.BeginFrame();
     target.Begin();
@@ -200,7 +203,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     drawn = true;
 }
 
-void Renderer::Impl::ApplyQuality() {
+void Renderer::Impl::ApplyQuality(bool warmUp) {
     if (!ready) return;  // Init applies it
     if (!boxes.SetHighlights(quality.boxHighlights))
         Log::Error("Renderer: the box shader failed to build for the new quality");
@@ -214,6 +217,34 @@ void Renderer::Impl::ApplyQuality() {
         Log::Info("Renderer: no anisotropic filtering on " + driver + ", which draws on the CPU");
     }
     texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
+    warm = false;
+    if (warmUp) WarmUp();
+}
+
+// A frame with one of everything, drawn once whenever the programs or the target change: a
+// CPU driver compiles its code for each program and state when first drawn, which would
+// otherwise make the first frames of play take a tenth of a second or more.
+void Renderer::Impl::WarmUp() {
+    warm = true;
+    RenderFrame f;
+    f.camera.view = glm::mat4(1);
+    f.camera.projection = glm::mat4(0.1f);
+    f.camera.projection[3][3] = 1;
+    f.boxes.push_back({glm::mat4(1), glm::vec4(1), "2", glm::vec4(1), true});
+    f.boxes.push_back({glm::mat4(1), glm::vec4(0.5f), "", glm::vec4(1), false});
+    f.boxes.push_back({glm::mat4(1), glm::vec4(1, 1, 1, 0.5f), "4", glm::vec4(1), true});
+    f.lines.push_back({glm::vec3(0), glm::vec3(0, 0, 1), 0.1f, glm::vec4(1)});
+    f.trails.push_back(
+        {{glm::vec3(0), glm::vec3(0.5f, 0, 0), glm::vec3(1, 0, 0)}, 0.5f, glm::vec4(1)});
+    f.particles.push_back({glm::vec3(0), 0.5f, glm::vec4(1)});
+    f.texts.push_back({glm::mat4(1), "+2", glm::vec4(1), 0.5f});
+    f.ui.push_back({UiQuadDraw{{0, 0, 8, 8}, glm::vec4(1), 2}});
+    UiTextDraw text;
+    text.rect = {0, 0, 8, 8};
+    text.text = "0";
+    text.outlineColor = glm::vec4(1);
+    f.ui.push_back({text});
+    Draw(f);
     drawn = false;
 }
 
@@ -256,7 +287,7 @@ void Renderer::SetUiScale(float drawablePixelsPerWindowPixel) {
 
 void Renderer::SetQuality(const RenderQuality& quality) {
     impl_->quality = quality;
-    impl_->ApplyQuality();
+    impl_->ApplyQuality(true);
 }
 
 const RenderQuality& Renderer::Quality() const {
