@@ -12,7 +12,7 @@
 // driver is finished after every pass, so the passes add up to a little more than a frame).
 //
 // SDL_VIDEODRIVER defaults to offscreen; set LP_NUM_THREADS to try llvmpipe's thread count,
-// RENDER_BENCH_PNG=FILE to see the busy moment.
+// RENDER_BENCH_PNG=PREFIX to see the busy moment as each variant draws it (PREFIX-0.png...).
 
 #include <algorithm>
 #include <chrono>
@@ -105,10 +105,6 @@ struct Stage {
         }
         const glm::ivec2 drawable = window->DrawableSize();
         renderer.Resize(drawable.x, drawable.y);
-        if (const char* png = std::getenv("RENDER_BENCH_PNG")) {  // to look at the moment
-            renderer.Draw(busy);
-            renderer.SavePng(png);
-        }
     }
 
     static Stage& Get() {
@@ -183,6 +179,10 @@ void BM_BusyAgainstEmpty(benchmark::State& state) {
         empty.push_back(e * 1e3);
         ratios.push_back(b / e);
         state.SetIterationTime(b + e);
+    }
+    if (const char* prefix = std::getenv("RENDER_BENCH_PNG")) {  // to look at each variant
+        stage.renderer.Draw(stage.busy);
+        stage.renderer.SavePng(std::string(prefix) + "-" + std::to_string(variant) + ".png");
     }
     state.counters["busy_ms"] = Median(busy);
     state.counters["empty_ms"] = Median(empty);

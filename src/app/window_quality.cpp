@@ -33,10 +33,13 @@ platform::PassTiming PassTimingAsked(const Options& options) {
 void LogTier(const platform::Renderer& renderer, const std::string& reason) {
     const platform::RenderQuality& q = renderer.Quality();
     const int samples = renderer.Stats().msaaSamples;
+    // the renderer keeps it off on a CPU driver whatever the tier
+    const bool anisotropy =
+        q.anisotropy > 1 && !platform::IsSoftwareRenderer(renderer.DriverName());
     platform::Log::Info(
         std::string("Renderer: quality ") + platform::TierName(q.tier) + " (" + reason +
         "): " + (samples > 0 ? std::to_string(samples) + "x multisampling" : "no multisampling") +
-        (q.anisotropy > 1 ? ", anisotropic filtering" : ", no anisotropic filtering") +
+        (anisotropy ? ", anisotropic filtering" : ", no anisotropic filtering") +
         (q.boxHighlights ? ", box highlights" : ", no box highlights"));
 }
 

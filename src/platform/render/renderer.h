@@ -35,6 +35,9 @@ class Renderer {
     void SetUiScale(float drawablePixelsPerWindowPixel);
     /// What the frame may spend (full quality until set). May come before Init; a change of
     /// multisampling rebuilds the frame target, one of anisotropy remakes the text textures.
+    /// On a driver that draws on the CPU anisotropic filtering stays off at any tier. After
+    /// Init it draws one unseen frame of everything, so that the driver's first compiles of
+    /// the programs fall here and not in a frame of play.
     void SetQuality(const RenderQuality& quality);
     const RenderQuality& Quality() const;
     /// The driver's name (GL_RENDERER), "llvmpipe (LLVM 15.0.6, 256 bits)"; empty before Init.
