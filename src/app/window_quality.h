@@ -21,7 +21,8 @@ class WindowQuality {
 
     WindowQuality(const Options& options, platform::Renderer& renderer);
 
-    /// After each played frame: its work (update and draw) and the frame length it had.
+    /// After each played frame: its work (update and draw, up to the swap, which may wait for
+    /// the display) and the frame length it had.
     void FrameWorked(double workMs, double frameMs);
     /// With --frame-stats, beside each frame pacing summary.
     void LogPassTimes();

@@ -96,12 +96,14 @@ class WindowedGame {
             last = now;
             scene_->Frame(dt);
             // a driver still drawing the frame before last gets time to catch up
-            if (!renderer_.Busy()) Draw();
-            const double workMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now)
-                    .count();
-            if (options_.frameStats) pacingStats_.FrameWorked(workMs);
-            quality_.FrameWorked(workMs, 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate));
+            const bool skipped = renderer_.Busy();
+            if (!skipped) Draw();
+            using Ms = std::chrono::duration<double, std::milli>;
+            const double frameMs = 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate);
+            if (options_.frameStats)
+                pacingStats_.FrameWorked(Ms(std::chrono::steady_clock::now() - now).count());
+            // up to the swap, which may wait for the display; a skipped frame was over budget
+            quality_.FrameWorked(skipped ? frameMs : Ms(drawn_ - now).count(), frameMs);
             // the frame rate the game asks for (the settings screen's choice, or the display's)
             std::this_thread::sleep_until(pacer_.Deadline(now, scene_->time.targetFrameRate));
             if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
@@ -277,6 +279,7 @@ class WindowedGame {
         if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
             ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);
+        drawn_ = std::chrono::steady_clock::now();
         window_.SwapBuffers();
     }
 
@@ -295,6 +298,8 @@ class WindowedGame {
     std::unique_ptr<platform::Scene> owned_;
     platform::Scene* scene_ = nullptr;
     platform::RenderFrame frame_;
+    std::chrono::steady_clock::time_point
+        drawn_{};  // when the last frame was drawn, before its swap
     FramePacer pacer_;
     FramePacingStats pacingStats_;
     std::vector<WindowEvent> events_;
