@@ -70,7 +70,8 @@ struct Renderer::Impl {
     }
 
     bool Init();
-    void ApplyQuality(bool warmUp);
+    // `chosen`: set by SetQuality (said in the log, warmed up), not Init's default.
+    void ApplyQuality(bool chosen);
     void WarmUp();
     void FenceFrame();
     bool Busy() const;
@@ -203,7 +204,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     drawn = true;
 }
 
-void Renderer::Impl::ApplyQuality(bool warmUp) {
+void Renderer::Impl::ApplyQuality(bool chosen) {
     if (!ready) return;  // Init applies it
     if (!boxes.SetHighlights(quality.boxHighlights))
         Log::Error("Renderer: the box shader failed to build for the new quality");
@@ -212,13 +213,13 @@ void Renderer::Impl::ApplyQuality(bool warmUp) {
     // llvmpipe's anisotropic sampling can keep one frame busy for minutes (seen with 30
     // labelled cubes at full quality); on a CPU it is not worth its cost anyway.
     const bool software = IsSoftwareRenderer(driver);
-    if (software && quality.anisotropy > 1 && !anisotropyRefused) {
+    if (chosen && software && quality.anisotropy > 1 && !anisotropyRefused) {
         anisotropyRefused = true;
         Log::Info("Renderer: no anisotropic filtering on " + driver + ", which draws on the CPU");
     }
     texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
     warm = false;
-    if (warmUp) WarmUp();
+    if (chosen) WarmUp();
 }
 
 // A frame with one of everything, drawn once whenever the programs or the target change: a
