@@ -242,6 +242,56 @@ TEST_F(RenderSceneTest, RepeatedFrameCreatesNoGlObjects) {
     EXPECT_EQ(renderer_->Stats().texturesCreated, second.texturesCreated + 1);
 }
 
+TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
+    const RenderFrame frame = testing::CheckScene(kWidth, kHeight);
+    std::vector<uint8_t> pictures[2];
+    const QualityTier tiers[2] = {QualityTier::Full, QualityTier::Software};
+    for (int i = 0; i < 2; ++i) {
+        renderer_->SetQuality(RenderQuality::Of(tiers[i]));
+        int width = 0, height = 0;
+        pictures[i] = DrawAndRead(frame, width, height);
+        ASSERT_EQ(pictures[i].size(), size_t(kWidth) * kHeight * 4) << TierName(tiers[i]);
+        Pixel centre = At(pictures[i], width, width / 2, height / 2);
+        EXPECT_GT(centre.r, centre.g + 60) << "the red cube at " << TierName(tiers[i]);
+    }
+    EXPECT_EQ(renderer_->Stats().msaaSamples, 0) << "the software tier draws single-sampled";
+    renderer_->SetQuality(RenderQuality::Of(QualityTier::Full));
+    EXPECT_GT(renderer_->Stats().msaaSamples, 0);
+
+    // Only edges and highlights differ: few pixels change by more than a little.
+    size_t changed = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4) {
+        int most = 0;
+        for (size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c])));
+        changed += most > 40 ? 1 : 0;
+    }
+    EXPECT_LT(double(changed) / double(kWidth * kHeight), 0.03) << changed << " pixels";
+}
+
+TEST_F(RenderSceneTest, PassTimesAreReadWithoutWaitingOrByWaiting) {
+    const RenderFrame frame = testing::CheckScene(kWidth, kHeight);
+    renderer_->Draw(frame);  // the first frame also warms the programs up
+    renderer_->SetPassTiming(PassTiming::Waiting);
+    for (int i = 0; i < 3; ++i) renderer_->Draw(frame);
+    PassTimes waited = renderer_->TakePassTimes();
+    EXPECT_EQ(waited.frames, 3);
+    EXPECT_GT(waited.ms[size_t(RenderPass::Boxes)], 0.0);
+
+    renderer_->SetPassTiming(PassTiming::Queries);
+    renderer_->Draw(frame);
+    window_->SwapBuffers();
+    renderer_->WaitUntilDrawn();  // the stamps are back now
+    renderer_->Draw(frame);       // and this frame collects them
+    PassTimes queried = renderer_->TakePassTimes();
+    renderer_->SetPassTiming(PassTiming::Off);
+    EXPECT_GE(queried.frames, 1);
+    EXPECT_GT(queried.TotalMs(), 0.0);
+    for (double ms : queried.ms) EXPECT_GE(ms, 0.0);
+    EXPECT_EQ(queried.Describe().rfind("Render passes (timer queries, ", 0), 0u)
+        << queried.Describe();
+}
+
 TEST_F(RenderSceneTest, UnusedTextTexturesAreEvicted) {
     RenderFrame frame;
     frame.ui.push_back({UiTextDraw{.rect = {0, 0, 200, 40}, .text = "gone soon", .pixelSize = 24}});
