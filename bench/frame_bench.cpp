@@ -17,24 +17,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_scene.h"
+#include "bench_timing.h"
 #include "cubes/object_pool_manager.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double Seconds(F&& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 // The rounds' times, in seconds, and what they come to per frame.
 struct Rounds {

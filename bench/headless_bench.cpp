@@ -23,24 +23,14 @@
 #include "app/game_session.h"
 #include "audio/audio_random.h"
 #include "bench_scene.h"
+#include "bench_timing.h"
 #include "platform/physics/bullet_step_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-template <class F>
-double Seconds(F&& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 constexpr int kRestingRoundFrames = 3600;  // a minute of play
 constexpr double kRestingRoundSeconds = kRestingRoundFrames * double(bench::kFrame);

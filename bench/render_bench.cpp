@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_scene.h"
+#include "bench_timing.h"
 #include "cubes/cube_controller.h"
 #include "cubes/gameplay.h"
 #include "platform/ads/test_ad_network.h"
@@ -34,18 +35,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFramesPerRound = 30;
 constexpr int kRounds = 15;
 constexpr int kRestingCubes = 28;  // and the two that merge: 30
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
 
 // The busy moment: the game played up to the frame where a merge bursts while a thrown
 // cube flies with its trail.
