@@ -26,8 +26,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kFrame = platform::kFrameSeconds;
-
 json Error(const std::string& text) {
     return {{"ok", false}, {"error", text}};
 }
@@ -68,12 +66,15 @@ std::string PointText(glm::vec2 p) {
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
+    seed_ = o.seed.value_or(0);
+    frame_ = 1.0f / float(o.fps);
     settings.dataDir = o.dataDir;
     settings.headless = true;
     settings.notifications = o.notifications.empty() ? "store" : o.notifications;
     settings.notificationIntent = o.notificationIntent;
     settings.screenWidth = o.width;
     settings.screenHeight = o.height;
+    settings.clockStart = WallClockNow();
 }
 
 json CommandSession::HandleLine(const std::string& line) {
@@ -116,7 +117,9 @@ json CommandSession::Handle(const json& cmd) {
 void CommandSession::Quit() {
     if (quit_) return;
     quit_ = true;
-    if (scene_) scene_->NotifyQuit();
+    if (!scene_) return;
+    input_->App(replay::AppEvent::Quit);
+    if (recorder_) recorder_->Finish(*scene_);
 }
 
 platform::Scene& CommandSession::Scene() {
@@ -124,14 +127,24 @@ platform::Scene& CommandSession::Scene() {
     return *scene_;
 }
 void CommandSession::EnsureStarted() {
-    if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
+    if (scene_) return;
+    // the replay starts from the store as the scene finds it, before the scene's own writes
+    if (!settings.dataDir.empty())
+        recorder_ = std::make_unique<ReplayRecorder>(
+            settings.dataDir, ReplayRecorder::Header(settings, *store_, seed_));
+    scene_ = StartGameScene(settings, std::move(store_));
+    input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
+}
+PlayInput& CommandSession::Input() {
+    EnsureStarted();
+    return *input_;
 }
 long CommandSession::RunFrames(long n, bool paced) {
     long done = 0;
     for (; done < n && !TerminationRequested(); ++done) {
         // a paced frame also lasts its time on the wall clock, as the network's answers do
-        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
-        scene_->Frame(kFrame);
+        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(frame_));
+        input_->Frame(frame_);
     }
     return done;
 }
@@ -163,7 +176,7 @@ json CommandSession::Advance(const json& cmd) {
         return Error("advance needs \"seconds\": a number from 0 to 86400");
     const json* paced = Field(cmd, "paced");
     if (paced && !paced->is_boolean()) return Error("\"paced\" is true or false");
-    const long frames = std::lround(seconds / kFrame);
+    const long frames = std::lround(seconds / frame_);
     const long ran = RunFrames(frames, paced && paced->get<bool>());
     if (ran < frames)
         return {{"ok", false},
@@ -188,7 +201,7 @@ json CommandSession::Pointer(const json& cmd) {
                                  : "pointer needs \"action\": press, move or release");
     const PointerAim aim = AimPointer(cmd);
     if (!aim.error.empty()) return Error("pointer: " + aim.error);
-    RoutePointer(*scene_, type->second, aim.screen);
+    input_->Pointer(type->second, aim.screen);
     RunFrames(1);
     return {{"ok", true}, {"screen", {aim.screen.x, aim.screen.y}}};
 }
@@ -228,11 +241,7 @@ json CommandSession::Click(const json& cmd) {
     UIController* ui = UIController::Instance;
     platform::Widget* w = ui ? ui->FindWidget(widget) : nullptr;
     if (!w || !InterfaceCanvas::Instance) return Error("no widget \"" + widget + "\"");
-    platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
-    canvas.Layout(scene_->screen.width, scene_->screen.height);
-    // a full-screen ad covers the whole interface: a player cannot reach it
-    const auto* ads = platform::ads::TestAdNetwork::Instance;
-    const bool landed = !(ads && ads->FullScreenAdShowing()) && canvas.Click(*w);
+    const bool landed = input_->Click(*w);
     RunFrames(1);
     return {{"ok", true}, {"landed", landed}};
 }
@@ -248,9 +257,7 @@ json CommandSession::Choose(const json& cmd) {
     UIController* ui = UIController::Instance;
     auto* dropdown = ui ? dynamic_cast<platform::Dropdown*>(ui->FindWidget(widget)) : nullptr;
     if (!dropdown || !InterfaceCanvas::Instance) return Error("no dropdown \"" + widget + "\"");
-    platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
-    canvas.Layout(scene_->screen.width, scene_->screen.height);
-    const bool chosen = canvas.ChooseOption(*dropdown, *index);
+    const bool chosen = input_->Choose(*dropdown, *index);
     RunFrames(1);
     return {{"ok", true}, {"landed", chosen}};
 }
@@ -260,11 +267,11 @@ json CommandSession::Key(const json& cmd) {
     platform::Canvas* canvas =
         InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
     if (key && *key == "back")
-        RoutePointer(*scene_, platform::Input::EventType::Back, {});
+        input_->Pointer(platform::Input::EventType::Back, {});
     else if (key && *key == "backspace" && canvas)
-        canvas->Backspace();
+        input_->Key(replay::KeyPress::Backspace);
     else if (key && *key == "return" && canvas)
-        canvas->Submit();
+        input_->Key(replay::KeyPress::Return);
     else
         return Error("key needs \"key\": \"back\", \"backspace\" or \"return\"");
     RunFrames(1);
@@ -278,7 +285,7 @@ json CommandSession::Type(const json& cmd) {
     platform::Canvas* canvas =
         InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
     const bool editing = canvas && canvas->FocusedField();
-    if (editing) canvas->TypeText(text->get<std::string>());
+    if (editing) input_->Type(text->get<std::string>());
     RunFrames(1);
     return {{"ok", true}, {"typed", editing}};
 }
@@ -287,13 +294,13 @@ json CommandSession::App(const json& cmd) {
     const json* event = Field(cmd, "event");
     const std::string e = event && event->is_string() ? event->get<std::string>() : "";
     if (e == "focusLost")
-        scene_->NotifyFocus(false);
+        input_->App(replay::AppEvent::FocusLost);
     else if (e == "focusGained")
-        scene_->NotifyFocus(true);
+        input_->App(replay::AppEvent::FocusGained);
     else if (e == "pause")
-        scene_->NotifyPause(true);
+        input_->App(replay::AppEvent::Pause);
     else if (e == "resume")
-        scene_->NotifyPause(false);
+        input_->App(replay::AppEvent::Resume);
     else if (e == "quit")
         Quit();
     else
@@ -318,7 +325,8 @@ json CommandSession::Ads(const json& cmd) {
         const std::string a = action->is_string() ? action->get<std::string>() : "";
         if (a != "close" && a != "click")
             return Error("unknown ads action " + JsonLine(*action) + ": use close or click");
-        const bool done = a == "close" ? ads->CloseAd() : ads->ClickAd();
+        const bool done =
+            input_->Ads(a == "close" ? replay::AdsForce::Close : replay::AdsForce::Click, {}, 1);
         RunFrames(1);  // the ad's events arrive
         return {{"ok", true}, {a == "close" ? "closed" : "clicked", done}};
     }
@@ -336,11 +344,11 @@ json CommandSession::Ads(const json& cmd) {
     }
     const std::string n = next->is_string() ? next->get<std::string>() : "";
     if (n == "loadFail")
-        ads->FailNextLoads(format, count);
+        input_->Ads(replay::AdsForce::FailLoads, format, count);
     else if (n == "displayFail")
-        ads->FailNextDisplays(format, count);
+        input_->Ads(replay::AdsForce::FailDisplays, format, count);
     else if (n == "throw" && !format)
-        ads->ThrowOnNextCalls(count);
+        input_->Ads(replay::AdsForce::Throw, format, count);
     else if (n == "throw")
         return Error("ads: \"throw\" takes the next SDK calls of any format; leave out \"format\"");
     else

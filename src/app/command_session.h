@@ -8,6 +8,8 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "app/play_input.h"
+#include "app/replay_recorder.h"
 #include "platform/device/device.h"
 
 /// Answers the JSON-lines commands of the headless protocol on a game scene: time, pointer,
@@ -31,6 +33,12 @@ class CommandSession {
     long RunFrames(long n, bool paced = false);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
+    /// Every frame and input goes through here (and into the session's replay).
+    PlayInput& Input();
+    /// The session's replay (null when nothing is recorded: no data directory).
+    ReplayRecorder* Recorder() { return recorder_.get(); }
+    /// The length of one frame of the virtual clock (--fps).
+    float FrameSeconds() const { return frame_; }
 
   private:
     nlohmann::json Set(const nlohmann::json& cmd);
@@ -52,5 +60,9 @@ class CommandSession {
 
     std::unique_ptr<platform::PreferenceStore> store_;
     std::unique_ptr<platform::Scene> scene_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<PlayInput> input_;
+    std::uint64_t seed_ = 0;
+    float frame_ = platform::kFrameSeconds;
     bool quit_ = false;
 };

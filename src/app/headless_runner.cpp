@@ -9,22 +9,21 @@
 #include "app/command_session.h"
 #include "app/json_line.h"
 #include "app/script_file.h"
+#include "app/session_seed.h"
 #include "app/termination.h"
-#include "audio/audio_random.h"
 #include "platform/log/log.h"
-#include "platform/random/random.h"
 
 using nlohmann::json;
 
 namespace {
 
-void Prepare(const Options& options) {
-    if (options.seed) {
-        platform::Random::Seed(*options.seed);
-        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
-    }
+// The session's options with the seed it plays on, known to its replay.
+Options Prepare(const Options& options) {
+    Options o = options;
+    o.seed = SeedSession(options);
     // a signal wakes the wait for the next command, so the session ends at once
     CatchTermination(true);
+    return o;
 }
 
 }  // namespace
@@ -39,8 +38,7 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
         }
         in = &file;
     }
-    Prepare(options);
-    CommandSession session(options);
+    CommandSession session(Prepare(options));
     std::string line;
     while (!session.QuitRequested() && !TerminationRequested() && std::getline(*in, line)) {
         if (IsBlankLine(line)) continue;
@@ -53,9 +51,9 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
 }
 
 int RunAutoplay(const Options& options, std::ostream& out) {
-    Prepare(options);
-    CommandSession session(options);
-    AutoplayBot bot(session.Scene());
+    const Options o = Prepare(options);
+    CommandSession session(o);
+    AutoplayBot bot(session.Input(), session.FrameSeconds(), *o.seed);
     const json summary = bot.Play(options.autoplay, &std::cerr);
     session.Quit();
     out << JsonLine(summary) << std::endl;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/json_line.h"
-#include "app/state_dump_online.h"
 #include "app/state_dump_flags.h"
+#include "app/state_dump_online.h"
 #include "audio/audio_dump.h"
 #include "core/game_controller.h"
 #include "core/save_controller.h"
@@ -70,6 +70,10 @@ json DumpGameController(const GameController& gc) {
             {"playIncreaseSoundOnce", gc.playIncreaseSoundOnce},
             {"openInfoPopup", gc.openInfoPopup},
             {"gameOverCount", gc.gameOverCount},
+            {"throwCount", gc.throwCount},
+            {"throwsThisGame", gc.throwsThisGame},
+            {"lastGameScore", gc.lastGameScore},
+            {"lastGameThrows", gc.lastGameThrows},
             {"recentScenariosList", gc.recentScenariosList}};
 }
 
