@@ -287,14 +287,69 @@ const std::string& Writer::Bytes() {
 
 std::string Writer::Finished(std::int64_t score, std::uint64_t throws, std::uint64_t checksum) {
     std::string out = Bytes();
-    const std::uint64_t hash = Fnv1a(out.data(), out.size());
     out.push_back(char(Tag::End));
     PutVarint(out, std::uint64_t(frames_));
     PutVarint(out, ZigZag(score));
     PutVarint(out, throws);
     PutFixed(out, checksum, 8);
-    PutFixed(out, hash, 8);
+    PutFixed(out, Fnv1a(out.data(), out.size()), 8);  // the claim included
     return out;
+}
+
+std::string Encode(const Replay& replay) {
+    Writer w(replay.header);
+    std::optional<float> last;
+    for (const Record& r : replay.records) {
+        switch (r.tag) {
+            case Tag::Frame:
+                w.Frame(r.a);
+                last = r.a;
+                break;
+            case Tag::Repeat:
+                for (std::uint64_t i = 0; i < r.count && last; ++i) w.Frame(*last);
+                break;
+            case Tag::TimeScale:
+                w.TimeScale(r.a);
+                break;
+            case Tag::Pointer:
+                w.Pointer(r.kind, r.a, r.b);
+                break;
+            case Tag::Click:
+                w.Click(r.path);
+                break;
+            case Tag::Choose:
+                w.Choose(r.path, r.number);
+                break;
+            case Tag::Key:
+                w.Key(KeyPress(r.kind));
+                break;
+            case Tag::Text:
+                w.Text(r.text);
+                break;
+            case Tag::App:
+                w.App(AppEvent(r.kind));
+                break;
+            case Tag::Ads:
+                w.Ads(AdsForce(r.kind), r.format, r.count);
+                break;
+            case Tag::Remote:
+                w.Remote(r.text);
+                break;
+            case Tag::Resize:
+                w.Resize(int(r.count), int(r.height));
+                break;
+            case Tag::Check:
+                w.Check(r.checksum);
+                break;
+            case Tag::GameOver:
+                w.GameOver(r.number, r.count);
+                break;
+            case Tag::End:
+                break;
+        }
+    }
+    if (replay.end) return w.Finished(replay.end->number, replay.end->count, replay.end->checksum);
+    return w.Bytes();
 }
 
 Replay Parse(const std::string& bytes) {
@@ -336,7 +391,7 @@ Replay Parse(const std::string& bytes) {
             return replay;
         }
         if (r.tag == Tag::End) {
-            if (r.hash != Fnv1a(bytes.data(), at)) {
+            if (r.hash != Fnv1a(bytes.data(), body.At() - 8)) {
                 replay.problem = "the end record does not match the bytes before it";
                 return replay;
             }

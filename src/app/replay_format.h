@@ -38,7 +38,7 @@ enum class Tag : std::uint8_t {
     Check = 0x20,      ///< u64: the simulation's checksum after the frame before it
     GameOver = 0x30,   ///< zigzag score, varint throws: a game ended in the frame before it
     End = 0x7E,        ///< the claim: varint frames, zigzag score, varint throws, u64 checksum,
-                       ///< u64 hash of every byte before this tag
+                       ///< u64 hash of every byte before the hash
 };
 
 enum class AppEvent : std::uint8_t { FocusLost, FocusGained, Pause, Resume, Quit };
@@ -109,6 +109,9 @@ struct Replay {
 /// Reads a replay from its bytes; never throws: a damaged file comes back with `problem` set
 /// and the records read before the damage.
 Replay Parse(const std::string& bytes);
+/// The bytes of `replay` written out again (its end record, when it has one, with a fresh
+/// hash): for tools and tests that edit a replay.
+std::string Encode(const Replay& replay);
 /// FNV-1a, 64 bits: the hash of the end record and of the simulation checksum.
 std::uint64_t Fnv1a(const void* data, std::size_t size,
                     std::uint64_t seed = 14695981039346656037ull);
