@@ -66,7 +66,6 @@ std::string PointText(glm::vec2 p) {
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
-    seed_ = o.seed.value_or(0);
     frame_ = 1.0f / float(o.fps);
     settings.dataDir = o.dataDir;
     settings.headless = true;
@@ -131,7 +130,7 @@ void CommandSession::EnsureStarted() {
     // the replay starts from the store as the scene finds it, before the scene's own writes
     if (!settings.dataDir.empty())
         recorder_ = std::make_unique<ReplayRecorder>(
-            settings.dataDir, ReplayRecorder::Header(settings, *store_, seed_));
+            settings.dataDir, ReplayRecorder::Header(settings, *store_, seed));
     scene_ = StartGameScene(settings, std::move(store_));
     input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
 }

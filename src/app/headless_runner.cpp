@@ -17,13 +17,12 @@ using nlohmann::json;
 
 namespace {
 
-// The session's options with the seed it plays on, known to its replay.
-Options Prepare(const Options& options) {
-    Options o = options;
-    o.seed = SeedSession(options);
+// Seeds the session (its replay keeps the seed) and catches the signals that end it.
+SessionSeed Prepare(const Options& options) {
+    const SessionSeed seed = SeedSession(options);
     // a signal wakes the wait for the next command, so the session ends at once
     CatchTermination(true);
-    return o;
+    return seed;
 }
 
 }  // namespace
@@ -38,7 +37,8 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
         }
         in = &file;
     }
-    CommandSession session(Prepare(options));
+    CommandSession session(options);
+    session.seed = Prepare(options);
     std::string line;
     while (!session.QuitRequested() && !TerminationRequested() && std::getline(*in, line)) {
         if (IsBlankLine(line)) continue;
@@ -51,9 +51,9 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
 }
 
 int RunAutoplay(const Options& options, std::ostream& out) {
-    const Options o = Prepare(options);
-    CommandSession session(o);
-    AutoplayBot bot(session.Input(), session.FrameSeconds(), *o.seed);
+    CommandSession session(options);
+    session.seed = Prepare(options);
+    AutoplayBot bot(session.Input(), session.FrameSeconds(), session.seed.seed);
     const json summary = bot.Play(options.autoplay, &std::cerr);
     session.Quit();
     out << JsonLine(summary) << std::endl;

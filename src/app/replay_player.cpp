@@ -10,11 +10,10 @@
 #include "app/game_session.h"
 #include "app/json_line.h"
 #include "app/replay_recorder.h"
+#include "app/session_seed.h"
 #include "app/sim_checksum.h"
-#include "audio/audio_random.h"
 #include "core/game_controller.h"
 #include "platform/log/log.h"
-#include "platform/random/random.h"
 #include "platform/services/remote_config.h"
 
 #ifndef CUBE_VERSION
@@ -146,9 +145,8 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(const std::string& bytes, std::
         else if (value.is_object() && value.contains("bytes") && value["bytes"].is_string())
             store->SetString(key, BytesOf(value["bytes"].get<std::string>()));
     }
-    const auto seed = h["seed"].get<std::uint64_t>();
-    platform::Random::Seed(seed);
-    AudioRandom::Seed(seed);
+    SeedGenerators({h["seed"].get<std::uint64_t>(), h.value("player", std::string()),
+                    h.value("seedGiven", false)});
     p->scene_ = StartGameScene(settings, std::move(store));
     p->input_ = std::make_unique<PlayInput>(*p->scene_, nullptr);
     p->outcome_.whole = p->replay_.problem.empty() && p->replay_.end.has_value();
@@ -359,6 +357,9 @@ int RunVerify(const Options& options, std::ostream& out) {
         const ReplayOutcome outcome = player->Finish();
         json answer = outcome.ToJson();
         answer["build"] = player->Header().value("build", "");
+        // who it deals the game to: the service ranks a replay only for its own player
+        answer["player"] = player->Header().value("player", "");
+        answer["seedGiven"] = player->Header().value("seedGiven", false);
         out << JsonLine(answer) << std::endl;
         return outcome.whole && outcome.consistent ? 0 : 1;
     } catch (const std::exception& e) {

@@ -75,7 +75,7 @@ json PlayFiles(const std::string& dataDir) {
 }  // namespace
 
 json ReplayRecorder::Header(const SessionSettings& settings, const platform::PreferenceStore& store,
-                            std::uint64_t seed) {
+                            const SessionSeed& seed) {
     json prefs = json::object();
     for (const auto& [key, value] : store.All()) {
         if (Secret(key)) continue;
@@ -89,17 +89,21 @@ json ReplayRecorder::Header(const SessionSettings& settings, const platform::Pre
         else
             prefs[name] = {{"bytes", HexOf(text)}};  // a damaged text, kept byte for byte
     }
-    return {{"build", CUBE_VERSION},
-            {"arch", CUBE_ARCH},
-            {"seed", seed},
-            {"screen", {settings.screenWidth, settings.screenHeight}},
-            {"dpi", settings.dpi},
-            {"refresh", {settings.refreshNumerator, settings.refreshDenominator}},
-            {"locale", settings.systemLocale ? *settings.systemLocale : platform::SystemLocale()},
-            {"prefs", prefs},
-            {"bestAtStart", StoredBest(store)},
-            {"clockStart", settings.clockStart.value_or(0)},
-            {"files", PlayFiles(settings.dataDir)}};
+    return {
+        {"build", CUBE_VERSION},
+        {"arch", CUBE_ARCH},
+        {"seed", seed.seed},
+        // the device's id deals the cubes with the seed, unless --seed alone did (session_seed.h)
+        {"player", seed.player},
+        {"seedGiven", seed.given},
+        {"screen", {settings.screenWidth, settings.screenHeight}},
+        {"dpi", settings.dpi},
+        {"refresh", {settings.refreshNumerator, settings.refreshDenominator}},
+        {"locale", settings.systemLocale ? *settings.systemLocale : platform::SystemLocale()},
+        {"prefs", prefs},
+        {"bestAtStart", StoredBest(store)},
+        {"clockStart", settings.clockStart.value_or(0)},
+        {"files", PlayFiles(settings.dataDir)}};
 }
 
 ReplayRecorder::ReplayRecorder(const std::string& dataDir, const json& header) : writer_(header) {

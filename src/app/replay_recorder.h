@@ -8,6 +8,7 @@
 
 #include "app/game_session.h"
 #include "app/replay_format.h"
+#include "app/session_seed.h"
 #include "platform/scene/scene.h"
 
 /// Records the session being played into the data directory's replays/ folder:
@@ -26,7 +27,7 @@ class ReplayRecorder {
     /// The header of a session about to start on `store`: the build, the seeds, the screen,
     /// the locale and the store as the scene will find it. Secrets never go in.
     static nlohmann::json Header(const SessionSettings& settings,
-                                 const platform::PreferenceStore& store, std::uint64_t seed);
+                                 const platform::PreferenceStore& store, const SessionSeed& seed);
     /// Starts recording in `dataDir`/replays (nothing when `dataDir` is empty).
     ReplayRecorder(const std::string& dataDir, const nlohmann::json& header);
 

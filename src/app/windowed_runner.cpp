@@ -85,8 +85,8 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
 class WindowedGame {
   public:
-    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, std::uint64_t seed)
-        : options_(o), window_(w), renderer_(r), seed_(seed) {}
+    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed)
+        : options_(o), window_(w), renderer_(r), seed_(std::move(seed)) {}
 
     int Run() {
         if (!options_.replay.empty()) return RunReplay();
@@ -191,9 +191,8 @@ class WindowedGame {
             std::cerr << "cube-toss: " << error << "\n";
             return 2;
         }
-        Options seeded = options_;
-        seeded.seed = seed_;  // the seed this session was given, for its replay
-        CommandSession session(seeded);
+        CommandSession session(options_);
+        session.seed = seed_;  // the seed this session was given, for its replay
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
@@ -368,7 +367,7 @@ class WindowedGame {
     const Options& options_;
     platform::Window& window_;
     platform::Renderer& renderer_;
-    std::uint64_t seed_;
+    SessionSeed seed_;
     std::unique_ptr<platform::Scene> owned_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<PlayInput> input_;
@@ -394,7 +393,7 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
-    const std::uint64_t seed = SeedSession(options);
+    const SessionSeed seed = SeedSession(options);
     CatchTermination(false);
     // The played window opens where the player left it, unless the command line sizes it; a
     // screenshot is always taken at the size asked for.
