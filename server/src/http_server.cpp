@@ -91,7 +91,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     void Read() {
         parser_.emplace();
         parser_->header_limit(static_cast<uint32_t>(shared_.options.maxHeaderBytes));
-        parser_->body_limit(shared_.options.maxBodyBytes);
+        parser_->body_limit(std::max(shared_.options.maxBodyBytes, shared_.options.maxReplayBytes));
         beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
         waiting_ = true;
         http::async_read(
@@ -137,6 +137,19 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.forwardedFor = std::string(message["X-Forwarded-For"]);
         request.peer = peer_;
         const bool keepAlive = message.keep_alive() && !shared_.draining;
+        // only a replay upload may be larger than any other body
+        if (request.body.size() > shared_.options.maxBodyBytes &&
+            request.target.compare(0, 8, "/replay/") != 0)
+            return Reply(
+                request,
+                Response{413,
+                         nlohmann::json{{"error", "the body is larger than " +
+                                                      std::to_string(shared_.options.maxBodyBytes) +
+                                                      " bytes"}}
+                             .dump(),
+                         "application/json; charset=utf-8",
+                         {}},
+                keepAlive, message.version(), start);
         Response response = shared_.router.Handle(request);
         Reply(request, std::move(response), keepAlive, message.version(), start);
     }
