@@ -132,6 +132,7 @@ void CommandSession::EnsureStarted() {
         recorder_ = std::make_unique<ReplayRecorder>(
             settings.dataDir, ReplayRecorder::Header(settings, *store_, seed));
     scene_ = StartGameScene(settings, std::move(store_));
+    if (recorder_) recorder_->onNewBest = SendBestReplay;
     input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
 }
 PlayInput& CommandSession::Input() {

@@ -9,6 +9,7 @@
 #include "app/json_line.h"
 #include "app/sim_checksum.h"
 #include "core/game_controller.h"
+#include "online/replay_uploader.h"
 #include "platform/localization/system_locale.h"
 #include "platform/log/log.h"
 #include "platform/services/remote_config.h"
@@ -73,6 +74,11 @@ json PlayFiles(const std::string& dataDir) {
 }
 
 }  // namespace
+
+void SendBestReplay(const std::string& bytes, std::int64_t score) {
+    platform::Log::Info("Replay: a new best of " + std::to_string(score) + " is kept as best.ctr");
+    if (ReplayUploader::Instance) ReplayUploader::Instance->Send(bytes);
+}
 
 json ReplayRecorder::Header(const SessionSettings& settings, const platform::PreferenceStore& store,
                             const SessionSeed& seed) {

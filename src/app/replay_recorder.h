@@ -19,6 +19,9 @@
 ///   last-1.ctr .. last-5.ctr  the sessions up to the ends of the last five games, newest first.
 /// A replay of a game holds the whole session up to that game's end: the game's scene is
 /// built once per session, so a game is played again from the session's start.
+/// Hands the replay of a new best to the game's uploader (ReplayRecorder::onNewBest).
+void SendBestReplay(const std::string& bytes, std::int64_t score);
+
 class ReplayRecorder {
   public:
     static constexpr int kLastGamesKept = 5;

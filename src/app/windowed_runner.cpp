@@ -19,6 +19,7 @@
 #include "app/session_seed.h"
 #include "app/termination.h"
 #include "app/window_placement.h"
+#include "online/replay_uploader.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
@@ -135,6 +136,7 @@ class WindowedGame {
             recorder_ = std::make_unique<ReplayRecorder>(
                 options_.dataDir, ReplayRecorder::Header(settings, *store, seed_));
         owned_ = StartGameScene(settings, std::move(store));
+        if (recorder_) recorder_->onNewBest = SendBestReplay;
         scene_ = owned_.get();
         input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
         window_.SetKeepAwake(scene_->screen.neverSleep);
