@@ -30,6 +30,17 @@ int64_t RankedScore(const nlohmann::json& record) {
     return std::min(claimed, Field(record, kVerifiedScoreField));
 }
 
+std::optional<std::string> StoredRecordProblem(const nlohmann::json& record,
+                                               const std::string& id) {
+    if (record.is_object() && record.contains(kVerifiedScoreField)) {
+        const nlohmann::json& v = record[kVerifiedScoreField];
+        if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<int64_t>() < 0))
+            return std::string("verifiedScore must be an integer from 0 to 2^63-1");
+        return RecordProblem(*WithoutVerifiedScore(record), id);
+    }
+    return RecordProblem(record, id);
+}
+
 std::optional<nlohmann::json> WithoutVerifiedScore(std::optional<nlohmann::json> record) {
     if (record && record->is_object()) record->erase(kVerifiedScoreField);
     return record;

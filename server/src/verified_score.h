@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,10 @@ bool RankingNeedsReplays();
 
 /// The one place that decides the score a record ranks with.
 int64_t RankedScore(const nlohmann::json& record);
+
+/// What is wrong with a record as a store keeps it (the fields a device writes, and the
+/// verified score the service adds); nothing when it is sound.
+std::optional<std::string> StoredRecordProblem(const nlohmann::json& record, const std::string& id);
 
 /// The record without the service's own field, as its owner reads and writes it.
 std::optional<nlohmann::json> WithoutVerifiedScore(std::optional<nlohmann::json> record);

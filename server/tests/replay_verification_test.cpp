@@ -187,6 +187,13 @@ TEST_F(ReplayVerification, AQueuedReplayIsVerifiedAfterARestart) {
     const json status = Settled(server->Port(), player_);
     EXPECT_EQ(status["state"], "verified") << status.dump();
     EXPECT_EQ(Top(server->Port(), player_)["userList"][0]["score"], bestScore_);
+    // and what it proved is still what ranks once the service starts again
+    server->Signal(SIGTERM);
+    EXPECT_EQ(server->Wait(), 0);
+    server = Start(slow);
+    EXPECT_EQ(Top(server->Port(), player_)["userList"][0]["score"], bestScore_);
+    PutRecord(server->Port(), honest, bestScore_ + 5);
+    EXPECT_EQ(Top(server->Port(), player_)["userList"][0]["score"], bestScore_);
 }
 
 }  // namespace

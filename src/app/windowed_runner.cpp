@@ -15,6 +15,7 @@
 #include "app/pointer_routing.h"
 #include "app/replay_player.h"
 #include "app/replay_recorder.h"
+#include "app/replay_watcher.h"
 #include "app/script_file.h"
 #include "app/session_seed.h"
 #include "app/termination.h"
@@ -130,6 +131,8 @@ class WindowedGame {
   private:
     void StartScene() {
         platform::Device::SetUrlOpener(platform::Window::OpenUrl);
+        // a top-ten row of the ranking opens its player's best game in a window of its own
+        platform::Device::SetReplayWatcher(WatchReplayInWindow);
         const SessionSettings settings = Settings();
         auto store = OpenStore(options_.dataDir);
         if (!options_.dataDir.empty())

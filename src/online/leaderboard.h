@@ -47,6 +47,9 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     void LeaderBoardPlayerInfo();
 
     void Awake() override;
+    /// Fetches the replay that proved `userId`'s ranked best and plays it for the player to
+    /// watch (leaderboard_watch.cpp); a player with none proved is said so in the log.
+    void WatchBestGame(const std::string& userId);
 
   private:
     platform::Task GetLeaderboard();

@@ -55,6 +55,8 @@ LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPl
         view.rank = std::to_string(c);
         view.flag = row.flag;
         view.y = y;
+        view.userId = row.userId;
+        view.watchable = i < 10 && !row.userId.empty();
         if (c == player.rank) {
             view.isPlayer = true;
             view.name = player.nickName;

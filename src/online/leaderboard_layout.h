@@ -11,8 +11,10 @@ struct LeaderboardRowView {
     std::string score;
     std::string rank;
     int flag = 183;
-    bool isPlayer = false;  ///< the player's own row: name in red, its flag follows flag changes
-    float y = 0.0f;         ///< anchored vertical position in the content
+    bool isPlayer = false;   ///< the player's own row: name in red, its flag follows flag changes
+    float y = 0.0f;          ///< anchored vertical position in the content
+    std::string userId;      ///< whose row it is
+    bool watchable = false;  ///< a top-ten row: its player's best game can be watched
 };
 
 struct LeaderboardLayout {

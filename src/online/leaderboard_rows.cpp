@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/widget_copy.h"
 
@@ -81,6 +82,10 @@ platform::Widget& Leaderboard::AddRow(const LeaderboardRowView& view) {
     SetText(row, "Rank_Text", view.rank);
     if (view.isPlayer)
         if (platform::Label* name = RowLabel(row, "Username_Text")) name->color = kPlayerRowColor;
+    if (auto* watch = row.Find<platform::Button>("Watch_Button")) {
+        watch->SetActive(view.watchable);
+        watch->onClick = [this, id = view.userId] { WatchBestGame(id); };
+    }
     rows_.push_back({&row, view.flag});
     SetFlag(rows_.back(), view.flag);
     return row;

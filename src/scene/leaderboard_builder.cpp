@@ -3,6 +3,7 @@
 #include "online/online_db_manager.h"
 #include "scene/hud_widgets.h"
 
+using platform::Button;
 using platform::Image;
 using platform::Label;
 using platform::Panel;
@@ -45,7 +46,15 @@ void BuildRowTemplate(Widget& parent) {
     Image& flag = row.AddChild<Image>("Flag");
     Place(flag, {0.0f, 0.5f}, {0.0f, 0.5f}, {142, 0}, {66, 44});
     flag.raycastTarget = false;
-    AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 330, platform::TextAlign::Left);
+    AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 300, platform::TextAlign::Left);
+    // a top-ten row opens its player's best game (the rows set what it does)
+    Button& watch = hud::AddButton(row, "Watch_Button", "", {0.0f, 0.5f}, {0.0f, 0.5f}, {532, 0},
+                                   {60, 52}, {}, "Leaderboard.WatchBestGame");
+    watch.cornerRadius = 14;
+    Label& play = AddGameText(watch, "Watch_Text", "\u25B6", 30);
+    Stretch(play);
+    play.align = platform::TextAlign::Center;
+    play.raycastTarget = false;
     AddRowText(row, "Score_Text", {1.0f, 0.5f}, -20, 230, platform::TextAlign::Right);
     row.SetActive(false);
 }
