@@ -51,7 +51,7 @@ void BuildRowTemplate(Widget& parent) {
     Button& watch = hud::AddButton(row, "Watch_Button", "", {0.0f, 0.5f}, {0.0f, 0.5f}, {532, 0},
                                    {60, 52}, {}, "Leaderboard.WatchBestGame");
     watch.cornerRadius = 14;
-    Label& play = AddGameText(watch, "Watch_Text", "\u25B6", 30);
+    Label& play = AddGameText(watch, "Watch_Text", ">", 34);
     Stretch(play);
     play.align = platform::TextAlign::Center;
     play.raycastTarget = false;
