@@ -160,7 +160,7 @@ def main():
     ap.add_argument("--throws", type=int, default=120)
     a = ap.parse_args()
     rates = [30, 60, 75, 120, 144]
-    verified = detected = tampered = 0
+    verified = detected = tampered = rounded = 0
     total_bytes = total_minutes = total_cpu = 0.0
     with tempfile.TemporaryDirectory() as tmp:
         for g in range(a.games):
@@ -199,17 +199,18 @@ def main():
                 detected += caught
                 # an edit the game rounds away leaves the very same game: nothing to catch
                 same = c == 0 and e["checksum"] == v["checksum"] and e["score"] == v["score"]
+                rounded += same
                 results.append("%s:%s" % (name, "caught" if caught else
                                           "same-game" if same else "MISSED"))
             print("game %2d seed %2d %3d fps: score %4d, %5.1f min, %6d bytes, verified %s in "
                   "%.2f s CPU; %s" % (g + 1, seed, fps, v["score"], minutes, size,
                                       "yes" if ok else "NO", cpu, " ".join(results)))
-    print("verified %d of %d games; %d of %d one-step edits caught" %
-          (verified, a.games, detected, tampered))
+    print("verified %d of %d games; %d of %d one-step edits caught, %d rounded away to the "
+          "very same game" % (verified, a.games, detected, tampered, rounded))
     print("replay size: %.0f bytes per minute of play; verification: %.3f CPU seconds per "
           "minute of play (%.1f minutes played)" %
           (total_bytes / total_minutes, total_cpu / total_minutes, total_minutes))
-    return 0 if verified == a.games and detected == tampered else 1
+    return 0 if verified == a.games and detected + rounded == tampered else 1
 
 
 if __name__ == "__main__":

@@ -119,6 +119,11 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(const std::string& bytes, std::
         error = "the replay was made by build " + build + ", this is build " CUBE_VERSION;
         return nullptr;
     }
+    if (arch != ReplayArch()) {
+        error = "the replay was made on " + arch + ", this is " + ReplayArch() +
+                ": its floating point would not play the same";
+        return nullptr;
+    }
     SessionSettings settings;
     if (!SettingsOf(h, settings)) {
         error = "the replay's header lacks the session's settings";

@@ -80,6 +80,10 @@ void SendBestReplay(const std::string& bytes, std::int64_t score) {
     if (ReplayUploader::Instance) ReplayUploader::Instance->Send(bytes);
 }
 
+std::string ReplayArch() {
+    return CUBE_ARCH;
+}
+
 json ReplayRecorder::Header(const SessionSettings& settings, const platform::PreferenceStore& store,
                             const SessionSeed& seed) {
     json prefs = json::object();

@@ -22,6 +22,10 @@
 /// Hands the replay of a new best to the game's uploader (ReplayRecorder::onNewBest).
 void SendBestReplay(const std::string& bytes, std::int64_t score);
 
+/// The kind of machine a replay plays the same on ("x86_64"): floating point is reproduced
+/// bit for bit by the same build on the same kind of processor.
+std::string ReplayArch();
+
 class ReplayRecorder {
   public:
     static constexpr int kLastGamesKept = 5;
