@@ -56,6 +56,7 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     void DestroyRows();
     void BuildRows(const LeaderboardLayout& layout);
     platform::Widget& AddRow(const LeaderboardRowView& view);
+    void AddWatchButton(platform::Widget& row, const std::string& userId);
     LocalPlayer Player() const;
 
     void SetFlag(Row& row, int flag);

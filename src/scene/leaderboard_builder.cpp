@@ -3,7 +3,6 @@
 #include "online/online_db_manager.h"
 #include "scene/hud_widgets.h"
 
-using platform::Button;
 using platform::Image;
 using platform::Label;
 using platform::Panel;
@@ -47,10 +46,14 @@ void BuildRowTemplate(Widget& parent) {
     Place(flag, {0.0f, 0.5f}, {0.0f, 0.5f}, {142, 0}, {66, 44});
     flag.raycastTarget = false;
     AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 300, platform::TextAlign::Left);
-    // a top-ten row opens its player's best game (the rows set what it does)
-    Button& watch = hud::AddButton(row, "Watch_Button", "", {0.0f, 0.5f}, {0.0f, 0.5f}, {532, 0},
-                                   {60, 52}, {}, "Leaderboard.WatchBestGame");
+    // a top-ten row opens its player's best game: the shape of its button, which each row
+    // makes a button of (a copied button would keep no handler)
+    Panel& watch = row.AddChild<Panel>("Watch_Shape");
+    Place(watch, {0.0f, 0.5f}, {0.0f, 0.5f}, {532, 0}, {60, 52});
+    watch.color = hud::kButtonColor;
     watch.cornerRadius = 14;
+    watch.raycastTarget = false;
+    watch.SetActive(false);
     Label& play = AddGameText(watch, "Watch_Text", ">", 34);
     Stretch(play);
     play.align = platform::TextAlign::Center;

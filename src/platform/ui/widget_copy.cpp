@@ -1,7 +1,6 @@
 #include "platform/ui/widget_copy.h"
 
 #include "platform/log/log.h"
-#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/panel.h"
@@ -56,19 +55,6 @@ Widget& AddSameKind(const Widget& original, Widget& parent, const std::string& n
         Panel& copy = parent.AddChild<Panel>(name);
         copy.cornerRadius = from.cornerRadius;
         copy.sprite = from.sprite;
-        return copy;
-    }
-    if (kind == "Button") {
-        // the copy does what the original does until its owner says otherwise
-        const auto& from = static_cast<const Button&>(original);
-        Button& copy = parent.AddChild<Button>(name);
-        copy.cornerRadius = from.cornerRadius;
-        copy.sprite = from.sprite;
-        copy.interactable = from.interactable;
-        copy.pressedTint = from.pressedTint;
-        copy.disabledTint = from.disabledTint;
-        copy.onClick = from.onClick;
-        copy.handlerName = from.handlerName;
         return copy;
     }
     if (kind != "Widget")
