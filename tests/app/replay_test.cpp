@@ -2,7 +2,9 @@
 // was played at; and a replay changed by the smallest step no longer passes.
 
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -229,6 +231,24 @@ TEST_F(ReplayVerify, TheSmallestChangeToAnInputOrAFrameTimeIsFound) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(cut["whole"], false);
     EXPECT_GT(cut["frames"].get<long>(), 0);
+}
+
+TEST_F(ReplayVerify, AKilledSessionKeepsAllButItsLastSecond) {
+    Child game(Launch({"--headless", "--data-dir", DataDir(), "--seed", "5"}));
+    ASSERT_TRUE(game.Started());
+    game.Write(R"({"cmd":"advance","seconds":10})"
+               "\n");
+    ASSERT_TRUE(game.WaitForOut(1, std::chrono::seconds(60)));
+    game.Signal(SIGKILL);  // the input stays open: the game waits for more when it is killed
+    game.Wait();
+    int code = -1;
+    const json v = Verify(Replay("current.ctr"), &code);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(v["whole"], false) << v.dump();
+    EXPECT_EQ(v["consistent"], true) << v.dump();
+    // 600 frames were played; the replay lost at most the last second of them
+    EXPECT_GE(v["frames"].get<long>(), 600 - 60) << v.dump();
+    EXPECT_LE(v["frames"].get<long>(), 600);
 }
 
 }  // namespace
