@@ -59,9 +59,10 @@ class Parser {
             o_.sizeGiven = true;
         } else if (a == "--frame-stats")
             o_.frameStats = true;
-        else if (a == "--fps")
+        else if (a == "--fps") {
             o_.fps = Int(a, 10, 1000, "a frame rate from 10 to 1000");
-        else if (a == "--replay")
+            fpsGiven_ = true;
+        } else if (a == "--replay")
             o_.replay = Value(a);
         else if (a == "--verify")
             o_.verify = Value(a);
@@ -138,6 +139,8 @@ class Parser {
                 "--script or --seed";
         else if (!o_.replay.empty() && !o_.verify.empty())
             o_.error = "--replay watches a replay in the window, --verify checks one: one of them";
+        else if (fpsGiven_ && !o_.headless && o_.autoplay < 0)
+            o_.error = "--fps sets the headless clock: add --headless or --autoplay";
         else if (!o_.verify.empty() && !o_.headless)
             o_.error = "--verify plays headless: add --headless";
         else if (!o_.replay.empty() && o_.headless)
@@ -163,6 +166,7 @@ class Parser {
     char** argv_;
     int i_ = 1;
     Options o_;
+    bool fpsGiven_ = false;
 };
 
 }  // namespace
