@@ -37,7 +37,8 @@ std::string GameBuild() {
     return text;
 }
 
-class ReplayVerification : public testing::Test {
+// On SQLite, and on Redis (where every read of a record goes back to the store).
+class ReplayVerification : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         build_ = GameBuild();
@@ -71,13 +72,14 @@ class ReplayVerification : public testing::Test {
     std::unique_ptr<ServerProcess> Start(const std::string& verifier = CUBE_GAME_BIN) {
         const std::string builds = dir_.Path() + "/builds.json";
         std::ofstream(builds) << json{{build_, verifier}}.dump();
-        return std::make_unique<ServerProcess>(std::vector<std::string> {
-            "--data-dir", dir_.Path() + "/server", "--verifiers", builds, "--write-rate", "0",
+        std::vector<std::string> options = {"--data-dir", dir_.Path() + "/server", "--verifiers",
+                                            builds,       "--write-rate",          "0"};
 #if CUBE_SANITIZED
-                "--verify-memory-mb",
-                "0",  // the sanitizers reserve more address space than any game
+        // the sanitizers reserve more address space than any game
+        options.insert(options.end(), {"--verify-memory-mb", "0"});
 #endif
-        });
+        if (redis_) options.insert(options.end(), {"--redis", redis_->Address()});
+        return std::make_unique<ServerProcess>(options);
     }
 
     void PutRecord(int port, const Device& d, int64_t score) {
@@ -104,13 +106,17 @@ class ReplayVerification : public testing::Test {
         return Send(port, "GET", "/getUserRankV2/" + PercentEncode(id)).Json();
     }
 
+    std::unique_ptr<RedisProcess> redis_{GetParam() ? new RedisProcess : nullptr};
     TempDir dir_;
     std::string build_, gameDir_, player_, best_;
     int64_t bestScore_ = 0;
     json summary_;
 };
 
-TEST_F(ReplayVerification, OnlyWhatAReplayProvesRanks) {
+INSTANTIATE_TEST_SUITE_P(Stores, ReplayVerification, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Redis" : "Sqlite"; });
+
+TEST_P(ReplayVerification, OnlyWhatAReplayProvesRanks) {
     auto server = Start();
     const int port = server->Port();
     EXPECT_EQ(Send(port, "GET", "/replay-builds").Json()["builds"], json::array({build_}));
@@ -170,7 +176,11 @@ TEST_F(ReplayVerification, OnlyWhatAReplayProvesRanks) {
     EXPECT_EQ(Top(port, player_)["userList"][0]["score"], best);
 }
 
-TEST_F(ReplayVerification, AQueuedReplayIsVerifiedAfterARestart) {
+// The queue is the server's own: once is enough.
+class ReplayQueue : public ReplayVerification {};
+INSTANTIATE_TEST_SUITE_P(Sqlite, ReplayQueue, ::testing::Values(false));
+
+TEST_P(ReplayQueue, AQueuedReplayIsVerifiedAfterARestart) {
     // a verifier slow enough to be cut short by the stop
     const std::string slow = dir_.Path() + "/slow-verifier.sh";
     std::ofstream(slow) << "#!/bin/sh\nsleep 3\nexec " << CUBE_GAME_BIN << " \"$@\"\n";
