@@ -151,6 +151,12 @@ TEST_P(ReplayVerification, OnlyWhatAReplayProvesRanks) {
     EXPECT_EQ(Send(port, "PUT", "/replay/" + player_, changed, honest.Auth()).status, 202);
     EXPECT_EQ(Settled(port, player_)["state"], "rejected");
     EXPECT_EQ(Send(port, "PUT", "/replay/forger", "not a replay", forger.Auth()).status, 400);
+    // only a replay may be larger than the other bodies
+    ASSERT_GT(best_.size(), 16u * 1024);
+    EXPECT_EQ(Send(port, "PUT", "/UsersV2/forger/name.json", '"' + std::string(20000, 'x') + '"',
+                   forger.Auth())
+                  .status,
+              413);
 
     board = Top(port, forger.id);
     ASSERT_GE(board["userList"].size(), 2u) << board.dump();
