@@ -166,7 +166,14 @@ void ReplayRecorder::Finish(platform::Scene& scene) {
     const GameController* gc = GameController::Instance;
     const std::int64_t score = gc ? gc->PlayerScore : 0;
     const auto throws = std::uint64_t(gc ? gc->throwsThisGame : 0);
-    Write("current.ctr", writer_.Finished(score, throws, SimulationChecksum(scene)));
+    const std::string bytes = writer_.Finished(score, throws, SimulationChecksum(scene));
+    Write("current.ctr", bytes);
+    // a game left under way with a new best is the best game so far, as it stands
+    if (score > best_) {
+        best_ = score;
+        Write("best.ctr", bytes);
+        if (onNewBest) onNewBest(bytes, score);
+    }
 }
 
 void ReplayRecorder::Append() {

@@ -15,7 +15,8 @@
 ///   current.ctr   the session so far, appended at least once a second of play (a kill loses
 ///                 at most the last second) and finished when the game quits;
 ///   previous.ctr  the session before this one, as it was left;
-///   best.ctr      the session up to the end of the game that set the best score;
+///   best.ctr      the session up to the end of the game that set the best score (or to the
+///                 quit, for a best left under way);
 ///   last-1.ctr .. last-5.ctr  the sessions up to the ends of the last five games, newest first.
 /// A replay of a game holds the whole session up to that game's end: the game's scene is
 /// built once per session, so a game is played again from the session's start.
@@ -42,7 +43,8 @@ class ReplayRecorder {
     /// After each frame: the checks, the ends of games, the remote values that took effect,
     /// and the once-a-second save.
     void AfterFrame(platform::Scene& scene);
-    /// The session ends: current.ctr becomes a finished replay of the game under way.
+    /// The session ends: current.ctr becomes a finished replay of the game under way, and
+    /// best.ctr too when that game holds a new best.
     void Finish(platform::Scene& scene);
     /// Told the finished replay of each game that set a new best (the upload to the service).
     std::function<void(const std::string& bytes, std::int64_t score)> onNewBest;

@@ -65,6 +65,8 @@ void ReplayUploader::Send(const std::string& bytes) {
         {"Authorization", "Device " + platform::net::PercentEncode(online->userId) + ":" + *secret},
         {"Content-Type", "application/octet-stream"}};
     request.body = bytes;
+    // marked until the service has it: a quit meanwhile leaves it for the next start
+    if (!mark.empty()) std::ofstream(mark) << "the best game's replay waits to be sent\n";
     online->http->Send(std::move(request), [mark](const platform::net::HttpResponse& r) {
         std::error_code ec;
         if (r.status == 202) {

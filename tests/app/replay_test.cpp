@@ -155,10 +155,23 @@ TEST_F(ReplayVerify, AGameOverKeepsTheGameAndTheBestAsReplays) {
     ASSERT_GE(summary["gameOvers"].get<int>(), 1) << summary.dump();
     const json best = Verify(Replay("best.ctr"));
     EXPECT_EQ(best["ok"], true) << best.dump();
-    EXPECT_EQ(best["endedInGameOver"], true);
     EXPECT_EQ(best["score"], summary["bestScore"]);
     EXPECT_EQ(best["startScore"], 0);
-    EXPECT_EQ(ReadAll(Replay("last-1.ctr")), ReadAll(Replay("best.ctr")));
+    // the best is the game that ended, or the one left under way when it scored more
+    const json ended = Verify(Replay("last-1.ctr"));
+    EXPECT_EQ(ended["endedInGameOver"], true);
+    const char* holder = best["endedInGameOver"] == true ? "last-1.ctr" : "current.ctr";
+    EXPECT_EQ(ReadAll(Replay(holder)), ReadAll(Replay("best.ctr")));
+}
+
+TEST_F(ReplayVerify, ABestLeftUnderWayIsKeptAtTheQuit) {
+    const json summary = Autoplay(40, 60, 6);
+    ASSERT_EQ(summary["gameOvers"], 0) << summary.dump();
+    const json best = Verify(Replay("best.ctr"));
+    EXPECT_EQ(best["ok"], true) << best.dump();
+    EXPECT_EQ(best["endedInGameOver"], false);
+    EXPECT_EQ(best["score"], summary["score"]);
+    EXPECT_EQ(ReadAll(Replay("current.ctr")), ReadAll(Replay("best.ctr")));
 }
 
 TEST_F(ReplayVerify, TheSmallestChangeToAnInputOrAFrameTimeIsFound) {
