@@ -20,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/autoplay_bot.h"
+#include "app/command_session.h"
 #include "app/game_session.h"
+#include "app/session_seed.h"
 #include "audio/audio_random.h"
 #include "bench_scene.h"
 #include "bench_timing.h"
@@ -79,18 +81,19 @@ void BM_Autoplay(benchmark::State& state) {
         double played = 0.0;
         std::int64_t score = 0;
         const double wall = Seconds([&] {
-            platform::Random::Seed(std::uint64_t(seed));
-            AudioRandom::Seed(std::uint64_t(seed));
-            SessionSettings settings;
-            settings.dataDir = dir;
-            settings.headless = true;
-            settings.notifications = "store";
-            auto scene = StartGameScene(settings, OpenStore(dir));
-            AutoplayBot(*scene).Play(kAutoplayThrows);
-            scene->NotifyQuit();
-            played = scene->time.unscaledTime;
+            Options options;
+            options.headless = true;
+            options.dataDir = dir;
+            options.seed = seed;
+            options.autoplay = kAutoplayThrows;
+            options.notifications = "store";
+            CommandSession session(options);
+            session.seed = SeedSession(options);
+            AutoplayBot bot(session.Input(), session.FrameSeconds(), session.seed.seed);
+            bot.Play(kAutoplayThrows);
+            session.Quit();
+            played = session.Scene().time.unscaledTime;
             score = GameController::Instance ? GameController::Instance->PlayerScore : 0;
-            scene.reset();
         });
         state.SetIterationTime(wall);
         state.counters["x_real_time"] = played / wall;

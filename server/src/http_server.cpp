@@ -112,12 +112,30 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     void Read() {
         parser_.emplace();
         parser_->header_limit(static_cast<uint32_t>(shared_.options.maxHeaderBytes));
-        parser_->body_limit(shared_.options.maxBodyBytes);
+        parser_->body_limit(std::max(shared_.options.maxBodyBytes, shared_.options.maxReplayBytes));
         beast::get_lowest_layer(stream_).expires_after(shared_.options.readTimeout);
         waiting_ = true;
-        http::async_read(
+        if (shared_.options.maxReplayBytes <= shared_.options.maxBodyBytes) {
+            http::async_read(stream_, buffer_, *parser_,
+                             [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                                 self->OnRead(ec);
+                             });
+            return;
+        }
+        http::async_read_header(
             stream_, buffer_, *parser_,
-            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+            [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                if (ec) return self->OnRead(ec);
+                // the header first: only a replay upload may bring the larger body
+                const size_t limit = self->parser_->get().target().starts_with("/replay/")
+                                         ? self->shared_.options.maxReplayBytes
+                                         : self->shared_.options.maxBodyBytes;
+                const auto length = self->parser_->content_length();
+                if (length && *length > limit) return self->OnRead(http::error::body_limit);
+                self->parser_->body_limit(limit);  // a chunked body counts as it comes
+                http::async_read(self->stream_, self->buffer_, *self->parser_,
+                                 [self](beast::error_code ec2, size_t) { self->OnRead(ec2); });
+            });
     }
 
     void OnRead(beast::error_code ec) {
@@ -132,7 +150,10 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             std::string text = "malformed request";
             if (ec == http::error::body_limit) {
                 status = 413;
-                text = "the body is larger than " + std::to_string(shared_.options.maxBodyBytes) +
+                text = "the body is larger than " +
+                       std::to_string(parser_->get().target().starts_with("/replay/")
+                                          ? shared_.options.maxReplayBytes
+                                          : shared_.options.maxBodyBytes) +
                        " bytes";
             } else if (ec == http::error::header_limit) {
                 status = 431;

@@ -15,6 +15,8 @@ struct ServerOptions {
     uint16_t port = 8790;  ///< 0 picks a free port
     int threads = 8;       ///< a request that waits for the disk holds its thread
     size_t maxBodyBytes = 16 * 1024;
+    /// The larger body a replay upload (PUT /replay/...) may have; 0: no larger than the rest.
+    size_t maxReplayBytes = 0;
     size_t maxHeaderBytes = 8 * 1024;
     /// A whole request, from the first byte awaited to the last, must arrive within this
     /// (also the keep-alive idle limit): a slow client cannot hold a connection.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "geoip.h"
@@ -13,9 +14,11 @@
 #include "rate_limit.h"
 #include "redis_store.h"
 #include "remote_config.h"
+#include "replay_verifier.h"
 #include "router.h"
 #include "server_log.h"
 #include "sqlite_store.h"
+#include "verified_score.h"
 
 namespace {
 
@@ -44,6 +47,14 @@ constexpr const char* kUsage = R"(usage: cube-toss-server [options]
   --redis-timeout-ms N    longest wait for one Redis call (default 300); past it the request
                           answers 503 and Redis is given a second before it is tried again
   --no-access-log         do not log one line per request
+  --verifiers FILE        verify uploaded replays with the game builds FILE names
+                          ({"1.0": "/path/to/cube-toss", ...}): only what a replay proves
+                          ranks; the queue lives in DATA-DIR/replays
+  --verify-workers N      verifier processes at once (default 2)
+  --verify-cpu-seconds N  CPU limit of one verification (default 60)
+  --verify-memory-mb N    address-space limit of a verifier (default 1024; 0 = none)
+  --verify-timeout-s N    wall-clock limit of one verification (default 120)
+  --max-replay BYTES      largest replay upload (default 4194304)
   --version               print the version and exit
 )";
 
@@ -59,6 +70,8 @@ struct Settings {
     double writeRate = 20, writeBurst = 60;
     double readRate = 50, readBurst = 200;
     int redisTimeoutMs = 300;
+    std::string verifiers;  ///< build → verifier program; set: only replays rank
+    server::VerifierOptions verify;
 };
 
 [[noreturn]] void Fail(const std::string& text) {
@@ -125,6 +138,18 @@ Settings Parse(int argc, char** argv) {
             s.writeRate = Number(a, value());
         else if (a == "--write-burst")
             s.writeBurst = Number(a, value());
+        else if (a == "--verifiers")
+            s.verifiers = value();
+        else if (a == "--verify-workers")
+            s.verify.workers = static_cast<int>(std::max(1L, Number(a, value())));
+        else if (a == "--verify-cpu-seconds")
+            s.verify.cpuSeconds = static_cast<int>(std::max(1L, Number(a, value())));
+        else if (a == "--verify-memory-mb")
+            s.verify.memoryMb = Number(a, value());
+        else if (a == "--verify-timeout-s")
+            s.verify.wallSeconds = static_cast<int>(std::max(1L, Number(a, value())));
+        else if (a == "--max-replay")
+            s.verify.maxReplayBytes = Number(a, value());
         else if (a == "--no-access-log")
             s.http.accessLog = false;
         else if (a == "--help" || a == "-h") {
@@ -163,18 +188,35 @@ int64_t NowMs() {
 int main(int argc, char** argv) {
     const Settings settings = Parse(argc, argv);
     try {
+        // which score ranks is settled before the store builds its ranking
+        std::optional<server::VerifierOptions> verify;
+        if (!settings.verifiers.empty()) {
+            std::string error;
+            verify = settings.verify;
+            verify->builds = server::LoadVerifierBuilds(settings.verifiers, error);
+            if (!error.empty()) Fail(error);
+            verify->dir = settings.dataDir + "/replays";
+            server::SetRankingNeedsReplays(true);
+        }
         auto store = OpenStore(settings);
+        std::unique_ptr<server::ReplayVerifier> replays;
+        if (verify) replays = std::make_unique<server::ReplayVerifier>(*verify, *store);
         server::RemoteConfig config(settings.config);
         const server::GeoIp geo(settings.geoip, settings.geoip6);
         server::RateLimiter writeLimit(settings.writeRate, settings.writeBurst);
         server::RateLimiter readLimit(settings.readRate, settings.readBurst);
-        const server::Router router(
-            {*store, config, geo, writeLimit, readLimit, settings.trustProxy, &NowMs});
-        server::HttpServer http(settings.http, router, [&config] { config.Reload(); });
+        const server::Router router({*store, config, geo, writeLimit, readLimit,
+                                     settings.trustProxy, &NowMs, replays.get()});
+        server::ServerOptions httpOptions = settings.http;
+        if (replays) httpOptions.maxReplayBytes = verify->maxReplayBytes;
+        server::HttpServer http(httpOptions, router, [&config] { config.Reload(); });
         const char* scheme = settings.http.certFile.empty() ? "http" : "https";
         std::printf("listening on %s://%s:%u (%s store, %zu address ranges)\n", scheme,
                     settings.http.host.c_str(), http.Port(),
                     settings.redis.empty() ? "sqlite" : "redis", geo.RangeCount());
+        if (replays)
+            server::LogLine("replays", "ranking verified scores only; builds verified: " +
+                                           std::to_string(verify->builds.size()));
         std::fflush(stdout);
         http.Run();
         server::LogLine("http", "stopped");

@@ -10,6 +10,7 @@
 
 #include "rank_index.h"
 #include "server_log.h"
+#include "verified_score.h"
 
 namespace server {
 
@@ -144,7 +145,7 @@ struct RedisStore::Impl {
 
     static std::optional<json> ParseRecord(const std::string& id, const char* text, size_t n) {
         json doc = json::parse(std::string_view(text, n), nullptr, false);
-        if (doc.is_discarded() || RecordProblem(doc, id)) {
+        if (doc.is_discarded() || StoredRecordProblem(doc, id)) {
             LogLine("store", "the record of a device is damaged in Redis; served as absent");
             return std::nullopt;
         }

@@ -6,6 +6,7 @@
 #include "server_log.h"
 #include "text_rules.h"
 #include "tree_path.h"
+#include "verified_score.h"
 
 namespace server {
 
@@ -108,6 +109,8 @@ Response Router::Dispatch(const Request& request) const {
             return Error(429, "too many reads; slow down");
         return Leaderboard(path.substr(15));
     }
+    if (StartsWith(path, "/replay/")) return Replay(request, path.substr(8));
+    if (path == "/replay-builds") return ReplayBuilds();
     if (StartsWith(path, "/register/")) {
         if (request.method != http::verb::post) return Error(405, "method not allowed");
         return Register(request, path.substr(10));
@@ -136,7 +139,7 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     if (read) {
         if (!s_.readLimit.Allow(ClientAddress(request)))
             return Error(429, "too many reads; slow down");
-        json value = ReadPlace(s_.store.Record(owner), place);
+        json value = ReadPlace(WithoutVerifiedScore(s_.store.Record(owner)), place);
         const std::string etag = TagOf(value);
         if (path.shallow && value.is_object())
             for (auto& [key, item] : value.items()) item = true;
@@ -156,20 +159,23 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     const std::string ifMatch(Unquoted(request.ifMatch));
     std::string currentTag;
     const WriteResult result =
-        s_.store.Update(owner, [&](const std::optional<json>& current) -> WriteResult {
-            if (!ifMatch.empty()) {
-                currentTag = TagOf(ReadPlace(current, place));
-                if (Unquoted(currentTag) != ifMatch)
-                    return {std::nullopt, 412, "the node has changed since that ETag"};
-            }
-            return ApplyWrite(current, place, kind, std::move(value), s_.nowMs());
+        s_.store.Update(owner, [&](const std::optional<json>& stored) -> WriteResult {
+            return KeepVerifiedScore(
+                stored, [&](const std::optional<json>& current) -> WriteResult {
+                    if (!ifMatch.empty()) {
+                        currentTag = TagOf(ReadPlace(current, place));
+                        if (Unquoted(currentTag) != ifMatch)
+                            return {std::nullopt, 412, "the node has changed since that ETag"};
+                    }
+                    return ApplyWrite(current, place, kind, value, s_.nowMs());
+                });
         });
     if (result.errorStatus) {
         Response r = Error(result.errorStatus, result.error);
         if (result.errorStatus == 412) r.etag = currentTag;
         return r;
     }
-    json written = ReadPlace(result.record, place);
+    json written = ReadPlace(WithoutVerifiedScore(result.record), place);
     std::string etag = TagOf(written);
     return Json(200, written, std::move(etag));
 }

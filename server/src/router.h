@@ -44,6 +44,8 @@ class Router {
         RateLimiter& readLimit;  ///< record and leaderboard reads
         bool trustProxy = false;
         std::function<int64_t()> nowMs;  ///< server time in ms since 1970 (UTC)
+        /// The replays' verification; null when replays are not verified here.
+        class ReplayVerifier* replays = nullptr;
     };
     explicit Router(Services services) : s_(std::move(services)) {}
 
@@ -61,6 +63,10 @@ class Router {
     Response Leaderboard(std::string_view rawId) const;
     Response Geo(std::string_view rest) const;
     Response Ip(const Request& request) const;
+    /// /replay/<id> (PUT: upload, GET: the verified replay), /replay/<id>/status and
+    /// /replay-builds (router_replay.cpp).
+    Response Replay(const Request& request, std::string_view rest) const;
+    Response ReplayBuilds() const;
     /// The client's address: the peer, or behind a trusted proxy the address it forwarded.
     std::string ClientAddress(const Request& request) const;
 

@@ -11,6 +11,7 @@
 
 #include "rank_index.h"
 #include "server_log.h"
+#include "verified_score.h"
 
 namespace server {
 
@@ -92,7 +93,7 @@ struct SqliteStore::Impl {
         while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
             std::string id = Text(rows.stmt, 0);
             json doc = json::parse(Text(rows.stmt, 1), nullptr, false);
-            if (doc.is_discarded() || RecordProblem(doc, id)) {
+            if (doc.is_discarded() || StoredRecordProblem(doc, id)) {
                 ++damaged;  // kept on disk for a person to look at, served as absent
                 continue;
             }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "text_rules.h"
+#include "verified_score.h"
 
 namespace server {
 
@@ -150,8 +151,7 @@ WriteResult ApplyWrite(const std::optional<json>& record, const RecordPlace& pla
 
 RankFields RankFieldsOf(const json& record) {
     RankFields f;
-    if (const auto it = record.find("score"); it != record.end() && it->is_number_integer())
-        f.score = std::max<int64_t>(0, it->get<int64_t>());
+    f.score = RankedScore(record);
     if (const auto it = record.find("lastUpdateTime"); it != record.end() && it->is_string()) {
         const auto& text = it->get_ref<const std::string&>();
         uint64_t t = 0;

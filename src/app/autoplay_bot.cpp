@@ -1,5 +1,6 @@
 #include "app/autoplay_bot.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/pointer_routing.h"
@@ -11,24 +12,32 @@
 #include "cubes/pointer_point.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/log/log.h"
-#include "platform/random/random.h"
 #include "platform/scene/camera.h"
 #include "ui/interface_canvas.h"
 #include "ui/ui_controller.h"
 
 namespace {
-constexpr float kFrame = platform::kFrameSeconds;
 constexpr float kAimY = 3.0f;  // where the finger goes down, well inside the throwing area
 }  // namespace
 
+int AutoplayBot::Below(int n) {
+    return int(rng_() % std::uint64_t(n));  // the tiny bias is of no matter to a bot
+}
+
+float AutoplayBot::Between(float lo, float hi) {
+    return lo + (hi - lo) * float(double(rng_() >> 11) / double(1ull << 53));
+}
+
 // A signal ends the game at once: the frames stop and the throws with them.
 void AutoplayBot::Frames(int n) {
-    for (int i = 0; i < n && !TerminationRequested(); ++i) scene_.Frame(kFrame);
+    // frame counts are the bot's at 60 Hz: at another rate it waits as long
+    const long frames = std::lround(double(n) * platform::kFrameSeconds / frame_);
+    for (long i = 0; i < frames && !TerminationRequested(); ++i) input_.Frame(frame_);
 }
 
 void AutoplayBot::PointerAt(platform::Input::EventType type, float worldX, float worldY) {
     if (!scene_.mainCamera) return;
-    RoutePointer(scene_, type, PointerScreenPoint(scene_, worldX, worldY));
+    input_.Pointer(type, PointerScreenPoint(scene_, worldX, worldY));
 }
 
 // Closes a milestone screen as a player would: the button it shows.
@@ -39,8 +48,7 @@ bool AutoplayBot::CloseMilestoneScreen() {
     for (const char* name : {"getButton", "continueButton", "okButton"}) {
         platform::Widget* button = ui->newCubePanel->Find(name);
         if (button && button->Shown()) {
-            InterfaceCanvas::Instance->canvas.Layout(scene_.screen.width, scene_.screen.height);
-            if (InterfaceCanvas::Instance->canvas.Click(*button)) {
+            if (input_.Click(*button)) {
                 ++milestones_;
                 return true;
             }
@@ -56,14 +64,14 @@ bool AutoplayBot::CloseAd() {
     ads->Overlay().Layout(scene_.screen.width, scene_.screen.height);
     const platform::UiRect r = ads->Overlay().closeButton->ScreenRect();
     const glm::vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
-    RoutePointer(scene_, platform::Input::EventType::Press, centre);
-    RoutePointer(scene_, platform::Input::EventType::Release, centre);
+    input_.Pointer(platform::Input::EventType::Press, centre);
+    input_.Pointer(platform::Input::EventType::Release, centre);
     return true;
 }
 
 // Waits until a cube waits to be thrown and nothing keeps the throw locked.
 bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
-    for (double t = 0; t < maxSeconds; t += kFrame) {
+    for (double t = 0; t < maxSeconds; t += frame_) {
         CloseMilestoneScreen();
         CloseAd();
         const Gameplay* gp = Gameplay::Instance;
@@ -76,7 +84,7 @@ bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
                             (platform::ads::TestAdNetwork::Instance &&
                              platform::ads::TestAdNetwork::Instance->FullScreenAdShowing());
         if (cube && !locked) return true;
-        Frames(1);
+        input_.Frame(frame_);
     }
     return false;
 }
@@ -84,13 +92,12 @@ bool AutoplayBot::WaitForThrowingCube(double maxSeconds) {
 // Now and then the bot throws a buff cube instead, when it has one in stock.
 void AutoplayBot::MaybeTakeBuff() {
     UIController* ui = UIController::Instance;
-    if (!ui || platform::Random::Range(0, 12) != 0) return;
-    const bool bomb = platform::Random::Range(0, 2) == 0;
+    if (!ui || Below(12) != 0) return;
+    const bool bomb = Below(2) == 0;
     if (scene_.Prefs().GetInt(bomb ? "BombCubeCount" : "ColorCubeCount", 1) <= 0) return;
     platform::Button* button = bomb ? ui->bombCubeButton : ui->colorCubeButton;
     if (!button || !InterfaceCanvas::Instance) return;
-    InterfaceCanvas::Instance->canvas.Layout(scene_.screen.width, scene_.screen.height);
-    if (InterfaceCanvas::Instance->canvas.Click(*button)) ++(bomb ? bombs_ : colorCubes_);
+    if (input_.Click(*button)) ++(bomb ? bombs_ : colorCubes_);
     Frames(1);
 }
 
@@ -127,7 +134,7 @@ nlohmann::json AutoplayBot::Play(int throws, std::ostream* progress) {
         if (!cube) continue;
         const int phase = cube->phase;
         const char* kind = cube->isBombCube ? "bomb" : cube->isColorCube ? "color cube" : nullptr;
-        const float targetX = platform::Random::Range(-1.9f, 1.9f);
+        const float targetX = Between(-1.9f, 1.9f);
         const float fingerDx = (targetX - cube->transform().Position().x) / 1.7f;
         PointerAt(Type::Press, 0.0f, kAimY);
         Frames(2);

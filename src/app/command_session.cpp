@@ -26,8 +26,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kFrame = platform::kFrameSeconds;
-
 json Error(const std::string& text) {
     return {{"ok", false}, {"error", text}};
 }
@@ -68,12 +66,14 @@ std::string PointText(glm::vec2 p) {
 }  // namespace
 
 CommandSession::CommandSession(const Options& o) : store_(OpenStore(o.dataDir)) {
+    frame_ = 1.0f / float(o.fps);
     settings.dataDir = o.dataDir;
     settings.headless = true;
     settings.notifications = o.notifications.empty() ? "store" : o.notifications;
     settings.notificationIntent = o.notificationIntent;
     settings.screenWidth = o.width;
     settings.screenHeight = o.height;
+    settings.clockStart = WallClockNow();
 }
 
 json CommandSession::HandleLine(const std::string& line) {
@@ -118,7 +118,9 @@ json CommandSession::Handle(const json& cmd) {
 void CommandSession::Quit() {
     if (quit_) return;
     quit_ = true;
-    if (scene_) scene_->NotifyQuit();
+    if (!scene_) return;
+    input_->App(replay::AppEvent::Quit);
+    if (recorder_) recorder_->Finish(*scene_);
 }
 
 platform::Scene& CommandSession::Scene() {
@@ -126,14 +128,25 @@ platform::Scene& CommandSession::Scene() {
     return *scene_;
 }
 void CommandSession::EnsureStarted() {
-    if (!scene_) scene_ = StartGameScene(settings, std::move(store_));
+    if (scene_) return;
+    // the replay starts from the store as the scene finds it, before the scene's own writes
+    if (!settings.dataDir.empty())
+        recorder_ = std::make_unique<ReplayRecorder>(
+            settings.dataDir, ReplayRecorder::Header(settings, *store_, seed));
+    scene_ = StartGameScene(settings, std::move(store_));
+    if (recorder_) recorder_->onNewBest = SendBestReplay;
+    input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
+}
+PlayInput& CommandSession::Input() {
+    EnsureStarted();
+    return *input_;
 }
 long CommandSession::RunFrames(long n, bool paced) {
     long done = 0;
     for (; done < n && !TerminationRequested(); ++done) {
         // a paced frame also lasts its time on the wall clock, as the network's answers do
-        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(kFrame));
-        scene_->Frame(kFrame);
+        if (paced) std::this_thread::sleep_for(std::chrono::duration<double>(frame_));
+        input_->Frame(frame_);
     }
     return done;
 }
@@ -165,7 +178,7 @@ json CommandSession::Advance(const json& cmd) {
         return Error("advance needs \"seconds\": a number from 0 to 86400");
     const json* paced = Field(cmd, "paced");
     if (paced && !paced->is_boolean()) return Error("\"paced\" is true or false");
-    const long frames = std::lround(seconds / kFrame);
+    const long frames = std::lround(seconds / frame_);
     const long ran = RunFrames(frames, paced && paced->get<bool>());
     if (ran < frames)
         return {{"ok", false},
@@ -190,7 +203,7 @@ json CommandSession::Pointer(const json& cmd) {
                                  : "pointer needs \"action\": press, move or release");
     const PointerAim aim = AimPointer(cmd);
     if (!aim.error.empty()) return Error("pointer: " + aim.error);
-    RoutePointer(*scene_, type->second, aim.screen);
+    input_->Pointer(type->second, aim.screen);
     RunFrames(1);
     return {{"ok", true}, {"screen", {aim.screen.x, aim.screen.y}}};
 }
@@ -230,11 +243,7 @@ json CommandSession::Click(const json& cmd) {
     UIController* ui = UIController::Instance;
     platform::Widget* w = ui ? ui->FindWidget(widget) : nullptr;
     if (!w || !InterfaceCanvas::Instance) return Error("no widget \"" + widget + "\"");
-    platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
-    canvas.Layout(scene_->screen.width, scene_->screen.height);
-    // a full-screen ad covers the whole interface: a player cannot reach it
-    const auto* ads = platform::ads::TestAdNetwork::Instance;
-    const bool landed = !(ads && ads->FullScreenAdShowing()) && canvas.Click(*w);
+    const bool landed = input_->Click(*w);
     RunFrames(1);
     return {{"ok", true}, {"landed", landed}};
 }
@@ -250,9 +259,7 @@ json CommandSession::Choose(const json& cmd) {
     UIController* ui = UIController::Instance;
     auto* dropdown = ui ? dynamic_cast<platform::Dropdown*>(ui->FindWidget(widget)) : nullptr;
     if (!dropdown || !InterfaceCanvas::Instance) return Error("no dropdown \"" + widget + "\"");
-    platform::Canvas& canvas = InterfaceCanvas::Instance->canvas;
-    canvas.Layout(scene_->screen.width, scene_->screen.height);
-    const bool chosen = canvas.ChooseOption(*dropdown, *index);
+    const bool chosen = input_->Choose(*dropdown, *index);
     RunFrames(1);
     return {{"ok", true}, {"landed", chosen}};
 }
@@ -262,13 +269,13 @@ json CommandSession::Key(const json& cmd) {
     platform::Canvas* canvas =
         InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
     if (key && *key == "back")
-        RoutePointer(*scene_, platform::Input::EventType::Back, {});
+        input_->Pointer(platform::Input::EventType::Back, {});
     else if (key && *key == "backspace" && canvas)
-        canvas->Backspace();
+        input_->Key(replay::KeyPress::Backspace);
     else if (key && *key == "return" && canvas)
-        canvas->Submit();
+        input_->Key(replay::KeyPress::Return);
     else if (key && *key == "throw")  // Space, or Enter while no field is being edited
-        scene_->input.Queue(platform::Input::EventType::Throw);
+        input_->Throw();
     else
         return Error("key needs \"key\": \"back\", \"backspace\", \"return\" or \"throw\"");
     RunFrames(1);
@@ -280,7 +287,7 @@ json CommandSession::Aim(const json& cmd) {
     if (!value || !value->is_number() || !std::isfinite(value->get<double>()) ||
         std::abs(value->get<double>()) > 1.0)
         return Error("aim needs \"value\": a number from -1 (left) to 1 (right), 0 at rest");
-    scene_->input.SetAim(value->get<float>());
+    input_->Aim(value->get<float>());
     RunFrames(1);
     return {{"ok", true}};
 }
@@ -291,13 +298,7 @@ json CommandSession::Wheel(const json& cmd) {
         return Error("wheel needs \"notches\": a number, > 0 away from the player");
     const PointerAim aim = AimPointer(cmd);
     if (!aim.error.empty()) return Error("wheel: " + aim.error);
-    platform::Canvas* canvas =
-        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
-    bool scrolled = false;
-    if (canvas) {
-        canvas->Layout(scene_->screen.width, scene_->screen.height);
-        scrolled = canvas->Scroll(aim.screen, notches->get<float>());
-    }
+    const bool scrolled = input_->Scroll(aim.screen, notches->get<float>());
     RunFrames(1);
     return {{"ok", true}, {"scrolled", scrolled}};
 }
@@ -309,7 +310,7 @@ json CommandSession::Type(const json& cmd) {
     platform::Canvas* canvas =
         InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
     const bool editing = canvas && canvas->FocusedField();
-    if (editing) canvas->TypeText(text->get<std::string>());
+    if (editing) input_->Type(text->get<std::string>());
     RunFrames(1);
     return {{"ok", true}, {"typed", editing}};
 }
@@ -318,13 +319,13 @@ json CommandSession::App(const json& cmd) {
     const json* event = Field(cmd, "event");
     const std::string e = event && event->is_string() ? event->get<std::string>() : "";
     if (e == "focusLost")
-        scene_->NotifyFocus(false);
+        input_->App(replay::AppEvent::FocusLost);
     else if (e == "focusGained")
-        scene_->NotifyFocus(true);
+        input_->App(replay::AppEvent::FocusGained);
     else if (e == "pause")
-        scene_->NotifyPause(true);
+        input_->App(replay::AppEvent::Pause);
     else if (e == "resume")
-        scene_->NotifyPause(false);
+        input_->App(replay::AppEvent::Resume);
     else if (e == "quit")
         Quit();
     else
@@ -349,7 +350,8 @@ json CommandSession::Ads(const json& cmd) {
         const std::string a = action->is_string() ? action->get<std::string>() : "";
         if (a != "close" && a != "click")
             return Error("unknown ads action " + JsonLine(*action) + ": use close or click");
-        const bool done = a == "close" ? ads->CloseAd() : ads->ClickAd();
+        const bool done =
+            input_->Ads(a == "close" ? replay::AdsForce::Close : replay::AdsForce::Click, {}, 1);
         RunFrames(1);  // the ad's events arrive
         return {{"ok", true}, {a == "close" ? "closed" : "clicked", done}};
     }
@@ -367,11 +369,11 @@ json CommandSession::Ads(const json& cmd) {
     }
     const std::string n = next->is_string() ? next->get<std::string>() : "";
     if (n == "loadFail")
-        ads->FailNextLoads(format, count);
+        input_->Ads(replay::AdsForce::FailLoads, format, count);
     else if (n == "displayFail")
-        ads->FailNextDisplays(format, count);
+        input_->Ads(replay::AdsForce::FailDisplays, format, count);
     else if (n == "throw" && !format)
-        ads->ThrowOnNextCalls(count);
+        input_->Ads(replay::AdsForce::Throw, format, count);
     else if (n == "throw")
         return Error("ads: \"throw\" takes the next SDK calls of any format; leave out \"format\"");
     else

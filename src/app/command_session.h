@@ -8,6 +8,9 @@
 
 #include "app/game_session.h"
 #include "app/options.h"
+#include "app/play_input.h"
+#include "app/replay_recorder.h"
+#include "app/session_seed.h"
 #include "platform/device/device.h"
 
 /// Answers the JSON-lines commands of the headless protocol on a game scene: time, pointer,
@@ -31,6 +34,14 @@ class CommandSession {
     long RunFrames(long n, bool paced = false);
     /// Settings for the scene (screen size, dpi) before it starts.
     SessionSettings settings;
+    /// The seed the runner dealt the session with, for its replay.
+    SessionSeed seed;
+    /// Every frame and input goes through here (and into the session's replay).
+    PlayInput& Input();
+    /// The session's replay (null when nothing is recorded: no data directory).
+    ReplayRecorder* Recorder() { return recorder_.get(); }
+    /// The length of one frame of the virtual clock (--fps).
+    float FrameSeconds() const { return frame_; }
 
   private:
     nlohmann::json Set(const nlohmann::json& cmd);
@@ -56,5 +67,8 @@ class CommandSession {
 
     std::unique_ptr<platform::PreferenceStore> store_;
     std::unique_ptr<platform::Scene> scene_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<PlayInput> input_;
+    float frame_ = platform::kFrameSeconds;
     bool quit_ = false;
 };

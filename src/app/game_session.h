@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,16 @@ struct SessionSettings {
     /// "desktop", "store" or "off" (see Options::notifications; empty is store).
     std::string notifications;
     std::optional<int> notificationIntent;
+    /// The desktop's locale as the game reads it (empty optional: the environment's).
+    std::optional<std::string> systemLocale;
+    /// The wall-clock second the session starts at: what the game reads of the date (the
+    /// review prompt's quota) runs on from it with the scene's real time, so that a replay
+    /// reads the same dates. Unset: the system clock.
+    std::optional<std::int64_t> clockStart;
 };
+
+/// The system clock's second now, for SessionSettings::clockStart.
+std::int64_t WallClockNow();
 
 /// The preference store of a data directory (created with the directory if missing).
 std::unique_ptr<platform::PreferenceStore> OpenStore(const std::string& dataDir);

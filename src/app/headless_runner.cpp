@@ -9,22 +9,20 @@
 #include "app/command_session.h"
 #include "app/json_line.h"
 #include "app/script_file.h"
+#include "app/session_seed.h"
 #include "app/termination.h"
-#include "audio/audio_random.h"
 #include "platform/log/log.h"
-#include "platform/random/random.h"
 
 using nlohmann::json;
 
 namespace {
 
-void Prepare(const Options& options) {
-    if (options.seed) {
-        platform::Random::Seed(*options.seed);
-        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
-    }
+// Seeds the session (its replay keeps the seed) and catches the signals that end it.
+SessionSeed Prepare(const Options& options) {
+    const SessionSeed seed = SeedSession(options);
     // a signal wakes the wait for the next command, so the session ends at once
     CatchTermination(true);
+    return seed;
 }
 
 }  // namespace
@@ -39,8 +37,8 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
         }
         in = &file;
     }
-    Prepare(options);
     CommandSession session(options);
+    session.seed = Prepare(options);
     std::string line;
     for (LineRead read; !session.QuitRequested() && !TerminationRequested() &&
                         (read = ReadCommandLine(*in, line)) != LineRead::End;) {
@@ -58,9 +56,9 @@ int RunHeadless(const Options& options, std::istream& commands, std::ostream& an
 }
 
 int RunAutoplay(const Options& options, std::ostream& out) {
-    Prepare(options);
     CommandSession session(options);
-    AutoplayBot bot(session.Scene());
+    session.seed = Prepare(options);
+    AutoplayBot bot(session.Input(), session.FrameSeconds(), session.seed.seed);
     const json summary = bot.Play(options.autoplay, &std::cerr);
     session.Quit();
     out << JsonLine(summary) << std::endl;

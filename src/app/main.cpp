@@ -3,6 +3,7 @@
 #include "app/headless_runner.h"
 #include "app/notification_setup.h"
 #include "app/options.h"
+#include "app/replay_player.h"
 #include "app/windowed_runner.h"
 #include "core/start_scenarios.h"
 
@@ -20,11 +21,15 @@ int main(int argc, char** argv) {
         std::cerr << "cube-toss: " << options.error << "\n" << UsageText();
         return 2;
     }
-    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    // a replay plays in a folder of its own and leaves the player's data alone
+    if (options.dataDir.empty() && options.verify.empty() && options.replay.empty())
+        options.dataDir = DefaultDataDir();
     if (options.deliverNotifications) return DeliverNotifications(options.dataDir);
     try {
         int status = 0;
-        if (options.headless && options.autoplay >= 0)
+        if (options.headless && !options.verify.empty())
+            status = RunVerify(options, std::cout);
+        else if (options.headless && options.autoplay >= 0)
             status = RunAutoplay(options, std::cout);
         else if (options.headless)
             status = RunHeadless(options, std::cin, std::cout);

@@ -61,6 +61,13 @@ class Parser {
             o_.frameStats = true;
         else if (a == "--quality")
             Quality(a);
+        else if (a == "--fps") {
+            o_.fps = Int(a, 10, 1000, "a frame rate from 10 to 1000");
+            fpsGiven_ = true;
+        } else if (a == "--replay")
+            o_.replay = Value(a);
+        else if (a == "--verify")
+            o_.verify = Value(a);
         else if (a == "--notifications")
             Notifications(a);
         else if (a == "--notification-intent")
@@ -133,7 +140,20 @@ class Parser {
     // Options that would be ignored in silence are refused instead.
     void CheckCombination() {
         const bool screenshot = !o_.screenshot.empty();
-        if (o_.autoplay >= 0 && screenshot)
+        const bool replaying = !o_.replay.empty() || !o_.verify.empty();
+        if (replaying && (o_.autoplay >= 0 || !o_.script.empty() || o_.seed))
+            o_.error =
+                "--replay and --verify play the replay's own game: no --autoplay, "
+                "--script or --seed";
+        else if (!o_.replay.empty() && !o_.verify.empty())
+            o_.error = "--replay watches a replay in the window, --verify checks one: one of them";
+        else if (fpsGiven_ && !o_.headless && o_.autoplay < 0)
+            o_.error = "--fps sets the headless clock: add --headless or --autoplay";
+        else if (!o_.verify.empty() && !o_.headless)
+            o_.error = "--verify plays headless: add --headless";
+        else if (!o_.replay.empty() && o_.headless)
+            o_.error = "--replay plays in the window; to check a replay use --headless --verify";
+        else if (o_.autoplay >= 0 && screenshot)
             o_.error = "--autoplay plays headless and takes no --screenshot";
         else if (o_.autoplay >= 0 && !o_.script.empty())
             o_.error = "--autoplay plays by itself and takes no --script";
@@ -156,6 +176,7 @@ class Parser {
     char** argv_;
     int i_ = 1;
     Options o_;
+    bool fpsGiven_ = false;
 };
 
 }  // namespace
@@ -174,6 +195,11 @@ std::string UsageText() {
            "  --headless           no window: JSON-lines commands on stdin or --script FILE\n"
            "  --script FILE        commands from FILE (with --headless or --screenshot)\n"
            "  --autoplay N         a bot plays N throws headless and prints a summary\n"
+           "  --fps N              headless: the virtual clock's frame rate (default 60)\n"
+           "  --replay FILE        watch a recorded game in the window\n"
+           "  --verify FILE        with --headless: play a replay as fast as possible, print\n"
+           "                       its score, throws and final checksum; exit 0 only when the\n"
+           "                       replay is whole and agrees with itself\n"
            "  --version            print the version and exit\n"
            "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n"
            "                       and the time of each render pass\n"

@@ -16,6 +16,9 @@ struct Options {
     bool sizeGiven = false;         ///< --width or --height given: the window is not remembered
     bool frameStats = false;        ///< windowed: log the frame pacing every 5 s
     std::string quality;            ///< "full", "software", "auto"; empty: CUBE_TOSS_QUALITY
+    int fps = 60;                   ///< headless: frames per second of the virtual clock
+    std::string replay;             ///< windowed: a replay to watch
+    std::string verify;             ///< headless: a replay to check
     /// How reminders reach the player: "desktop", "store" (kept, never shown) or "off"; empty
     /// picks desktop for windowed play and store for headless runs and screenshots.
     std::string notifications;

@@ -70,6 +70,10 @@ json DumpGameController(const GameController& gc) {
             {"playIncreaseSoundOnce", gc.playIncreaseSoundOnce},
             {"openInfoPopup", gc.openInfoPopup},
             {"gameOverCount", gc.gameOverCount},
+            {"throwCount", gc.throwCount},
+            {"throwsThisGame", gc.throwsThisGame},
+            {"lastGameScore", gc.lastGameScore},
+            {"lastGameThrows", gc.lastGameThrows},
             {"recentScenariosList", gc.recentScenariosList}};
 }
 

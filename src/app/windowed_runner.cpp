@@ -11,15 +11,19 @@
 #include "app/frame_pacer.h"
 #include "app/game_session.h"
 #include "app/json_line.h"
+#include "app/play_input.h"
 #include "app/pointer_routing.h"
+#include "app/replay_player.h"
+#include "app/replay_recorder.h"
+#include "app/replay_watcher.h"
 #include "app/script_file.h"
+#include "app/session_seed.h"
 #include "app/termination.h"
 #include "app/window_placement.h"
 #include "app/window_quality.h"
-#include "audio/audio_random.h"
+#include "online/replay_uploader.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
-#include "platform/random/random.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/frame_builder.h"
 #include "platform/window/window.h"
@@ -35,6 +39,20 @@ constexpr float kFrame = platform::kFrameSeconds;
 constexpr const char* kWithoutWindow =
     "To watch the game played without a window: cube-toss --headless --autoplay 20 (or "
     "scripts/play).\n";
+
+// The screen size a replay was played on (the options' size when the file does not say).
+glm::ivec2 ReplayScreen(const std::string& path, const Options& options) {
+    std::string bytes, error;
+    glm::ivec2 size(options.width, options.height);
+    if (!ReadReplayFile(path, bytes, error)) return size;
+    const nlohmann::json header = replay::Parse(bytes).header;
+    if (header.is_object() && header.contains("screen") && header["screen"].is_array() &&
+        header["screen"].size() == 2 && header["screen"][0].is_number_integer() &&
+        header["screen"][1].is_number_integer())
+        size = {std::clamp(header["screen"][0].get<int>(), 200, 16384),
+                std::clamp(header["screen"][1].get<int>(), 200, 16384)};
+    return size;
+}
 
 bool NoDisplay() {
     return !platform::Window::DisplayAvailable();
@@ -70,10 +88,11 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
 class WindowedGame {
   public:
-    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r)
-        : options_(o), window_(w), renderer_(r), quality_(o, r) {}
+    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed)
+        : options_(o), window_(w), renderer_(r), quality_(o, r), seed_(std::move(seed)) {}
 
     int Run() {
+        if (!options_.replay.empty()) return RunReplay();
         if (!options_.screenshot.empty() && !options_.script.empty())
             return RunScriptForScreenshot();
         StartScene();
@@ -94,7 +113,7 @@ class WindowedGame {
             // a long stall (a dragged window) counts as one slow frame, not a jump in time
             const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
-            scene_->Frame(dt);
+            input_->Frame(dt);
             // a driver still drawing the frame before last gets time to catch up
             const bool skipped = renderer_.Busy();
             if (!skipped) Draw();
@@ -108,7 +127,8 @@ class WindowedGame {
             std::this_thread::sleep_until(pacer_.Deadline(now, scene_->time.targetFrameRate));
             if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
         }
-        scene_->NotifyQuit();
+        input_->App(replay::AppEvent::Quit);
+        if (recorder_) recorder_->Finish(*scene_);
         StorePlacement();
         return 0;
     }
@@ -116,10 +136,60 @@ class WindowedGame {
   private:
     void StartScene() {
         platform::Device::SetUrlOpener(platform::Window::OpenUrl);
-        owned_ = StartGameScene(Settings(), OpenStore(options_.dataDir));
+        // a top-ten row of the ranking opens its player's best game in a window of its own
+        platform::Device::SetReplayWatcher(WatchReplayInWindow);
+        const SessionSettings settings = Settings();
+        auto store = OpenStore(options_.dataDir);
+        if (!options_.dataDir.empty())
+            recorder_ = std::make_unique<ReplayRecorder>(
+                options_.dataDir, ReplayRecorder::Header(settings, *store, seed_));
+        owned_ = StartGameScene(settings, std::move(store));
+        if (recorder_) recorder_->onNewBest = SendBestReplay;
         scene_ = owned_.get();
+        input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
         window_.SetKeepAwake(scene_->screen.neverSleep);
         Resize(window_.Size());
+    }
+
+    // Watches a replay: its frames at their recorded lengths, the window's own input left out
+    // (the game sees only what the replay holds). A screenshot shows the replay S seconds in.
+    int RunReplay() {
+        std::string bytes, error;
+        if (!ReadReplayFile(options_.replay, bytes, error)) {
+            std::cerr << "cube-toss: " << error << "\n";
+            return 2;
+        }
+        player_ = ReplayPlayer::Open(bytes, error);
+        if (!player_) {
+            std::cerr << "cube-toss: " << options_.replay << ": " << error << "\n";
+            return 1;
+        }
+        scene_ = &player_->Scene();
+        watching_ = true;
+        Resize(window_.Size());
+        platform::Log::Info("Replay: watching " + options_.replay);
+        const bool shot = !options_.screenshot.empty();
+        auto deadline = std::chrono::steady_clock::now();
+        bool playing = true;
+        while (!quit_) {
+            HandleEvents();
+            if (quit_) break;
+            if (playing && shot && scene_->time.unscaledTime >= options_.screenshotAfter)
+                return SaveShot();
+            if (playing) playing = player_->Step();
+            if (!playing && shot) return SaveShot();
+            Draw();
+            const float length = playing ? player_->LastFrameSeconds() : kFrame;
+            deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(length));
+            const auto now = std::chrono::steady_clock::now();
+            if (shot) continue;                  // a picture waits for nobody
+            if (deadline < now) deadline = now;  // a slow frame: carry on from here
+            std::this_thread::sleep_until(deadline);
+        }
+        const ReplayOutcome outcome = player_->Finish();
+        std::cout << JsonLine(outcome.ToJson()) << std::endl;
+        return 0;
     }
 
     // Plays a headless-protocol script on the window's scene, then takes the picture: a way
@@ -132,6 +202,7 @@ class WindowedGame {
             return 2;
         }
         CommandSession session(options_);
+        session.seed = seed_;  // the seed this session was given, for its replay
         session.settings = Settings();
         scene_ = nullptr;
         std::string line;
@@ -180,6 +251,7 @@ class WindowedGame {
         s.dpi = display.dpi;
         s.refreshNumerator = display.refreshNumerator;
         s.refreshDenominator = display.refreshDenominator;
+        s.clockStart = WallClockNow();
         return s;
     }
 
@@ -188,14 +260,19 @@ class WindowedGame {
         const int frames = std::max(1, int(options_.screenshotAfter / kFrame + 0.5));
         for (int i = 0; i < frames && !quit_; ++i) {
             HandleEvents();
-            scene_->Frame(kFrame);
+            input_->Frame(kFrame);
         }
         return SaveShot();
     }
 
     void Resize(glm::ivec2 size) {
-        scene_->screen.width = std::max(1, size.x);
-        scene_->screen.height = std::max(1, size.y);
+        // a replay keeps the screen it was played on: the game's geometry follows it
+        if (input_)
+            input_->Resize(size.x, size.y);
+        else if (!watching_) {
+            scene_->screen.width = std::max(1, size.x);
+            scene_->screen.height = std::max(1, size.y);
+        }
         const glm::ivec2 drawable = window_.DrawableSize();
         renderer_.Resize(drawable.x, drawable.y);
         renderer_.SetUiScale(size.x > 0 ? float(drawable.x) / float(size.x) : 1.0f);
@@ -210,25 +287,34 @@ class WindowedGame {
         window_.PollEvents(events_);
         if (TerminationRequested()) events_.push_back({WindowEvent::Type::Quit});
         for (const WindowEvent& e : events_) {
+            if (watching_) {
+                if (e.type == WindowEvent::Type::Quit || e.type == WindowEvent::Type::BackKey)
+                    quit_ = true;
+                else if (e.type == WindowEvent::Type::Resized)
+                    Resize({int(e.x), int(e.y)});
+                else if (e.type == WindowEvent::Type::FullscreenKey)
+                    window_.SetFullscreen(!window_.Fullscreen());
+                continue;
+            }
             switch (e.type) {
                 case WindowEvent::Type::PointerDown:
-                    RoutePointer(*scene_, Input::EventType::Press, ToScreen(e));
+                    input_->Pointer(Input::EventType::Press, ToScreen(e));
                     break;
                 case WindowEvent::Type::PointerMove:
-                    RoutePointer(*scene_, Input::EventType::Move, ToScreen(e));
+                    input_->Pointer(Input::EventType::Move, ToScreen(e));
                     break;
                 case WindowEvent::Type::PointerUp:
-                    RoutePointer(*scene_, Input::EventType::Release, ToScreen(e));
+                    input_->Pointer(Input::EventType::Release, ToScreen(e));
                     break;
                 case WindowEvent::Type::BackKey:
-                    RoutePointer(*scene_, Input::EventType::Back, {});
+                    input_->Pointer(Input::EventType::Back, {});
                     break;
                 case WindowEvent::Type::FocusLost:
-                    scene_->NotifyFocus(false);
+                    input_->App(replay::AppEvent::FocusLost);
                     StorePlacement();  // a window closed by its desktop may not get to quit
                     break;
                 case WindowEvent::Type::FocusGained:
-                    scene_->NotifyFocus(true);
+                    input_->App(replay::AppEvent::FocusGained);
                     break;
                 case WindowEvent::Type::FullscreenKey:
                     window_.SetFullscreen(!window_.Fullscreen());
@@ -236,10 +322,10 @@ class WindowedGame {
                     break;
                 case WindowEvent::Type::Minimized:
                     minimized_ = true;
-                    scene_->NotifyPause(true);
+                    input_->App(replay::AppEvent::Pause);
                     break;
                 case WindowEvent::Type::Restored:
-                    if (minimized_) scene_->NotifyPause(false);
+                    if (minimized_) input_->App(replay::AppEvent::Resume);
                     minimized_ = false;
                     break;
                 case WindowEvent::Type::Resized:
@@ -249,25 +335,25 @@ class WindowedGame {
                     quit_ = true;
                     break;
                 case WindowEvent::Type::Text:
-                    if (platform::Canvas* canvas = Canvas()) canvas->TypeText(e.text);
+                    input_->Type(e.text);
                     break;
                 case WindowEvent::Type::BackspaceKey:
-                    if (platform::Canvas* canvas = Canvas()) canvas->Backspace();
+                    input_->Key(replay::KeyPress::Backspace);
                     break;
                 case WindowEvent::Type::ReturnKey:
                     if (Typing())
-                        Canvas()->Submit();
+                        input_->Key(replay::KeyPress::Return);
                     else
-                        scene_->input.Queue(Input::EventType::Throw);
+                        input_->Throw();
                     break;
                 case WindowEvent::Type::ThrowKey:
-                    if (!Typing()) scene_->input.Queue(Input::EventType::Throw);
+                    if (!Typing()) input_->Throw();
                     break;
                 case WindowEvent::Type::Aim:
-                    scene_->input.SetAim(Typing() ? 0.0f : e.value);
+                    input_->Aim(Typing() ? 0.0f : e.value);
                     break;
                 case WindowEvent::Type::Scroll:
-                    if (platform::Canvas* canvas = Canvas()) canvas->Scroll(ToScreen(e), e.value);
+                    input_->Scroll(ToScreen(e), e.value);
                     break;
             }
         }
@@ -316,8 +402,13 @@ class WindowedGame {
     platform::Window& window_;
     platform::Renderer& renderer_;
     WindowQuality quality_;
+    SessionSeed seed_;
     std::unique_ptr<platform::Scene> owned_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<PlayInput> input_;
+    std::unique_ptr<ReplayPlayer> player_;
     platform::Scene* scene_ = nullptr;
+    bool watching_ = false;
     platform::RenderFrame frame_;
     std::chrono::steady_clock::time_point
         drawn_{};  // when the last frame was drawn, before its swap
@@ -339,18 +430,19 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
-    if (options.seed) {
-        platform::Random::Seed(*options.seed);
-        AudioRandom::Seed(*options.seed);  // the music's order repeats with the game
-    }
+    const SessionSeed seed = SeedSession(options);
     CatchTermination(false);
     // The played window opens where the player left it, unless the command line sizes it; a
     // screenshot is always taken at the size asked for.
-    const platform::WindowPlacement asked{0, 0, options.width, options.height, false};
-    const bool remembered = !screenshot && !options.sizeGiven && !options.dataDir.empty();
+    // A replay is watched at the screen size it was played on.
+    const glm::ivec2 size = options.replay.empty() ? glm::ivec2(options.width, options.height)
+                                                   : ReplayScreen(options.replay, options);
+    const platform::WindowPlacement asked{0, 0, size.x, size.y, false};
+    const bool remembered =
+        !screenshot && !options.sizeGiven && !options.dataDir.empty() && options.replay.empty();
     auto window = remembered ? platform::Window::Open("Cube Toss",
                                                       LoadWindowPlacement(options.dataDir, asked))
-                             : platform::Window::Open("Cube Toss", options.width, options.height);
+                             : platform::Window::Open("Cube Toss", size.x, size.y);
     if (!window) {
         std::cerr << "cube-toss: no window could be opened: " << platform::Window::OpenProblem()
                   << "\n"
@@ -371,6 +463,6 @@ int RunWindowed(const Options& options) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
         return 1;
     }
-    WindowedGame game(options, *window, renderer);
+    WindowedGame game(options, *window, renderer, seed);
     return game.Run();
 }

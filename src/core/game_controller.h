@@ -38,6 +38,13 @@ class GameController : public platform::Component, public platform::SingleInstan
     bool isAltModeTargetReached = false;
     bool openInfoPopup = false;
     int gameOverCount = 0;
+    /// Cubes thrown on either board since the scene started, and in the main game under way.
+    int throwCount = 0;
+    int throwsThisGame = 0;
+    /// The score and throws the last main-board game ended with (kept past its game over,
+    /// which starts the next game at 0).
+    std::int64_t lastGameScore = 0;
+    int lastGameThrows = 0;
     std::vector<int> recentScenariosList;
     /// The layouts a new main-board game starts from (set in the scene from data/).
     std::vector<StartScenario> startScenarios;

@@ -194,6 +194,10 @@ void CubeController::Throw() {
     if (targetLine) targetLine->SetActive(false);
     if (auto* trail = Trail()) trail->emitting = true;
     Body().AddImpulse(kThrowImpulse);
+    if (GameController* gc = GameController::Instance) {
+        ++gc->throwCount;
+        if (!isAltMode) ++gc->throwsThisGame;
+    }
 
     if (isBombCube || isColorCube) {
         // a buff cube is never on the board list: it goes off on what it touches, or soon

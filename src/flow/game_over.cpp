@@ -115,6 +115,9 @@ Task Gameplay::GameOver() {
         if (OnlineDbManager* online = OnlineDbManager::Instance)
             online->SetScore(gc.PlayerBestScore);
     }
+    gc.lastGameScore = gc.PlayerScore;
+    gc.lastGameThrows = gc.throwsThisGame;
+    gc.throwsThisGame = 0;
     gc.PlayerScore = 0;
     prefs.SetString(board.keys.score, "0");
     if (Hud* hud = Hud::Current()) {

@@ -53,6 +53,9 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     void LeaderBoardPlayerInfo();
 
     void Awake() override;
+    /// Fetches the replay that proved `userId`'s ranked best and plays it for the player to
+    /// watch (leaderboard_watch.cpp); a player with none proved is said so in the log.
+    void WatchBestGame(const std::string& userId);
 
   private:
     platform::Task GetLeaderboard();
@@ -60,6 +63,7 @@ class Leaderboard : public platform::Component, public platform::SingleInstance<
     void BuildRows(const LeaderboardLayout& layout);
     platform::Widget& AddRow(const LeaderboardRowView& view);
     void AddGapRow(const LeaderboardRowView& view);
+    void AddWatchButton(platform::Widget& row, const std::string& userId);
     LocalPlayer Player() const;
     /// Shows or hides the kept-ranking line as this start's rows need it, in the language of now.
     void ShowKeptLine();

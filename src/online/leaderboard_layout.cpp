@@ -72,6 +72,9 @@ LeaderboardLayout LayOutLeaderboard(const LeaderboardClass& reply, const LocalPl
         view.rank = std::to_string(c);
         view.flag = row.flag;
         view.y = y;
+        view.userId = row.userId;
+        // a best of 0 proves nothing: there is no game to watch
+        view.watchable = i < 10 && !row.userId.empty() && row.score > 0;
         if (c == player.rank) {
             view.isPlayer = true;
             view.name = PlayerRowName(player);

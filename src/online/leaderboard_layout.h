@@ -11,9 +11,11 @@ struct LeaderboardRowView {
     std::string score;
     std::string rank;
     int flag = 183;
-    bool isPlayer = false;  ///< the player's own row: name in red, its flag follows flag changes
-    bool isGap = false;     ///< no player: the ranks between this row's neighbours are not listed
-    float y = 0.0f;         ///< anchored vertical position in the content
+    bool isPlayer = false;   ///< the player's own row: name in red, its flag follows flag changes
+    bool isGap = false;      ///< no player: the ranks between this row's neighbours are not listed
+    float y = 0.0f;          ///< anchored vertical position in the content
+    std::string userId;      ///< whose row it is
+    bool watchable = false;  ///< a top-ten row: its player's best game can be watched
 };
 
 struct LeaderboardLayout {

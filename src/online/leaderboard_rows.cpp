@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 #include "platform/services/crash_log.h"
+#include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/widget_copy.h"
 
@@ -119,6 +120,24 @@ void Leaderboard::BuildRows(const LeaderboardLayout& layout) {
     }
 }
 
+// The row's watch button, where the template's shape of it lies: copies of widgets keep no
+// handlers, so the button is made here, with what it does.
+void Leaderboard::AddWatchButton(platform::Widget& row, const std::string& userId) {
+    auto* shape = dynamic_cast<platform::Panel*>(row.Find("Watch_Shape"));
+    if (!shape) return;
+    platform::Button& watch = row.AddChild<platform::Button>("Watch_Button");
+    watch.anchorMin = shape->anchorMin;
+    watch.anchorMax = shape->anchorMax;
+    watch.pivot = shape->pivot;
+    watch.anchoredPosition = shape->anchoredPosition;
+    watch.sizeDelta = shape->sizeDelta;
+    watch.color = shape->color;
+    watch.cornerRadius = shape->cornerRadius;
+    watch.handlerName = "Leaderboard.WatchBestGame";
+    watch.onClick = [this, userId] { WatchBestGame(userId); };
+    for (const auto& child : shape->Children()) platform::CopyWidget(*child, watch, child->name);
+}
+
 platform::Widget& Leaderboard::AddRow(const LeaderboardRowView& view) {
     platform::Widget& row =
         platform::CopyWidget(*LeaderboardObject, *leaderboardContent, "LeaderboardRow(Clone)");
@@ -129,6 +148,7 @@ platform::Widget& Leaderboard::AddRow(const LeaderboardRowView& view) {
     SetText(row, "Rank_Text", view.rank);
     if (view.isPlayer)
         if (platform::Label* name = RowLabel(row, "Username_Text")) name->color = kPlayerRowColor;
+    if (view.watchable) AddWatchButton(row, view.userId);
     rows_.push_back({&row, view.flag});
     SetFlag(rows_.back(), view.flag);
     return row;

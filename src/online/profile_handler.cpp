@@ -1,11 +1,11 @@
 #include "online/profile_handler.h"
 
+#include <random>
 #include <utility>
 
 #include "online/name_text.h"
 #include "online/online_db_manager.h"
 #include "platform/device/device_id.h"
-#include "platform/random/random.h"
 #include "platform/scene/scene.h"
 
 namespace {
@@ -13,7 +13,11 @@ constexpr const char* kNickNameKey = "nick-name";
 }  // namespace
 
 std::string DefaultNickName(const std::string& deviceId) {
-    if (deviceId.empty()) return "user_" + std::to_string(platform::Random::Range(100000, 999999));
+    // a name is no part of the game: its number leaves the game's random numbers alone
+    if (deviceId.empty()) {
+        std::random_device entropy;
+        return "user_" + std::to_string(100000 + entropy() % 899999);
+    }
     return FallbackName(deviceId);
 }
 

@@ -9,6 +9,7 @@
 #include "flow/rescue.h"
 #include "online/online_db_manager.h"
 #include "online/online_services.h"
+#include "online/replay_uploader.h"
 #include "platform/ads/ad_config.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/localization/localization.h"
@@ -89,6 +90,8 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     records.config = online.config;
     records.dataDir = options.saveDir;
     records.bundleVersionCode = build.bundleVersionCode;
+    // the replay of every new best goes up to the service, which verifies it before it ranks
+    records.gameObject().AddComponent<ReplayUploader>();
     BuildCamera(scene);
     scene.CreateObject("ObjectPoolManager").AddComponent<ObjectPoolManager>();
 

@@ -48,7 +48,19 @@ void BuildRowTemplate(Widget& parent) {
     Image& flag = row.AddChild<Image>("Flag");
     Place(flag, {0.0f, 0.5f}, {0.0f, 0.5f}, {142, 0}, {66, 44});
     flag.raycastTarget = false;
-    AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 330, platform::TextAlign::Left);
+    AddRowText(row, "Username_Text", {0.0f, 0.5f}, 228, 300, platform::TextAlign::Left);
+    // a top-ten row opens its player's best game: the shape of its button, which each row
+    // makes a button of (a copied button would keep no handler)
+    Panel& watch = row.AddChild<Panel>("Watch_Shape");
+    Place(watch, {0.0f, 0.5f}, {0.0f, 0.5f}, {532, 0}, {60, 52});
+    watch.color = hud::kButtonColor;
+    watch.cornerRadius = 14;
+    watch.raycastTarget = false;
+    watch.SetActive(false);
+    Label& play = AddGameText(watch, "Watch_Text", ">", 34);
+    Stretch(play);
+    play.align = platform::TextAlign::Center;
+    play.raycastTarget = false;
     AddRowText(row, "Score_Text", {1.0f, 0.5f}, -20, 230, platform::TextAlign::Right);
     row.SetActive(false);
 }

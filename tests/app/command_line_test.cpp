@@ -61,6 +61,12 @@ TEST_F(CommandLineTest, BadOptionsAreRefusedWithTheReason) {
         {{"--headless", "--notifications", "loud"}, "--notifications needs desktop, store or off"},
         {{"--headless", "--notification-intent", "x"}, "--notification-intent needs a reminder"},
         {{"--headless", "--deliver-notifications"}, "delivers reminders and plays nothing"},
+        {{"--headless", "--fps", "5"}, "--fps needs a frame rate from 10 to 1000"},
+        {{"--fps", "30"}, "--fps sets the headless clock"},
+        {{"--verify", "game.ctr"}, "--verify plays headless"},
+        {{"--headless", "--replay", "game.ctr"}, "--replay plays in the window"},
+        {{"--headless", "--verify", "game.ctr", "--seed", "3"}, "play the replay's own game"},
+        {{"--replay", "a.ctr", "--verify", "b.ctr"}, "one of them"},
         {{"--headless", "--script", folder}, "is a directory"},
         {{"--headless", "--script", dir.File("missing.jsonl")}, "cannot read script"},
     };

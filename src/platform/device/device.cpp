@@ -12,6 +12,8 @@ struct DeviceState {
     std::mutex mutex;
     Device::UrlOpener opener;
     std::vector<std::string> opened;
+    Device::ReplayWatcher watcher;
+    std::vector<std::string> watched;
     std::atomic<bool> quit{false};
 };
 
@@ -45,6 +47,31 @@ std::vector<std::string> Device::TakeOpenedUrls() {
     std::lock_guard lock(State().mutex);
     std::vector<std::string> out;
     out.swap(State().opened);
+    return out;
+}
+
+void Device::SetReplayWatcher(ReplayWatcher watcher) {
+    std::lock_guard lock(State().mutex);
+    State().watcher = std::move(watcher);
+}
+
+bool Device::WatchReplay(const std::string& path) {
+    ReplayWatcher watcher;
+    {
+        std::lock_guard lock(State().mutex);
+        State().watched.push_back(path);
+        watcher = State().watcher;
+    }
+    Log::Info("Watching replay: " + path);
+    if (!watcher || watcher(path)) return true;
+    Log::Warning("The replay could not be shown: " + path);
+    return false;
+}
+
+std::vector<std::string> Device::TakeWatchedReplays() {
+    std::lock_guard lock(State().mutex);
+    std::vector<std::string> out;
+    out.swap(State().watched);
     return out;
 }
 

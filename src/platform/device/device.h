@@ -20,6 +20,13 @@ class Device {
     /// The links asked for since the last call, oldest first.
     static std::vector<std::string> TakeOpenedUrls();
 
+    /// Plays the replay file at `path` for the player to watch (the windowed runner opens it
+    /// in a window of its own); elsewhere only logged and remembered. False when it could not.
+    using ReplayWatcher = std::function<bool(const std::string& path)>;
+    static void SetReplayWatcher(ReplayWatcher watcher);
+    static bool WatchReplay(const std::string& path);
+    /// The replays asked for since the last call, oldest first.
+    static std::vector<std::string> TakeWatchedReplays();
     /// Asks the app to quit: the runner ends the session at the end of the frame, saving as a
     /// quit does.
     static void Quit();

@@ -21,6 +21,7 @@ struct ConfigState {
     RemoteConfig::Transport transport;
     std::string storePath;
     unsigned fetchGeneration = 0;
+    unsigned activations = 0;
 };
 
 ConfigState& State() {
@@ -124,9 +125,10 @@ void RemoteConfig::SetStorePath(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (auto kept = ParseValues(text.str(), error))
+    if (auto kept = ParseValues(text.str(), error)) {
         s.active = *kept;
-    else
+        ++s.activations;
+    } else
         Log::Warning("Remote config: the kept values in " + path + " are damaged (" + error +
                      "); using the defaults");
 }
@@ -182,8 +184,30 @@ bool RemoteConfig::ActivateFetched() {
     if (!s.hasFetched) return false;
     s.active = s.fetched;
     s.hasFetched = false;
+    ++s.activations;
     Keep(s);
     return true;
+}
+
+std::string RemoteConfig::ValuesJson(const Values& values) {
+    return ToJson(values).dump();
+}
+
+RemoteConfig::Values RemoteConfig::ActiveValues() {
+    std::lock_guard lock(State().mutex);
+    return State().active;
+}
+
+unsigned RemoteConfig::Activations() {
+    std::lock_guard lock(State().mutex);
+    return State().activations;
+}
+
+void RemoteConfig::ActivateValues(const Values& values) {
+    ConfigState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.active = values;
+    ++s.activations;
 }
 
 void RemoteConfig::Reset() {
@@ -191,6 +215,7 @@ void RemoteConfig::Reset() {
     std::lock_guard lock(s.mutex);
     s.fetched.clear();
     s.active.clear();
+    ++s.activations;
     s.hasFetched = false;
     s.status = FetchStatus::NoFetchYet;
     s.storePath.clear();

@@ -43,6 +43,13 @@ class RemoteConfig {
     /// store path holds); the transport stays.
     static void Reset();
 
+    /// The values activated so far (fetched or kept), without the defaults; and how many times
+    /// values took effect since the process started: a replay records what reached the game.
+    static Values ActiveValues();
+    static unsigned Activations();
+    /// Puts `values` in force at once, as a replay found them; nothing is kept.
+    static void ActivateValues(const Values& values);
+
     static bool GetBool(const std::string& key);
     static std::int64_t GetInt64(const std::string& key);
     static double GetDouble(const std::string& key);
@@ -51,6 +58,8 @@ class RemoteConfig {
     /// The JSON object of a configuration reply as values; nothing (logged) when it is not a flat
     /// object of bools, numbers and texts.
     static std::optional<Values> ParseValues(const std::string& json, std::string& error);
+    /// The values as the JSON object ParseValues reads.
+    static std::string ValuesJson(const Values& values);
 };
 
 const char* FetchStatusName(RemoteConfig::FetchStatus status);
