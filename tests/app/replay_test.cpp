@@ -42,6 +42,9 @@ TEST(ReplayFormat, EveryRecordReadsBackAsWritten) {
     w.Ads(replay::AdsForce::FailLoads, 2, 3);
     w.Remote(R"({"newCubeCooldown":3})");
     w.Resize(720, 1280);
+    w.Throw();
+    w.Aim(-0.5f);
+    w.Scroll(12.0f, 300.5f, -2.0f);
     w.Frame(0.0071f);
     w.Check(0x0123456789abcdefull);
     w.GameOver(-5, 12);
@@ -55,10 +58,10 @@ TEST(ReplayFormat, EveryRecordReadsBackAsWritten) {
     EXPECT_EQ(r.end->count, 40u);
     EXPECT_EQ(r.end->checksum, 42u);
     using replay::Tag;
-    const std::vector<Tag> tags = {Tag::TimeScale, Tag::Frame,  Tag::Repeat,  Tag::Pointer,
-                                   Tag::Click,     Tag::Choose, Tag::Key,     Tag::Text,
-                                   Tag::App,       Tag::Ads,    Tag::Remote,  Tag::Resize,
-                                   Tag::Frame,     Tag::Check,  Tag::GameOver};
+    const std::vector<Tag> tags = {
+        Tag::TimeScale, Tag::Frame, Tag::Repeat, Tag::Pointer, Tag::Click,  Tag::Choose,
+        Tag::Key,       Tag::Text,  Tag::App,    Tag::Ads,     Tag::Remote, Tag::Resize,
+        Tag::Throw,     Tag::Aim,   Tag::Scroll, Tag::Frame,   Tag::Check,  Tag::GameOver};
     ASSERT_EQ(r.records.size(), tags.size());
     for (size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(r.records[i].tag, tags[i]) << i;
     EXPECT_EQ(r.records[2].count, 2u);
@@ -71,9 +74,13 @@ TEST(ReplayFormat, EveryRecordReadsBackAsWritten) {
     EXPECT_EQ(r.records[9].count, 3u);
     EXPECT_EQ(r.records[11].count, 720u);
     EXPECT_EQ(r.records[11].height, 1280u);
-    EXPECT_EQ(r.records[12].a, 0.0071f);
-    EXPECT_EQ(r.records[13].checksum, 0x0123456789abcdefull);
-    EXPECT_EQ(r.records[14].number, -5);
+    EXPECT_EQ(r.records[13].a, -0.5f);
+    EXPECT_EQ(r.records[14].a, 12.0f);
+    EXPECT_EQ(r.records[14].b, 300.5f);
+    EXPECT_EQ(r.records[14].c, -2.0f);
+    EXPECT_EQ(r.records[15].a, 0.0071f);
+    EXPECT_EQ(r.records[16].checksum, 0x0123456789abcdefull);
+    EXPECT_EQ(r.records[17].number, -5);
     EXPECT_EQ(replay::Encode(r), w.Finished(9223372036854775807ll, 40, 42));
 }
 
@@ -148,6 +155,40 @@ TEST_F(ReplayVerify, BotGamesAtSeveralFrameRatesPlayAgainToTheirOwnScores) {
     }
     // the second session moved the first one aside
     EXPECT_EQ(Verify(Replay("previous.ctr"))["ok"], true);
+}
+
+// The keyboard's aim and throw and the wheel reach the game through the recorded route: a game
+// played with them alone plays again to its own score.
+TEST_F(ReplayVerify, AGamePlayedWithTheKeysPlaysAgainToItsOwnScore) {
+    std::vector<std::string> lines = {R"({"cmd":"advance","seconds":7})"};
+    for (int i = 0; i < 12; ++i) {
+        const char* aim = i % 3 == 0 ? "-0.8" : i % 3 == 1 ? "0.6" : "0";
+        lines.push_back(std::string(R"({"cmd":"aim","value":)") + aim + "}");
+        lines.push_back(R"({"cmd":"advance","seconds":0.3})");
+        lines.push_back(R"({"cmd":"aim","value":0})");
+        lines.push_back(R"({"cmd":"key","key":"throw"})");
+        lines.push_back(R"({"cmd":"advance","seconds":1.6})");
+    }
+    lines.push_back(R"({"cmd":"wheel","world":[0,3],"notches":2})");
+    lines.push_back(R"({"cmd":"state"})");
+    const ChildResult r = Child(Launch({"--headless", "--seed", "11", "--data-dir", DataDir(),
+                                        "--script", WriteScript(lines)}))
+                              .Wait();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    json state;
+    std::istringstream answers(r.out);
+    for (std::string line; std::getline(answers, line);)
+        if (json answer = json::parse(line, nullptr, false); answer.contains("GameController"))
+            state = std::move(answer);
+    ASSERT_TRUE(state.contains("GameController")) << r.out.substr(0, 400);
+    const long score = state["GameController"]["PlayerScore"].get<long>();
+    EXPECT_GT(score, 0) << "the keys threw nothing that merged";
+
+    int code = -1;
+    const json v = Verify(Replay("current.ctr"), &code);
+    EXPECT_EQ(code, 0) << v.dump();
+    EXPECT_EQ(v["score"], score);
+    EXPECT_GE(v["throws"].get<int>(), 10);
 }
 
 TEST_F(ReplayVerify, AGameOverKeepsTheGameAndTheBestAsReplays) {
