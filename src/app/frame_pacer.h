@@ -15,6 +15,8 @@ class FramePacer {
     using Clock = std::chrono::steady_clock;
     /// Rates below this are raised to it: a damaged target never stalls the window.
     static constexpr int kLowestRate = 15;
+    /// The rate a target of `fps` is paced at.
+    static int Rate(int fps) { return fps < kLowestRate ? kLowestRate : fps; }
 
     /// When the frame that started at `frameStart` should end, at `fps` frames a second.
     Clock::time_point Deadline(Clock::time_point frameStart, int fps);

@@ -59,6 +59,8 @@ class Parser {
             o_.sizeGiven = true;
         } else if (a == "--frame-stats")
             o_.frameStats = true;
+        else if (a == "--quality")
+            Quality(a);
         else if (a == "--notifications")
             Notifications(a);
         else if (a == "--notification-intent")
@@ -110,6 +112,12 @@ class Parser {
             Refuse(option, text, "a number of seconds from 0 to 86400");
     }
 
+    void Quality(const std::string& option) {
+        o_.quality = Value(option);
+        if (o_.quality != "full" && o_.quality != "software" && o_.quality != "auto")
+            Refuse(option, o_.quality, "full, software or auto");
+    }
+
     void Notifications(const std::string& option) {
         o_.notifications = Value(option);
         if (o_.notifications != "desktop" && o_.notifications != "store" &&
@@ -137,6 +145,8 @@ class Parser {
             o_.error =
                 "--frame-stats measures the window's own frames: not with --headless, "
                 "--autoplay or --screenshot";
+        else if (!o_.quality.empty() && (o_.headless || o_.autoplay >= 0))
+            o_.error = "--quality is how the window draws: not with --headless or --autoplay";
         else if (o_.deliverNotifications && (o_.headless || screenshot || o_.autoplay >= 0))
             o_.error = "--deliver-notifications delivers reminders and plays nothing";
         if (o_.autoplay >= 0) o_.headless = true;
@@ -166,6 +176,9 @@ std::string UsageText() {
            "  --autoplay N         a bot plays N throws headless and prints a summary\n"
            "  --version            print the version and exit\n"
            "  --frame-stats        the window logs its frame times every 5 s (median, spread)\n"
+           "                       and the time of each render pass\n"
+           "  --quality Q          rendering: full, software (for CPU-drawn GL) or auto\n"
+           "                       (default: $CUBE_TOSS_QUALITY, else auto)\n"
            "  --notifications M    reminders: desktop, store (kept, never shown) or off\n"
            "                       (default desktop in the window, store otherwise)\n"
            "  --notification-intent ID  started by a click on the reminder ID\n"

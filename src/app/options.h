@@ -15,6 +15,7 @@ struct Options {
     int width = 540, height = 960;  ///< the window's size, and the headless screen's
     bool sizeGiven = false;         ///< --width or --height given: the window is not remembered
     bool frameStats = false;        ///< windowed: log the frame pacing every 5 s
+    std::string quality;            ///< "full", "software", "auto"; empty: CUBE_TOSS_QUALITY
     /// How reminders reach the player: "desktop", "store" (kept, never shown) or "off"; empty
     /// picks desktop for windowed play and store for headless runs and screenshots.
     std::string notifications;

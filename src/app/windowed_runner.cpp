@@ -15,6 +15,7 @@
 #include "app/script_file.h"
 #include "app/termination.h"
 #include "app/window_placement.h"
+#include "app/window_quality.h"
 #include "audio/audio_random.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
@@ -70,7 +71,7 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 class WindowedGame {
   public:
     WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r)
-        : options_(o), window_(w), renderer_(r) {}
+        : options_(o), window_(w), renderer_(r), quality_(o, r) {}
 
     int Run() {
         if (!options_.screenshot.empty() && !options_.script.empty())
@@ -94,11 +95,15 @@ class WindowedGame {
             const float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
             scene_->Frame(dt);
-            Draw();
+            // a driver still drawing the frame before last gets time to catch up
+            const bool skipped = renderer_.Busy();
+            if (!skipped) Draw();
+            using Ms = std::chrono::duration<double, std::milli>;
+            const double frameMs = 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate);
             if (options_.frameStats)
-                pacingStats_.FrameWorked(std::chrono::duration<double, std::milli>(
-                                             std::chrono::steady_clock::now() - now)
-                                             .count());
+                pacingStats_.FrameWorked(Ms(std::chrono::steady_clock::now() - now).count());
+            // up to the swap, which may wait for the display; a skipped frame was over budget
+            quality_.FrameWorked(skipped ? frameMs : Ms(drawn_ - now).count(), frameMs);
             // the frame rate the game asks for (the settings screen's choice, or the display's)
             std::this_thread::sleep_until(pacer_.Deadline(now, scene_->time.targetFrameRate));
             if (platform::Device::QuitRequested()) quit_ = true;  // the game asked to quit
@@ -274,21 +279,27 @@ class WindowedGame {
         if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
             ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);
+        drawn_ = std::chrono::steady_clock::now();
         window_.SwapBuffers();
     }
 
     void LogFramePacing(std::chrono::steady_clock::time_point frameStart) {
-        const int fps = std::max(FramePacer::kLowestRate, scene_->time.targetFrameRate);
-        if (const auto summary = pacingStats_.FrameStarted(frameStart, fps))
+        const int fps = FramePacer::Rate(scene_->time.targetFrameRate);
+        if (const auto summary = pacingStats_.FrameStarted(frameStart, fps)) {
             platform::Log::Info(FramePacingStats::Describe(*summary, fps));
+            quality_.LogPassTimes();
+        }
     }
 
     const Options& options_;
     platform::Window& window_;
     platform::Renderer& renderer_;
+    WindowQuality quality_;
     std::unique_ptr<platform::Scene> owned_;
     platform::Scene* scene_ = nullptr;
     platform::RenderFrame frame_;
+    std::chrono::steady_clock::time_point
+        drawn_{};  // when the last frame was drawn, before its swap
     FramePacer pacer_;
     FramePacingStats pacingStats_;
     std::vector<WindowEvent> events_;

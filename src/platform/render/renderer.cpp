@@ -13,6 +13,7 @@
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/frame_target.h"
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/pass_timer.h"
 #include "platform/render/internal/quad_batch.h"
 #include "platform/render/internal/sprite_cache.h"
 #include "platform/render/internal/text_texture_cache.h"
@@ -46,6 +47,11 @@ struct Renderer::Impl {
     EffectPass effects;
     QuadBatch quads;
     UiPass ui{fonts, texts, sprites};
+    PassTimer passes;
+    RenderQuality quality;
+    std::string driver;
+    // Fences after the last two frames: the older one tells whether the driver is behind.
+    GLsync fences[2] = {nullptr, nullptr};
     unsigned blankTexture = 0;
     unsigned windowFramebuffer = 0;
     float uiScale = 1;
@@ -54,10 +60,20 @@ struct Renderer::Impl {
     bool ready = false;
     bool failed = false;  // a failed Init is not retried: it would only fail the same way
     bool drawn = false;
+    bool anisotropyRefused = false;  // said once
+    bool warm = false;               // the programs have drawn once with this quality
 
-    ~Impl() { GlObjects::DeleteTexture(blankTexture); }
+    ~Impl() {
+        for (GLsync fence : fences)
+            if (fence) glDeleteSync(fence);
+        GlObjects::DeleteTexture(blankTexture);
+    }
 
     bool Init();
+    void ApplyQuality(bool warmUp);
+    void WarmUp();
+    void FenceFrame();
+    bool Busy() const;
     void Draw(const RenderFrame& frame);
     void DrawScene(const RenderFrame& frame, const SceneView& view);
 };
@@ -87,18 +103,21 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    if (!boxes.Init(objects, blankTexture) || !effects.Init(objects) || !quads.Init(objects)) {
+    if (!boxes.Init(objects, blankTexture, quality.boxHighlights) || !effects.Init(objects) ||
+        !quads.Init(objects)) {
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
         return false;
     }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glm::ivec2 size = requestedSize.x > 0 ? requestedSize : glm::ivec2(viewport[2], viewport[3]);
-    if (!target.Resize(objects, size.x, size.y)) return false;
-    Log::Info(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) +
-              ", " + std::to_string(target.Samples()) + "x multisampling");
+    if (!target.Resize(objects, size.x, size.y, quality.msaaSamples)) return false;
+    const GLubyte* name = glGetString(GL_RENDERER);
+    driver = name ? reinterpret_cast<const char*>(name) : "";
+    Log::Info("Renderer: " + driver);
     ready = true;
     failed = false;
+    ApplyQuality(false);
     return true;
 }
 
@@ -110,6 +129,7 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     boxes.DrawOpaque(frame, view, texts);
+    passes.EndPass(RenderPass::Boxes);
 
     // Everything see-through: blended, tested against the boxes' depth, not writing it.
     glEnable(GL_BLEND);
@@ -122,18 +142,23 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glPolygonOffset(-1.0f, -2.0f);
     boxes.DrawShadows(frame, view);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    passes.EndPass(RenderPass::Shadows);
 
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     boxes.DrawTransparent(frame, view, texts);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
+    passes.EndPass(RenderPass::SeeThrough);
 
     glEnable(GL_POLYGON_OFFSET_FILL);
     effects.DrawRibbons(frame, view);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    passes.EndPass(RenderPass::Ribbons);
     effects.DrawParticles(frame, view);
+    passes.EndPass(RenderPass::Particles);
     effects.DrawTexts(frame, view, texts, quads);
+    passes.EndPass(RenderPass::WorldText);
 }
 
 void Renderer::Impl::Draw(const RenderFrame& f) {
@@ -142,12 +167,15 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
         return;
     }
     if (!target.Ready()) return;
+    if (!warm) WarmUp();
     ++frame;
+    passes.BeginFrame();
     target.Begin();
     glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    passes.EndPass(RenderPass::Clear);
 
     SceneView view;
     view.view = f.camera.view;
@@ -162,13 +190,75 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui.Draw(f.ui, {target.Width(), target.Height(), uiScale, frame, blankTexture}, quads);
+    passes.EndPass(RenderPass::Ui);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     target.Finish(windowFramebuffer);
+    passes.EndPass(RenderPass::Present);
+    passes.EndFrame();
+    FenceFrame();
     texts.Evict(frame);
     sprites.Evict(frame);
     drawn = true;
+}
+
+void Renderer::Impl::ApplyQuality(bool warmUp) {
+    if (!ready) return;  // Init applies it
+    if (!boxes.SetHighlights(quality.boxHighlights))
+        Log::Error("Renderer: the box shader failed to build for the new quality");
+    target.Resize(objects, target.Width(), target.Height(), quality.msaaSamples);
+    effects.SetParticleBudget(quality.maxParticles);
+    // llvmpipe's anisotropic sampling can keep one frame busy for minutes (seen with 30
+    // labelled cubes at full quality); on a CPU it is not worth its cost anyway.
+    const bool software = IsSoftwareRenderer(driver);
+    if (software && quality.anisotropy > 1 && !anisotropyRefused) {
+        anisotropyRefused = true;
+        Log::Info("Renderer: no anisotropic filtering on " + driver + ", which draws on the CPU");
+    }
+    texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
+    warm = false;
+    if (warmUp) WarmUp();
+}
+
+// A frame with one of everything, drawn once whenever the programs or the target change: a
+// CPU driver compiles its code for each program and state when first drawn, which would
+// otherwise make the first frames of play take a tenth of a second or more.
+void Renderer::Impl::WarmUp() {
+    warm = true;
+    RenderFrame f;
+    f.camera.view = glm::mat4(1);
+    f.camera.projection = glm::mat4(0.1f);
+    f.camera.projection[3][3] = 1;
+    f.boxes.push_back({glm::mat4(1), glm::vec4(1), "2", glm::vec4(1), true});
+    f.boxes.push_back({glm::mat4(1), glm::vec4(0.5f), "", glm::vec4(1), false});
+    f.boxes.push_back({glm::mat4(1), glm::vec4(1, 1, 1, 0.5f), "4", glm::vec4(1), true});
+    f.lines.push_back({glm::vec3(0), glm::vec3(0, 0, 1), 0.1f, glm::vec4(1)});
+    f.trails.push_back(
+        {{glm::vec3(0), glm::vec3(0.5f, 0, 0), glm::vec3(1, 0, 0)}, 0.5f, glm::vec4(1)});
+    f.particles.push_back({glm::vec3(0), 0.5f, glm::vec4(1)});
+    f.texts.push_back({glm::mat4(1), "+2", glm::vec4(1), 0.5f});
+    f.ui.push_back({UiQuadDraw{{0, 0, 8, 8}, glm::vec4(1), 2}});
+    UiTextDraw text;
+    text.rect = {0, 0, 8, 8};
+    text.text = "0";
+    text.outlineColor = glm::vec4(1);
+    f.ui.push_back({text});
+    Draw(f);
+    drawn = false;
+}
+
+void Renderer::Impl::FenceFrame() {
+    if (fences[0]) glDeleteSync(fences[0]);
+    fences[0] = fences[1];
+    fences[1] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+bool Renderer::Impl::Busy() const {
+    if (!ready || !fences[0]) return false;
+    GLint status = GL_SIGNALED;
+    glGetSynciv(fences[0], GL_SYNC_STATUS, 1, nullptr, &status);
+    return status != GL_SIGNALED;
 }
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -182,7 +272,7 @@ void Renderer::Resize(int drawableWidth, int drawableHeight) {
     if (drawableWidth <= 0 || drawableHeight <= 0) return;  // minimised: keep the old target
     impl_->requestedSize = {drawableWidth, drawableHeight};
     if (!impl_->ready) return;  // Init picks the size up
-    impl_->target.Resize(impl_->objects, drawableWidth, drawableHeight);
+    impl_->target.Resize(impl_->objects, drawableWidth, drawableHeight, impl_->quality.msaaSamples);
     impl_->drawn = false;
 }
 
@@ -195,8 +285,37 @@ void Renderer::SetUiScale(float drawablePixelsPerWindowPixel) {
     impl_->uiScale = drawablePixelsPerWindowPixel;
 }
 
+void Renderer::SetQuality(const RenderQuality& quality) {
+    impl_->quality = quality;
+    impl_->ApplyQuality(true);
+}
+
+const RenderQuality& Renderer::Quality() const {
+    return impl_->quality;
+}
+
+std::string Renderer::DriverName() const {
+    return impl_->driver;
+}
+
 void Renderer::Draw(const RenderFrame& frame) {
     impl_->Draw(frame);
+}
+
+bool Renderer::Busy() const {
+    return impl_->Busy();
+}
+
+void Renderer::WaitUntilDrawn() {
+    if (impl_->ready) glFinish();
+}
+
+void Renderer::SetPassTiming(PassTiming timing) {
+    if (impl_->ready) impl_->passes.SetTiming(timing);
+}
+
+PassTimes Renderer::TakePassTimes() {
+    return impl_->passes.Take();
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) const {

@@ -8,6 +8,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/render_frame.h"
+#include "platform/render/render_pass_times.h"
+#include "platform/render/render_quality.h"
 #include "platform/render/render_stats.h"
 
 namespace platform {
@@ -31,8 +33,28 @@ class Renderer {
     /// Drawable pixels per window pixel (above 1 on high-density screens). UI rectangles and text
     /// sizes are in window pixels and are scaled by this. Defaults to 1.
     void SetUiScale(float drawablePixelsPerWindowPixel);
-    /// Draws the frame and copies it to the window's framebuffer (swap afterwards).
+    /// What the frame may spend (full quality until set). May come before Init; a change of
+    /// multisampling rebuilds the frame target, one of anisotropy remakes the text textures.
+    /// On a driver that draws on the CPU anisotropic filtering stays off at any tier. After
+    /// Init it draws one unseen frame of everything, so that the driver's first compiles of
+    /// the programs fall here and not in a frame of play.
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& Quality() const;
+    /// The driver's name (GL_RENDERER), "llvmpipe (LLVM 15.0.6, 256 bits)"; empty before Init.
+    std::string DriverName() const;
+    /// Draws the frame and copies it to the window's framebuffer (swap afterwards). Nothing
+    /// in it waits for the driver to finish (except in the waiting pass timing).
     void Draw(const RenderFrame& frame);
+    /// True while the driver still works on the frame before the last one: drawing another
+    /// now would only queue up behind it, so the window skips this frame's drawing instead.
+    bool Busy() const;
+    /// Waits until the driver has drawn everything asked of it so far. For measuring frames
+    /// (benchmarks), never in the window's frame.
+    void WaitUntilDrawn();
+    /// How the passes of each frame are timed (off until set).
+    void SetPassTiming(PassTiming timing);
+    /// Average pass times since the last call.
+    PassTimes TakePassTimes();
     /// The last drawn frame as tightly packed RGBA rows, top row first; empty before the first.
     std::vector<uint8_t> ReadPixels(int& width, int& height) const;
     /// Writes the last drawn frame as a PNG. False (and logs) when there is none or writing fails.

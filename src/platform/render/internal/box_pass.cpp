@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include <epoxy/gl.h>
 
@@ -63,10 +64,11 @@ BoxPass::~BoxPass() {
     GlObjects::DeleteVertexArray(cubeArray_);
 }
 
-bool BoxPass::Init(GlObjects& objects, unsigned blankTexture) {
-    blankTexture_ = blankTexture;
-    if (!boxProgram_.Build("box", kBoxVertexShader, kBoxFragmentShader)) return false;
-    if (!blobProgram_.Build("blob shadow", kBlobVertexShader, kBlobFragmentShader)) return false;
+bool BoxPass::BuildBoxProgram(bool highlights) {
+    const std::string fragment =
+        std::string(highlights ? "#define BOX_HIGHLIGHTS 1\n" : "") + kBoxFragmentShader;
+    if (!boxProgram_.Build("box", kBoxVertexShader, fragment.c_str())) return false;
+    highlights_ = highlights;
     const ShaderProgram& p = boxProgram_;
     at_ = {p.Location("uModel"),      p.Location("uViewProjection"), p.Location("uNormalMatrix"),
            p.Location("uScale"),      p.Location("uBevel"),          p.Location("uColor"),
@@ -74,6 +76,17 @@ bool BoxPass::Init(GlObjects& objects, unsigned blankTexture) {
            p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
            p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
            p.Location("uSkyColor"),   p.Location("uGroundColor")};
+    return true;
+}
+
+bool BoxPass::SetHighlights(bool highlights) {
+    return highlights == highlights_ || BuildBoxProgram(highlights);
+}
+
+bool BoxPass::Init(GlObjects& objects, unsigned blankTexture, bool highlights) {
+    blankTexture_ = blankTexture;
+    if (!BuildBoxProgram(highlights)) return false;
+    if (!blobProgram_.Build("blob shadow", kBlobVertexShader, kBlobFragmentShader)) return false;
     blobViewProjection_ = blobProgram_.Location("uViewProjection");
 
     std::vector<CubeVertex> vertices;
@@ -136,6 +149,14 @@ void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& vie
     glm::vec2 sizes[3] = {FitLabelToFace(aspect, capShare, {scale.z, scale.y}),
                           FitLabelToFace(aspect, capShare, {scale.x, scale.z}),
                           FitLabelToFace(aspect, capShare, {scale.x, scale.y})};
+    // The shader divides by these sizes: a label that fits no face is not drawn at all.
+    for (glm::vec2 size : sizes) {
+        if (!(size.x > 0 && size.y > 0 && std::isfinite(size.x) && std::isfinite(size.y))) {
+            ShaderProgram::Set(at_.hasLabel, 0);
+            glBindTexture(GL_TEXTURE_2D, blankTexture_);
+            return;
+        }
+    }
     glUniform2fv(at_.labelSize, 3, &sizes[0].x);
     ShaderProgram::Set(at_.labelCapCentre, (m.ascent - 0.5f * m.capHeight) / float(label->height));
     ShaderProgram::Set(at_.labelColor, box.labelColor);
@@ -163,10 +184,23 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
 }
 
 void BoxPass::DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts) {
-    BeginBoxes(view);
-    for (const BoxDraw& box : frame.boxes) {
-        if (box.color.a >= 1.0f) DrawBox(box, view, texts);
+    // Nearest first, and the board (what receives shadows) after the cubes on it: the depth
+    // test then drops the hidden pixels before they are shaded.
+    order_.clear();
+    depth_.assign(frame.boxes.size(), 0.0f);
+    for (size_t i = 0; i < frame.boxes.size(); ++i) {
+        const BoxDraw& box = frame.boxes[i];
+        if (!(box.color.a >= 1.0f)) continue;
+        order_.push_back(i);
+        depth_[i] = (view.view * box.model[3]).z;  // more negative is farther away
     }
+    std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+        const bool aCasts = frame.boxes[a].castShadow, bCasts = frame.boxes[b].castShadow;
+        if (aCasts != bCasts) return aCasts;
+        return depth_[a] > depth_[b];
+    });
+    BeginBoxes(view);
+    for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
     glFrontFace(GL_CCW);
 }
 

@@ -22,7 +22,9 @@ class BoxPass {
     BoxPass(const BoxPass&) = delete;
     BoxPass& operator=(const BoxPass&) = delete;
 
-    bool Init(GlObjects& objects, unsigned blankTexture);
+    bool Init(GlObjects& objects, unsigned blankTexture, bool highlights);
+    /// Switches between the box shader with highlights and the cheaper one without.
+    bool SetHighlights(bool highlights);
     /// Boxes with full alpha, depth written.
     void DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts);
     /// Blob shadows: after the opaque boxes, before anything see-through.
@@ -37,6 +39,7 @@ class BoxPass {
             groundColor;
     };
 
+    bool BuildBoxProgram(bool highlights);
     void BeginBoxes(const SceneView& view);
     void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts);
     void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
@@ -44,6 +47,7 @@ class BoxPass {
 
     ShaderProgram boxProgram_;
     Locations at_{};
+    bool highlights_ = true;
     unsigned cubeArray_ = 0, cubeVertices_ = 0, cubeIndices_ = 0;
     unsigned blankTexture_ = 0;
     ShaderProgram blobProgram_;

@@ -1,5 +1,6 @@
 #include "platform/render/internal/effect_pass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <epoxy/gl.h>
@@ -54,7 +55,9 @@ void EffectPass::DrawParticles(const RenderFrame& frame, const SceneView& view) 
     // The camera's right and up in world space are the first two rows of the view matrix.
     glm::vec3 right(view.view[0][0], view.view[1][0], view.view[2][0]);
     glm::vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
+    size_t budget = size_t(std::max(0, maxParticles_)) * 6;
     for (const ParticleDraw& p : frame.particles) {
+        if (particleVertices_.size() >= budget) break;
         if (!(p.size > 0) || !std::isfinite(p.size) || !Finite(p.position)) continue;
         float r = 0.5f * p.size;
         auto corner = [&](float x, float y) {

@@ -18,6 +18,8 @@ namespace platform {
 class EffectPass {
   public:
     bool Init(GlObjects& objects);
+    /// Particles past this many in a frame are left out.
+    void SetParticleBudget(int maxParticles) { maxParticles_ = maxParticles; }
     void DrawRibbons(const RenderFrame& frame, const SceneView& view);
     void DrawParticles(const RenderFrame& frame, const SceneView& view);
     void DrawTexts(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts,
@@ -39,6 +41,7 @@ class EffectPass {
     int particleViewProjection_ = -1;
     StreamBuffer particleBuffer_;
     std::vector<ParticleVertex> particleVertices_;
+    int maxParticles_ = 400;
 };
 
 }  // namespace platform

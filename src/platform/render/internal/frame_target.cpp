@@ -11,8 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr int kWantedSamples = 4;
-
 unsigned MakeRenderbuffer(GlObjects& objects, int samples, GLenum format, int width, int height) {
     unsigned name = objects.NewRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, name);
@@ -30,20 +28,22 @@ FrameTarget::~FrameTarget() {
     Destroy();
 }
 
-bool FrameTarget::Resize(GlObjects& objects, int width, int height) {
+bool FrameTarget::Resize(GlObjects& objects, int width, int height, int wantedSamples) {
     if (width <= 0 || height <= 0) return Ready();
-    if (Ready() && width == width_ && height == height_) return true;
+    if (Ready() && width == width_ && height == height_ && wantedSamples == wanted_) return true;
     Destroy();
     width_ = width;
     height_ = height;
+    wanted_ = wantedSamples;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    int samples = std::min(kWantedSamples, int(maxSamples));
+    int samples = std::min(wantedSamples, int(maxSamples));
     // Multisampling is a nicety: when the driver refuses it, draw without.
     if (samples > 1 && Build(objects, samples)) return true;
     Destroy();
     width_ = width;
     height_ = height;
+    wanted_ = wantedSamples;
     if (Build(objects, 0)) return true;
     Log::Error("Renderer: cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
                " frame target");

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-/// Where a frame is drawn: a multisampled colour and depth target (4x when the driver allows,
-/// plain otherwise), resolved into a single-sampled image that is copied to the window and
-/// kept for reading back. Internal to the renderer.
+/// Where a frame is drawn: a multisampled colour and depth target (as many samples as the
+/// quality asks and the driver allows, or plain), resolved into a single-sampled image that is
+/// copied to the window and kept for reading back. Internal to the renderer.
 class FrameTarget {
   public:
     FrameTarget() = default;
@@ -17,9 +17,10 @@ class FrameTarget {
     FrameTarget(const FrameTarget&) = delete;
     FrameTarget& operator=(const FrameTarget&) = delete;
 
-    /// (Re)creates the images at this size. False (and a log line) when no usable target can
-    /// be made; zero sizes (a minimised window) keep the old target.
-    bool Resize(GlObjects& objects, int width, int height);
+    /// (Re)creates the images at this size with up to `wantedSamples` samples (0: none). False
+    /// (and a log line) when no usable target can be made; zero sizes (a minimised window)
+    /// keep the old target.
+    bool Resize(GlObjects& objects, int width, int height, int wantedSamples);
     /// Binds the target for drawing and sets the viewport.
     void Begin() const;
     /// Resolves the samples and copies the image to `windowFramebuffer`.
@@ -38,7 +39,7 @@ class FrameTarget {
 
     unsigned draw_ = 0, drawColor_ = 0, drawDepth_ = 0;  // what the scene is drawn into
     unsigned resolve_ = 0, resolveColor_ = 0;  // single-sampled copy; == draw_ without MSAA
-    int width_ = 0, height_ = 0, samples_ = 0;
+    int width_ = 0, height_ = 0, samples_ = 0, wanted_ = -1;
 };
 
 }  // namespace platform

@@ -2,44 +2,24 @@
 
 namespace platform {
 
+// Everything that is the same across a face (its axes in the world, its sizes, which label
+// size it takes) is worked out per vertex and handed on flat, so each pixel only bends the
+// normal, reads the label and lights.
 const char* const kBoxVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
-out vec3 vLocal;
-out vec3 vWorld;
-flat out vec3 vFaceNormal;
-void main() {
-    vLocal = aPosition;
-    vFaceNormal = aNormal;
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* const kBoxFragmentShader = R"(
-in vec3 vLocal;
-in vec3 vWorld;
-flat in vec3 vFaceNormal;
-uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-uniform vec3 uScale;           // world length of each local axis
-uniform float uBevel;          // world width of the rounded edge band
-uniform vec4 uColor;
-uniform vec4 uLabelColor;
-uniform sampler2D uLabel;
-uniform int uHasLabel;
-uniform vec2 uLabelSize[3];    // label image size on the faces across x, y and z (world units)
-uniform float uLabelCapCentre; // middle of the digits in the image, from its top (0..1)
-uniform vec3 uToLight;
-uniform vec3 uCameraPosition;
-uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
+uniform vec3 uScale;          // world length of each local axis
 uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
-out vec4 fragColor;
+out vec2 vFace;               // the position on the face along its right and up axes (-0.5..0.5)
+out vec3 vWorld;
+flat out vec3 vWorldN;
+flat out vec3 vWorldU;
+flat out vec3 vWorldV;
+flat out vec2 vFaceSize;      // the face's world width and height
+flat out int vAxis;           // 0, 1, 2: the face is across x, y, z
 
 // The face's right and up directions as a viewer facing it sees them; the top face reads
 // from the +z side, the usual camera position.
@@ -59,36 +39,68 @@ void FaceAxes(vec3 n, out vec3 u, out vec3 v, out int axis) {
     }
 }
 
+void main() {
+    vec3 u, v;
+    int axis;
+    FaceAxes(aNormal, u, v, axis);
+    vFace = vec2(dot(aPosition, u), dot(aPosition, v));
+    vFaceSize = vec2(dot(abs(u), uScale), dot(abs(v), uScale));
+    vAxis = axis;
+    vWorldN = normalize(uNormalMatrix * aNormal);
+    vWorldU = normalize(mat3(uModel) * u);
+    vWorldV = normalize(mat3(uModel) * v);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kBoxFragmentShader = R"(
+in vec2 vFace;
+in vec3 vWorld;
+flat in vec3 vWorldN;
+flat in vec3 vWorldU;
+flat in vec3 vWorldV;
+flat in vec2 vFaceSize;
+flat in int vAxis;
+uniform float uBevel;          // world width of the rounded edge band
+uniform vec4 uColor;
+uniform vec4 uLabelColor;
+uniform sampler2D uLabel;
+uniform int uHasLabel;
+uniform vec2 uLabelSize[3];    // label image size on the faces across x, y and z (world units)
+uniform float uLabelCapCentre; // middle of the digits in the image, from its top (0..1)
+uniform vec3 uToLight;
+uniform vec3 uCameraPosition;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+out vec4 fragColor;
+
 float Ink(vec2 uv) {
     vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
     return texture(uLabel, uv).a * inside.x * inside.y;
 }
 
 void main() {
-    vec3 u, v;
-    int axis;
-    FaceAxes(vFaceNormal, u, v, axis);
-    float su = dot(abs(u), uScale);
-    float sv = dot(abs(v), uScale);
-    float pu = dot(vLocal, u);
-    float pv = dot(vLocal, v);
+    float pu = vFace.x;
+    float pv = vFace.y;
+    float su = vFaceSize.x;
+    float sv = vFaceSize.y;
 
     // Rounded edges: inside the band along each edge the normal turns over a quarter circle
     // towards the neighbouring face, so the flat box shades like a softened block.
     float tu = 1.0 - clamp((0.5 - abs(pu)) * su / uBevel, 0.0, 1.0);
     float tv = 1.0 - clamp((0.5 - abs(pv)) * sv / uBevel, 0.0, 1.0);
-    vec3 worldN = normalize(uNormalMatrix * vFaceNormal);
-    vec3 worldU = normalize(mat3(uModel) * u);
-    vec3 worldV = normalize(mat3(uModel) * v);
-    vec3 n = normalize(worldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
-                       worldU * (sign(pu) * tu) + worldV * (sign(pv) * tv));
+    vec3 n = normalize(vWorldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
+                       vWorldU * (sign(pu) * tu) + vWorldV * (sign(pv) * tv));
     float edge = max(tu, tv);
     float occlusion = 1.0 - 0.28 * edge * edge;
 
     float ink = 0.0;
     float shade = 0.0;
     if (uHasLabel != 0) {
-        vec2 size = uLabelSize[axis];
+        vec2 size = uLabelSize[vAxis];
         vec2 face = vec2(pu * su, pv * sv);
         vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
         ink = Ink(uv) * uLabelColor.a;
@@ -98,13 +110,18 @@ void main() {
     }
 
     vec3 toLight = normalize(uToLight);
-    vec3 toEye = normalize(uCameraPosition - vWorld);
     // Slightly wrapped: the light reaches a little past the side faces, for a softer turn.
     float diffuse = max((dot(n, toLight) + 0.15) / 1.15, 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
+#ifdef BOX_HIGHLIGHTS
+    vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 halfway = normalize(toLight + toEye);
     float specular = pow(max(dot(n, halfway), 0.0), 40.0) * 0.22;
     float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.12;
+#else
+    float specular = 0.0;
+    float rim = 0.0;
+#endif
 
     vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
     vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;

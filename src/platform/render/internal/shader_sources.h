@@ -5,7 +5,8 @@ namespace platform {
 // GLSL 3.30 sources of the renderer's programs, without the #version line. Every fragment
 // shader writes premultiplied colour: blending is ONE, ONE_MINUS_SRC_ALPHA throughout.
 
-/// Lit boxes: rounded-looking edges, hemispheric ambient plus sun, labels on every face.
+/// Lit boxes: rounded-looking edges, hemispheric ambient plus sun, labels on every face;
+/// with BOX_HIGHLIGHTS defined, a specular highlight and a rim light as well.
 extern const char* const kBoxVertexShader;
 extern const char* const kBoxFragmentShader;
 

@@ -11,7 +11,6 @@ namespace {
 // brief absence, short enough that the scores of a long game do not pile up.
 constexpr uint64_t kUnusedFrames = 300;
 constexpr size_t kMaxTextures = 1024;
-constexpr float kMaxAnisotropy = 4.0f;
 
 void Release(TextTexture& t) {
     GlObjects::DeleteTexture(t.texture);
@@ -33,12 +32,18 @@ void TextTextureCache::Evict(uint64_t frame) {
     cache_.Evict(frame, kUnusedFrames, kMaxTextures, Release);
 }
 
+void TextTextureCache::SetAnisotropy(float level) {
+    if (level == anisotropy_) return;
+    anisotropy_ = level;
+    cache_.Clear(Release);
+}
+
 TextTexture TextTextureCache::Make(const TextKey& key) {
     if (!queried_) {
         queried_ = true;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
-        anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        anisotropyAvailable_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                               epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     }
     TextTexture result;
     TextImage image;
@@ -66,8 +71,8 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     if (key.mipmapped) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        if (anisotropy_)
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kMaxAnisotropy);
+        if (anisotropyAvailable_ && anisotropy_ > 1.0f)
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }

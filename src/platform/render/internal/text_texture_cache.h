@@ -43,6 +43,9 @@ class TextTextureCache {
     const TextTexture* Get(const TextKey& key, uint64_t frame);
     /// Deletes textures unused for a few seconds of frames.
     void Evict(uint64_t frame);
+    /// The anisotropic filtering of mipmapped texts (1: off, as the driver allows). A change
+    /// drops the cache: the texts are made again as they are next used.
+    void SetAnisotropy(float level);
     size_t Size() const { return cache_.Size(); }
 
   private:
@@ -51,7 +54,8 @@ class TextTextureCache {
     FontLibrary& fonts_;
     GlObjects& objects_;
     UsageCache<TextKey, TextTexture> cache_;
-    bool anisotropy_ = false;
+    bool anisotropyAvailable_ = false;
+    float anisotropy_ = 4.0f;
     bool queried_ = false;
     int maxTextureSize_ = 2048;
 };
