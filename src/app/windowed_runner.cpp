@@ -270,6 +270,7 @@ class WindowedGame {
         platform::BuildRenderFrame(*scene_, frame_);
         const UIController* ui = UIController::Instance;
         frame_.clearColor = ui && ui->bgImage ? ui->bgImage->color : kBackground;
+        frame_.backdrop = platform::BackdropFor(glm::vec3(frame_.clearColor));
         frame_.ui.clear();
         if (platform::Canvas* canvas = Canvas()) {
             // the interface lays out in window pixels, the renderer scales to the drawable

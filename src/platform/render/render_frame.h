@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/backdrop.h"
+
 namespace platform {
 
 /// Where the frame is seen from. `position` is used for highlights and camera-facing ribbons.
@@ -110,6 +112,9 @@ struct RenderFrame {
     RenderCamera camera;
     /// The window is opaque: the alpha of the clear colour is ignored.
     glm::vec4 clearColor{0.1f, 0.1f, 0.15f, 1};
+    /// The sky and floor drawn behind everything; without one the frame is cleared to
+    /// `clearColor` alone.
+    std::optional<BackdropDraw> backdrop{};
     /// The direction the sunlight travels (pointing down at the ground).
     glm::vec3 lightDirection{-0.4f, -1.0f, 0.5f};
     std::vector<BoxDraw> boxes{};

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include "platform/log/log.h"
+#include "platform/render/internal/backdrop_pass.h"
 #include "platform/render/internal/box_pass.h"
 #include "platform/render/internal/effect_pass.h"
 #include "platform/render/internal/font_library.h"
@@ -43,6 +44,7 @@ struct Renderer::Impl {
     TextTextureCache texts{fonts, objects};
     SpriteCache sprites{objects};
     FrameTarget target;
+    BackdropPass backdrop;
     BoxPass boxes;
     EffectPass effects;
     QuadBatch quads;
@@ -104,7 +106,7 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (!boxes.Init(objects, blankTexture, quality.boxHighlights) || !effects.Init(objects) ||
-        !quads.Init(objects)) {
+        !quads.Init(objects) || !backdrop.Init(objects)) {
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
         return false;
     }
@@ -175,7 +177,6 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    passes.EndPass(RenderPass::Clear);
 
     SceneView view;
     view.view = f.camera.view;
@@ -183,6 +184,8 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     view.cameraPosition = f.camera.position;
     view.toLight = TowardsLight(f.lightDirection);
     view.frame = frame;
+    backdrop.Draw(f, view);  // timed with the clear: both fill the whole target once
+    passes.EndPass(RenderPass::Clear);
     DrawScene(f, view);
 
     glDisable(GL_DEPTH_TEST);
@@ -244,6 +247,7 @@ void Renderer::Impl::WarmUp() {
     text.text = "0";
     text.outlineColor = glm::vec4(1);
     f.ui.push_back({text});
+    f.backdrop = BackdropDraw{};
     Draw(f);
     drawn = false;
 }
