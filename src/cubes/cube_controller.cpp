@@ -167,6 +167,7 @@ void CubeController::Throw() {
     if (targetLine) targetLine->SetActive(false);
     if (auto* trail = Trail()) trail->emitting = true;
     Body().AddImpulse(kThrowImpulse);
+    scene().effects.Throw(&gameObject(), transform().Position());
 
     if (isBombCube || isColorCube) {
         // a buff cube is never on the board list: it goes off on what it touches, or soon
