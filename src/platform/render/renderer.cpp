@@ -131,6 +131,8 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     boxes.DrawOpaque(frame, view, texts);
+    // Only where no box stands: behind the depth the boxes left, at the far plane.
+    backdrop.Draw(frame, view, quality.backdropDetail);
     passes.EndPass(RenderPass::Boxes);
 
     // Everything see-through: blended, tested against the boxes' depth, not writing it.
@@ -184,7 +186,6 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     view.cameraPosition = f.camera.position;
     view.toLight = TowardsLight(f.lightDirection);
     view.frame = frame;
-    backdrop.Draw(f, view);  // timed with the clear: both fill the whole target once
     passes.EndPass(RenderPass::Clear);
     DrawScene(f, view);
 

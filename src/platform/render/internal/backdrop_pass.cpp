@@ -2,24 +2,15 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <epoxy/gl.h>
 
 namespace platform {
 namespace {
 
-const char* const kBackdropVertexShader = R"(
-out vec2 vNdc;
-void main() {
-    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
-    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const kBackdropFragmentShader = R"(
-in vec2 vNdc;
+// What a pixel sees along its view ray, from its position on the screen (-1..1).
+const char* const kBackdropColor = R"(
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCamera;
 uniform vec3 uSkyTop;
@@ -30,7 +21,7 @@ uniform vec3 uToLight;
 uniform float uFloorHeight;
 uniform vec4 uFootprints[4];
 uniform int uFootprintCount;
-out vec4 fragColor;
+uniform int uDetail;
 
 // Distance from p to a rectangle on the floor (negative inside).
 float RectDistance(vec2 p, vec4 rect) {
@@ -40,33 +31,38 @@ float RectDistance(vec2 p, vec4 rect) {
     return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
 }
 
-void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+vec3 BackdropColor(vec2 ndc) {
+    vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uCamera);
 
     // The sky: the theme's colour overhead, paling to the horizon, a soft glow round the sun
     // and a low line of hills in the haze.
     float up = dir.y;
     vec3 sky = mix(uHorizon, uSkyTop, smoothstep(-0.02, 0.55, up));
-    float sunward = max(dot(dir, uToLight), 0.0);
-    sky += uSun * (0.55 * pow(sunward, 48.0) + 0.12 * pow(sunward, 6.0));
-    float around = atan(dir.x, dir.z);
-    float hill = 0.03 + 0.022 * sin(around * 3.0 + 0.7) + 0.012 * sin(around * 7.0 + 2.1);
     vec3 hills = mix(uFloor, uHorizon, 0.55);
-    sky = mix(sky, hills, (1.0 - smoothstep(hill - 0.004, hill + 0.004, up)) *
-                          smoothstep(-0.03, 0.0, up));
+    if (uDetail != 0) {
+        float sunward = max(dot(dir, uToLight), 0.0);
+        sky += uSun * (0.55 * pow(sunward, 48.0) + 0.12 * pow(sunward, 6.0));
+        float around = atan(dir.x, dir.z);
+        float hill = 0.03 + 0.022 * sin(around * 3.0 + 0.7) + 0.012 * sin(around * 7.0 + 2.1);
+        sky = mix(sky, hills, (1.0 - smoothstep(hill - 0.004, hill + 0.004, up)) *
+                              smoothstep(-0.03, 0.0, up));
+    }
     vec3 color = sky;
 
     if (dir.y < -1e-4 && uCamera.y > uFloorHeight) {
         float t = (uFloorHeight - uCamera.y) / dir.y;
         vec2 p = uCamera.xz + dir.xz * t;
         // Large soft tiles with a faint seam, fading out before they could shimmer.
-        vec2 cell = p / 2.5;
-        float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
-        vec2 seam = abs(fract(cell) - 0.5);
-        float seamLine = smoothstep(0.47, 0.5, max(seam.x, seam.y));
-        float detail = 1.0 - smoothstep(12.0, 45.0, t);
-        vec3 ground = uFloor * (1.0 + detail * (0.1 * checker - 0.1 * seamLine));
+        vec3 ground = uFloor;
+        if (uDetail != 0) {
+            vec2 cell = p / 2.5;
+            float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
+            vec2 seam = abs(fract(cell) - 0.5);
+            float seamLine = smoothstep(0.47, 0.5, max(seam.x, seam.y));
+            float near = 1.0 - smoothstep(12.0, 45.0, t);
+            ground *= 1.0 + near * (0.1 * checker - 0.1 * seamLine);
+        }
         // The sun lights the floor a little where it is open to the sky.
         ground *= 0.85 + 0.25 * max(uToLight.y, 0.0);
         float shade = 0.0;
@@ -80,9 +76,56 @@ void main() {
         // No hard edge where the floor meets the sky.
         color = mix(color, sky, smoothstep(-0.012, 0.0, dir.y));
     }
-    fragColor = vec4(color, 1.0);
+    return color;
 }
 )";
+
+// Each pixel follows its own ray: the full picture, hills and tiles included.
+const char* const kPixelVertexShader = R"(
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen: (-1,-1), (3,-1), (-1,3).
+    vec2 p = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* const kPixelFragmentShader = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(BackdropColor(vNdc), 1.0);
+}
+)";
+
+// A CPU rasteriser pays for every pixel's arithmetic: there the rays are followed at the
+// corners of a coarse grid and the colours blended across each cell, which costs about as much
+// as a clear. The backdrop is smooth (haze, gradient, a soft shadow), so it looks the same.
+const char* const kGridVertexShader = R"(
+const int kColumns = 12;
+const int kRows = 20;
+out vec3 vColor;
+void main() {
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // two triangles a cell: (0,0) (1,0) (1,1), (0,0) (1,1) (0,1)
+    int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 at = vec2(float(cell % kColumns + dx) / float(kColumns),
+                   float(cell / kColumns + dy) / float(kRows));
+    vec2 ndc = at * 2.0 - 1.0;
+    vColor = BackdropColor(ndc);
+    gl_Position = vec4(ndc, 1.0, 1.0);
+}
+)";
+const char* const kGridFragmentShader = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+constexpr int kGridVertices = 12 * 20 * 6;
 
 // A box's extent on the floor.
 glm::vec4 Footprint(const glm::mat4& model) {
@@ -115,19 +158,30 @@ BackdropPass::~BackdropPass() {
     GlObjects::DeleteVertexArray(vertexArray_);
 }
 
+bool BackdropPass::Variant::Build(const char* name, const char* vertex, const char* fragment,
+                                  bool colorInVertex) {
+    const std::string vs = colorInVertex ? std::string(kBackdropColor) + vertex : vertex;
+    const std::string fs = colorInVertex ? fragment : std::string(kBackdropColor) + fragment;
+    if (!program.Build(name, vs.c_str(), fs.c_str())) return false;
+    inverseViewProjection = program.Location("uInverseViewProjection");
+    camera = program.Location("uCamera");
+    skyTop = program.Location("uSkyTop");
+    horizon = program.Location("uHorizon");
+    floor = program.Location("uFloor");
+    sun = program.Location("uSun");
+    toLight = program.Location("uToLight");
+    floorHeight = program.Location("uFloorHeight");
+    footprints = program.Location("uFootprints");
+    footprintCount = program.Location("uFootprintCount");
+    detail = program.Location("uDetail");
+    return true;
+}
+
 bool BackdropPass::Init(GlObjects& objects) {
-    if (!program_.Build("backdrop", kBackdropVertexShader, kBackdropFragmentShader)) return false;
+    if (!perPixel_.Build("backdrop", kPixelVertexShader, kPixelFragmentShader, false) ||
+        !grid_.Build("backdrop grid", kGridVertexShader, kGridFragmentShader, true))
+        return false;
     vertexArray_ = objects.NewVertexArray();
-    inverseViewProjection_ = program_.Location("uInverseViewProjection");
-    camera_ = program_.Location("uCamera");
-    skyTop_ = program_.Location("uSkyTop");
-    horizon_ = program_.Location("uHorizon");
-    floor_ = program_.Location("uFloor");
-    sun_ = program_.Location("uSun");
-    toLight_ = program_.Location("uToLight");
-    floorHeight_ = program_.Location("uFloorHeight");
-    footprints_ = program_.Location("uFootprints");
-    footprintCount_ = program_.Location("uFootprintCount");
     return true;
 }
 
@@ -162,31 +216,37 @@ void BackdropPass::FindFootprints(const RenderFrame& frame) {
     if (rects_.size() > size_t(kMaxFootprints)) rects_.resize(kMaxFootprints);
 }
 
-void BackdropPass::Draw(const RenderFrame& frame, const SceneView& view) {
+void BackdropPass::Draw(const RenderFrame& frame, const SceneView& view, bool detail) {
     if (!frame.backdrop) return;
     const BackdropDraw& b = *frame.backdrop;
     const glm::mat4 inverse = glm::inverse(view.viewProjection);
     if (!std::isfinite(inverse[0][0]) || !std::isfinite(inverse[3][3])) return;
     FindFootprints(frame);
-    glDisable(GL_DEPTH_TEST);
+    // The triangle lies on the far plane: the depth test keeps it behind every box, and the
+    // pixels the boxes cover are never shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    program_.Use();
-    ShaderProgram::Set(inverseViewProjection_, inverse);
-    ShaderProgram::Set(camera_, view.cameraPosition);
-    ShaderProgram::Set(skyTop_, b.skyTop);
-    ShaderProgram::Set(horizon_, b.horizon);
-    ShaderProgram::Set(floor_, b.floor);
-    ShaderProgram::Set(sun_, b.sun);
-    ShaderProgram::Set(toLight_, view.toLight);
-    ShaderProgram::Set(floorHeight_, b.floorHeight);
-    ShaderProgram::Set(footprintCount_, int(rects_.size()));
-    if (!rects_.empty()) glUniform4fv(footprints_, GLsizei(rects_.size()), &rects_[0].x);
+    const Variant& v = detail ? perPixel_ : grid_;
+    v.program.Use();
+    ShaderProgram::Set(v.inverseViewProjection, inverse);
+    ShaderProgram::Set(v.camera, view.cameraPosition);
+    ShaderProgram::Set(v.skyTop, b.skyTop);
+    ShaderProgram::Set(v.horizon, b.horizon);
+    ShaderProgram::Set(v.floor, b.floor);
+    ShaderProgram::Set(v.sun, b.sun);
+    ShaderProgram::Set(v.toLight, view.toLight);
+    ShaderProgram::Set(v.floorHeight, b.floorHeight);
+    ShaderProgram::Set(v.footprintCount, int(rects_.size()));
+    ShaderProgram::Set(v.detail, detail ? 1 : 0);
+    if (!rects_.empty()) glUniform4fv(v.footprints, GLsizei(rects_.size()), &rects_[0].x);
     glBindVertexArray(vertexArray_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, detail ? 3 : kGridVertices);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 }  // namespace platform

@@ -23,7 +23,10 @@ class BackdropPass {
     BackdropPass& operator=(const BackdropPass&) = delete;
 
     bool Init(GlObjects& objects);
-    void Draw(const RenderFrame& frame, const SceneView& view);
+    /// After the opaque boxes: it fills only what they left empty. Without `detail` (a CPU
+    /// rasteriser) it follows the rays on a coarse grid and leaves out the hills, the sun's
+    /// glow and the floor's tiles.
+    void Draw(const RenderFrame& frame, const SceneView& view, bool detail);
 
     /// The floor under up to this many boards is shaded.
     static constexpr int kMaxFootprints = 4;
@@ -31,10 +34,17 @@ class BackdropPass {
   private:
     void FindFootprints(const RenderFrame& frame);
 
-    ShaderProgram program_;
+    // The same picture followed per pixel, or at the corners of a grid (see the sources).
+    struct Variant {
+        ShaderProgram program;
+        int inverseViewProjection = -1, camera = -1, skyTop = -1, horizon = -1, floor = -1;
+        int sun = -1, toLight = -1, floorHeight = -1, footprints = -1, footprintCount = -1;
+        int detail = -1;
+        bool Build(const char* name, const char* vertex, const char* fragment, bool colorInVertex);
+    };
+
+    Variant perPixel_, grid_;
     unsigned vertexArray_ = 0;
-    int inverseViewProjection_ = -1, camera_ = -1, skyTop_ = -1, horizon_ = -1, floor_ = -1;
-    int sun_ = -1, toLight_ = -1, floorHeight_ = -1, footprints_ = -1, footprintCount_ = -1;
     std::vector<glm::vec4> rects_;  // x min, z min, x max, z max
 };
 
