@@ -108,6 +108,19 @@ void VisualEffects::Throw(const GameObject* cube, glm::vec3 at) {
     }
 }
 
+void VisualEffects::Celebrate(glm::vec3 board) {
+    flares_.push_back({board + glm::vec3(0, 3.0f, 5.0f), glm::vec4(1.0f, 0.85f, 0.35f, 0.6f), "",
+                       10.0f, 0, 0.6f, 0, true});
+    for (int i = 0; i < 110 && sparks_.size() < kMaxSparks; ++i) {
+        const glm::vec3 at = board + glm::vec3(Uniform(-3.2f, 3.2f), Uniform(4.5f, 8.0f),
+                                               Uniform(1.0f, 10.0f));
+        Spark paper{at, glm::vec3(Uniform(-0.6f, 0.6f), Uniform(-1.0f, 0.5f), Uniform(-0.6f, 0.6f)),
+                    kCubeColors[i % 6], Uniform(0.14f, 0.24f), 0, Uniform(1.8f, 2.8f), 1.2f};
+        paper.flutter = Uniform(0.15f, 0.4f);
+        sparks_.push_back(paper);
+    }
+}
+
 void VisualEffects::Update(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     dt = std::min(dt, 0.1f);
@@ -139,7 +152,9 @@ void VisualEffects::AppendDraws(RenderFrame& out) const {
     for (const Spark& s : sparks_) {
         glm::vec4 c = s.color;
         c.a *= 1.0f - s.age / s.life;
-        out.particles.push_back({s.position, s.size * (1.0f - 0.4f * s.age / s.life), c});
+        glm::vec3 at = s.position;
+        if (s.flutter > 0) at.x += s.flutter * std::sin(s.age * 7.0f + s.life * 13.0f);
+        out.particles.push_back({at, s.size * (1.0f - 0.4f * s.age / s.life), c});
     }
     for (const Ring& r : rings_) {
         const float t = r.age / r.life;

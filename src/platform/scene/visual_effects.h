@@ -29,6 +29,8 @@ class VisualEffects {
     void ColorBurst(glm::vec3 at);
     /// A cube was thrown: it stretches along its flight and kicks up a little dust.
     void Throw(const GameObject* cube, glm::vec3 at);
+    /// The score passed the best: confetti rains over the board whose near end is at `board`.
+    void Celebrate(glm::vec3 board);
 
     void Update(float realDelta);
     /// The extra scale of `object`'s look (1 when it has no effect on it), about its centre.
@@ -46,6 +48,7 @@ class VisualEffects {
         glm::vec3 position, velocity;
         glm::vec4 color;
         float size, age, life, gravity;
+        float flutter = 0;  ///< sideways sway of a falling paper, metres
     };
     struct Ring {
         glm::vec3 centre;
