@@ -11,6 +11,7 @@
 #include "app/frame_pacer.h"
 #include "app/game_session.h"
 #include "app/json_line.h"
+#include "app/milestone_overlay.h"
 #include "app/pointer_routing.h"
 #include "app/script_file.h"
 #include "app/termination.h"
@@ -277,6 +278,8 @@ class WindowedGame {
             canvas->Layout(scene_->screen.width, scene_->screen.height);
             canvas->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         }
+        MilestoneOverlay::Append(ui, {float(scene_->screen.width), float(scene_->screen.height)},
+                                 scene_->effects.SinceMilestone(), frame_);
         if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
             ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);

@@ -107,6 +107,14 @@ struct UiDraw {
     std::variant<UiQuadDraw, UiTextDraw> item{};
 };
 
+/// Boxes drawn over the interface with a camera and a depth of their own: a cube shown on a
+/// screen of the interface.
+struct OverlayDraw {
+    RenderCamera camera;
+    glm::vec3 lightDirection{0.4f, -0.6f, -0.7f};
+    std::vector<BoxDraw> boxes{};
+};
+
 /// Everything one frame shows. The renderer keeps nothing of it between frames except caches.
 struct RenderFrame {
     RenderCamera camera;
@@ -123,6 +131,8 @@ struct RenderFrame {
     std::vector<ParticleDraw> particles{};
     std::vector<TextDraw3D> texts{};
     std::vector<UiDraw> ui{};
+    /// Drawn after `ui` when it holds boxes.
+    OverlayDraw overlay{};
 };
 
 }  // namespace platform

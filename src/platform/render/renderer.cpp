@@ -78,6 +78,8 @@ struct Renderer::Impl {
     bool Busy() const;
     void Draw(const RenderFrame& frame);
     void DrawScene(const RenderFrame& frame, const SceneView& view);
+    void DrawOverlay(const OverlayDraw& overlay);
+    RenderFrame overlayFrame;  // the overlay's boxes, kept to reuse their storage
 };
 
 bool Renderer::Impl::Init() {
@@ -165,6 +167,30 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     passes.EndPass(RenderPass::WorldText);
 }
 
+// Over the interface, on a depth cleared for it; the blending state is left as the interface
+// had it.
+void Renderer::Impl::DrawOverlay(const OverlayDraw& overlay) {
+    overlayFrame.boxes.assign(overlay.boxes.begin(), overlay.boxes.end());
+    SceneView view;
+    view.view = overlay.camera.view;
+    view.viewProjection = overlay.camera.projection * overlay.camera.view;
+    view.cameraPosition = overlay.camera.position;
+    view.toLight = TowardsLight(overlay.lightDirection);
+    view.frame = frame;
+    glDepthMask(GL_TRUE);  // the mask applies to the clear too
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    boxes.DrawOpaque(overlayFrame, view, texts);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void Renderer::Impl::Draw(const RenderFrame& f) {
     if (!ready) {
         WarnOnce("Renderer: Draw called before a successful Init; nothing drawn");
@@ -194,6 +220,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui.Draw(f.ui, {target.Width(), target.Height(), uiScale, frame, blankTexture}, quads);
+    if (!f.overlay.boxes.empty()) DrawOverlay(f.overlay);
     passes.EndPass(RenderPass::Ui);
 
     glDepthMask(GL_TRUE);

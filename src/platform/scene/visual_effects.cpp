@@ -112,10 +112,15 @@ void VisualEffects::Celebrate(glm::vec3 board) {
     flares_.push_back({board + glm::vec3(0, 3.0f, 5.0f), glm::vec4(1.0f, 0.85f, 0.35f, 0.6f), "",
                        10.0f, 0, 0.6f, 0, true});
     for (int i = 0; i < 110 && sparks_.size() < kMaxSparks; ++i) {
-        const glm::vec3 at = board + glm::vec3(Uniform(-3.2f, 3.2f), Uniform(4.5f, 8.0f),
-                                               Uniform(1.0f, 10.0f));
-        Spark paper{at, glm::vec3(Uniform(-0.6f, 0.6f), Uniform(-1.0f, 0.5f), Uniform(-0.6f, 0.6f)),
-                    kCubeColors[i % 6], Uniform(0.14f, 0.24f), 0, Uniform(1.8f, 2.8f), 1.2f};
+        const glm::vec3 at =
+            board + glm::vec3(Uniform(-3.2f, 3.2f), Uniform(4.5f, 8.0f), Uniform(1.0f, 10.0f));
+        Spark paper{at,
+                    glm::vec3(Uniform(-0.6f, 0.6f), Uniform(-1.0f, 0.5f), Uniform(-0.6f, 0.6f)),
+                    kCubeColors[i % 6],
+                    Uniform(0.14f, 0.24f),
+                    0,
+                    Uniform(1.8f, 2.8f),
+                    1.2f};
         paper.flutter = Uniform(0.15f, 0.4f);
         sparks_.push_back(paper);
     }

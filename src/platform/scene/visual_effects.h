@@ -32,6 +32,11 @@ class VisualEffects {
     /// The score passed the best: confetti rains over the board whose near end is at `board`.
     void Celebrate(glm::vec3 board);
 
+    /// A milestone screen opened: its cube spins and confetti falls, timed from now.
+    void MilestoneOpened() { milestoneAt_ = clock_; }
+    /// Seconds since the last milestone screen opened.
+    float SinceMilestone() const { return clock_ - milestoneAt_; }
+
     void Update(float realDelta);
     /// The extra scale of `object`'s look (1 when it has no effect on it), about its centre.
     glm::vec3 ScaleOf(const GameObject* object) const;
@@ -78,6 +83,7 @@ class VisualEffects {
     std::vector<Punch> punches_;
     float clock_ = 0;
     float lastMerge_ = -100;
+    float milestoneAt_ = -100;
     int combo_ = 0;
 };
 
