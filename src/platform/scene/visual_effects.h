@@ -45,8 +45,9 @@ class VisualEffects {
 
     /// The combo of the latest merge (1 for a merge alone).
     int Combo() const { return combo_; }
-    /// Merges closer together than this count as one chain.
-    static constexpr float kComboWindow = 1.2f;
+    /// Merges closer together than this count as one chain: a chained cube flies up to about
+    /// two seconds before it meets the next.
+    static constexpr float kComboWindow = 2.5f;
 
   private:
     struct Spark {

@@ -22,7 +22,7 @@ TEST(VisualEffectsTest, MergesCloseTogetherCountAComboThatAPauseEnds) {
     for (const TextDraw3D& t : frame.texts) comboShown = comboShown || t.text == "x3";
     EXPECT_TRUE(comboShown);
 
-    for (int i = 0; i < 20; ++i) fx.Update(0.1f);  // a pause longer than the combo window
+    for (int i = 0; i < 30; ++i) fx.Update(0.1f);  // a pause longer than the combo window
     fx.Merge(nullptr, {0, 1, 5}, glm::vec4(1), "2");
     EXPECT_EQ(fx.Combo(), 1);
 }
