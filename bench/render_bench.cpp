@@ -81,6 +81,7 @@ platform::RenderFrame CatchBusyMoment() {
     if (best.boxes.empty()) best = frame;
     best.ui = std::move(hud);
     best.clearColor = {0.12f, 0.16f, 0.27f, 1.0f};
+    best.backdrop = platform::BackdropFor(glm::vec3(best.clearColor));
     return best;
 }
 

@@ -11,6 +11,7 @@
 #include "app/frame_pacer.h"
 #include "app/game_session.h"
 #include "app/json_line.h"
+#include "app/milestone_overlay.h"
 #include "app/play_input.h"
 #include "app/pointer_routing.h"
 #include "app/replay_player.h"
@@ -377,12 +378,15 @@ class WindowedGame {
         platform::BuildRenderFrame(*scene_, frame_);
         const UIController* ui = UIController::Instance;
         frame_.clearColor = ui && ui->bgImage ? ui->bgImage->color : kBackground;
+        frame_.backdrop = platform::BackdropFor(glm::vec3(frame_.clearColor));
         frame_.ui.clear();
         if (platform::Canvas* canvas = Canvas()) {
             // the interface lays out in window pixels, the renderer scales to the drawable
             canvas->Layout(scene_->screen.width, scene_->screen.height);
             canvas->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         }
+        MilestoneOverlay::Append(ui, {float(scene_->screen.width), float(scene_->screen.height)},
+                                 scene_->effects.SinceMilestone(), frame_);
         if (auto* ads = platform::ads::TestAdNetwork::Instance)  // over the interface
             ads->AppendDraws(frame_.ui, scene_->screen.width, scene_->screen.height);
         renderer_.Draw(frame_);

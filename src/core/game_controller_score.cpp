@@ -41,6 +41,7 @@ void GameController::IncreaseScore(std::int64_t scoreToAdd, bool isAltMode) {
     if (!playIncreaseSoundOnce) {
         playIncreaseSoundOnce = true;
         if (AudioManager* audio = AudioManager::Instance) audio->PlayBestScoreSound();
+        scene().effects.Celebrate({0.0f, 0.4f, BoardOffset()});
     }
     PlayerBestScore = PlayerScore;
     prefs.SetString("PlayerBestScore", std::to_string(PlayerBestScore));

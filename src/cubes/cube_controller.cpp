@@ -198,6 +198,7 @@ void CubeController::Throw() {
         ++gc->throwCount;
         if (!isAltMode) ++gc->throwsThisGame;
     }
+    scene().effects.Throw(&gameObject(), transform().Position());
 
     if (isBombCube || isColorCube) {
         // a buff cube is never on the board list: it goes off on what it touches, or soon

@@ -45,12 +45,14 @@ void CubeController::Explode(bool withSound) {
     if (isBombCube) {
         ObjectPoolManager::SpawnObject(gp.bombExplosionFX, at, glm::quat(1, 0, 0, 0),
                                        PoolType::ParticleSystem);
+        scene().effects.Blast(at);
         if (platform::Camera* camera = scene().mainCamera)
             platform::ShakePosition(camera->gameObject(), kShakeSeconds, kShakeStrength,
                                     kShakeVibrato);
     } else {
         ObjectPoolManager::SpawnObject(gp.colorExplosionFX, at + glm::vec3(0.0f, 1.0f, 0.0f),
                                        glm::quat(1, 0, 0, 0), PoolType::ParticleSystem);
+        scene().effects.ColorBurst(at);
     }
 }
 

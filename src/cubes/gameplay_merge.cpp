@@ -93,6 +93,8 @@ CubeController& Gameplay::SpawnMergedCube(int phase, glm::vec3 spawnPosition, bo
     if (auto* renderer = cube.gameObject().GetComponent<platform::MeshRenderer>())
         renderer->SetSharedMaterial(material);
     PlayMergeEffects(at, material);
+    scene().effects.Merge(&cube.gameObject(), at, material ? material->color : glm::vec4(1.0f),
+                          GiveEditedNumberText(phase));
     LaunchMergedCube(board, cube, spawnPosition, spawnPoint, isCloseToLose);
 
     board.cubes.push_back(&cube);

@@ -65,6 +65,7 @@ void UIController::ShowNewCubeScreen(int screenType, int Phase) {
 
     if (!newCubeScreen) return;
     screens.Open(*newCubeScreen);  // freezes the game and locks the throw
+    scene().effects.MilestoneOpened();
     if (AudioManager* audio = AudioManager::Instance) audio->PlaySpecialCombosSound();
     if (Gameplay::Instance) Gameplay::Instance->ResetThrowingCube();
     newCubePanel->localScale = {0.0f, 0.0f};

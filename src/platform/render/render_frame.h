@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/backdrop.h"
+
 namespace platform {
 
 /// Where the frame is seen from. `position` is used for highlights and camera-facing ribbons.
@@ -105,11 +107,22 @@ struct UiDraw {
     std::variant<UiQuadDraw, UiTextDraw> item{};
 };
 
+/// Boxes drawn over the interface with a camera and a depth of their own: a cube shown on a
+/// screen of the interface.
+struct OverlayDraw {
+    RenderCamera camera;
+    glm::vec3 lightDirection{0.4f, -0.6f, -0.7f};
+    std::vector<BoxDraw> boxes{};
+};
+
 /// Everything one frame shows. The renderer keeps nothing of it between frames except caches.
 struct RenderFrame {
     RenderCamera camera;
     /// The window is opaque: the alpha of the clear colour is ignored.
     glm::vec4 clearColor{0.1f, 0.1f, 0.15f, 1};
+    /// The sky and floor drawn behind everything; without one the frame is cleared to
+    /// `clearColor` alone.
+    std::optional<BackdropDraw> backdrop{};
     /// The direction the sunlight travels (pointing down at the ground).
     glm::vec3 lightDirection{-0.4f, -1.0f, 0.5f};
     std::vector<BoxDraw> boxes{};
@@ -118,6 +131,8 @@ struct RenderFrame {
     std::vector<ParticleDraw> particles{};
     std::vector<TextDraw3D> texts{};
     std::vector<UiDraw> ui{};
+    /// Drawn after `ui` when it holds boxes.
+    OverlayDraw overlay{};
 };
 
 }  // namespace platform

@@ -30,6 +30,9 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
         q.anisotropy = 1;
         q.boxHighlights = false;
         q.maxParticles = 160;
+        // The sky and floor keep their colours, haze and the boards' shadow; the hills, the sun
+        // and the tiles are most of the backdrop's arithmetic.
+        q.backdropDetail = false;
     }
     return q;
 }

@@ -19,6 +19,7 @@ struct RenderQuality {
     float anisotropy = 4;       ///< 1 turns anisotropic filtering off
     bool boxHighlights = true;  ///< specular and rim light on boxes (the cheap variant has neither)
     int maxParticles = 400;     ///< particles beyond this many are not drawn
+    bool backdropDetail = true;  ///< hills, sun glow and floor tiles behind the boards
 
     static RenderQuality Of(QualityTier tier);
     bool IsSoftware() const { return tier == QualityTier::Software; }

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include "platform/log/log.h"
+#include "platform/render/internal/backdrop_pass.h"
 #include "platform/render/internal/box_pass.h"
 #include "platform/render/internal/effect_pass.h"
 #include "platform/render/internal/font_library.h"
@@ -43,6 +44,7 @@ struct Renderer::Impl {
     TextTextureCache texts{fonts, objects};
     SpriteCache sprites{objects};
     FrameTarget target;
+    BackdropPass backdrop;
     BoxPass boxes;
     EffectPass effects;
     QuadBatch quads;
@@ -77,6 +79,8 @@ struct Renderer::Impl {
     bool Busy() const;
     void Draw(const RenderFrame& frame);
     void DrawScene(const RenderFrame& frame, const SceneView& view);
+    void DrawOverlay(const OverlayDraw& overlay);
+    RenderFrame overlayFrame;  // the overlay's boxes, kept to reuse their storage
 };
 
 bool Renderer::Impl::Init() {
@@ -105,7 +109,7 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (!boxes.Init(objects, blankTexture, quality.boxHighlights) || !effects.Init(objects) ||
-        !quads.Init(objects)) {
+        !quads.Init(objects) || !backdrop.Init(objects)) {
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
         return false;
     }
@@ -130,6 +134,8 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     boxes.DrawOpaque(frame, view, texts);
+    // Only where no box stands: behind the depth the boxes left, at the far plane.
+    backdrop.Draw(frame, view, quality.backdropDetail);
     passes.EndPass(RenderPass::Boxes);
 
     // Everything see-through: blended, tested against the boxes' depth, not writing it.
@@ -162,6 +168,30 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     passes.EndPass(RenderPass::WorldText);
 }
 
+// Over the interface, on a depth cleared for it; the blending state is left as the interface
+// had it.
+void Renderer::Impl::DrawOverlay(const OverlayDraw& overlay) {
+    overlayFrame.boxes.assign(overlay.boxes.begin(), overlay.boxes.end());
+    SceneView view;
+    view.view = overlay.camera.view;
+    view.viewProjection = overlay.camera.projection * overlay.camera.view;
+    view.cameraPosition = overlay.camera.position;
+    view.toLight = TowardsLight(overlay.lightDirection);
+    view.frame = frame;
+    glDepthMask(GL_TRUE);  // the mask applies to the clear too
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    boxes.DrawOpaque(overlayFrame, view, texts);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
 void Renderer::Impl::Draw(const RenderFrame& f) {
     if (!ready) {
         WarnOnce("Renderer: Draw called before a successful Init; nothing drawn");
@@ -176,7 +206,6 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    passes.EndPass(RenderPass::Clear);
 
     SceneView view;
     view.view = f.camera.view;
@@ -184,6 +213,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     view.cameraPosition = f.camera.position;
     view.toLight = TowardsLight(f.lightDirection);
     view.frame = frame;
+    passes.EndPass(RenderPass::Clear);
     DrawScene(f, view);
 
     glDisable(GL_DEPTH_TEST);
@@ -191,6 +221,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ui.Draw(f.ui, {target.Width(), target.Height(), uiScale, frame, blankTexture}, quads);
+    if (!f.overlay.boxes.empty()) DrawOverlay(f.overlay);
     passes.EndPass(RenderPass::Ui);
 
     glDepthMask(GL_TRUE);
@@ -245,6 +276,7 @@ void Renderer::Impl::WarmUp() {
     text.text = "0";
     text.outlineColor = glm::vec4(1);
     f.ui.push_back({text});
+    f.backdrop = BackdropDraw{};
     Draw(f);
     drawn = false;
 }

@@ -53,7 +53,10 @@ void BuildRenderFrame(Scene& scene, RenderFrame& out) {
             if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
                 // Objects with a body of their own (cubes) cast shadows; boards receive them.
                 const bool moving = obj->GetComponent<Rigidbody>() != nullptr;
-                AddRenderer(*r, obj->transform().LocalToWorld(), moving, out);
+                glm::mat4 world = obj->transform().LocalToWorld();
+                const glm::vec3 punch = scene.effects.ScaleOf(obj.get());
+                if (punch != glm::vec3(1.0f)) world = glm::scale(world, punch);
+                AddRenderer(*r, world, moving, out);
             } else if (auto* t = dynamic_cast<const TextMesh*>(c.get())) {
                 if (t->onFace || t->text.empty() || t->color.a <= 0.0f) continue;
                 TextDraw3D& d = out.texts.emplace_back();
@@ -76,6 +79,7 @@ void BuildRenderFrame(Scene& scene, RenderFrame& out) {
             }
         }
     }
+    scene.effects.AppendDraws(out);
 }
 
 }  // namespace platform

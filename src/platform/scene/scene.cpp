@@ -197,6 +197,7 @@ void Scene::Frame(float realDelta) {
     UpdateComponents();
     tasks_.Resume(time.time, time.unscaledTime);
     tweens_.Update(time.deltaTime, time.unscaledDeltaTime);
+    effects.Update(time.unscaledDeltaTime);
 }
 
 void Scene::StepPhysics() {

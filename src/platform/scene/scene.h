@@ -11,6 +11,7 @@
 #include "platform/scene/input.h"
 #include "platform/scene/task_scheduler.h"
 #include "platform/scene/time.h"
+#include "platform/scene/visual_effects.h"
 #include "platform/tween/tween_manager.h"
 
 namespace platform {
@@ -74,6 +75,7 @@ class Scene {
     PhysicsWorld& Physics() { return physics_; }
     PreferenceStore& Prefs() { return *prefs_; }
     Camera* mainCamera = nullptr;
+    VisualEffects effects;
 
     // Used by components.
     void QueueHooks(Component& c);
