@@ -14,6 +14,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -41,7 +42,8 @@ struct Shared {
     std::atomic<bool> draining{false};
     std::atomic<size_t> connections{0};
     std::mutex sessionsMutex;
-    std::set<std::shared_ptr<void>> sessions;  // kept only to reach them when draining
+    std::set<std::shared_ptr<void>> sessions;    // kept only to reach them when draining
+    std::unique_ptr<asio::thread_pool> waiting;  // answers the requests that wait for a commit
 };
 
 void WriteAccessLog(const Request& request, int status, size_t bytes, Clock::time_point start) {
@@ -137,8 +139,23 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.forwardedFor = std::string(message["X-Forwarded-For"]);
         request.peer = peer_;
         const bool keepAlive = message.keep_alive() && !shared_.draining;
-        Response response = shared_.router.Handle(request);
-        Reply(request, std::move(response), keepAlive, message.version(), start);
+        const unsigned version = message.version();
+        if (!shared_.router.Waits(request)) {
+            Response response = shared_.router.Handle(request);
+            return Reply(request, std::move(response), keepAlive, version, start);
+        }
+        // A write waits for its commit on a thread of its own, so that many writes share one
+        // commit and reads are answered meanwhile; its answer goes back to this connection's
+        // strand.
+        asio::post(*shared_.waiting, [self = this->shared_from_this(), request = std::move(request),
+                                      keepAlive, version, start]() mutable {
+            Response response = self->shared_.router.Handle(request);
+            asio::post(self->stream_.get_executor(),
+                       [self, request = std::move(request), response = std::move(response),
+                        keepAlive, version, start]() mutable {
+                           self->Reply(request, std::move(response), keepAlive, version, start);
+                       });
+        });
     }
 
     void Reply(const Request& request, Response response, bool keepAlive, unsigned version,
@@ -198,7 +215,13 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
           signals(io, SIGTERM, SIGINT),
           hangup(io, SIGHUP),
           drainTimer(io),
-          shared{options, r, {}, {}, {}, {}},
+          shared{options,
+                 r,
+                 {},
+                 {},
+                 {},
+                 {},
+                 std::make_unique<asio::thread_pool>(std::max(1, o.waitThreads))},
           onReload(std::move(reload)) {}
 
     ServerOptions options;

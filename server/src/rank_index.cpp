@@ -27,10 +27,7 @@ std::string RankKey::IdOfEncoded(const std::string& encoded) {
 
 std::vector<std::string> RankIndex::IdsAt(int64_t first, int64_t last) const {
     std::vector<std::string> ids;
-    if (first < 1) first = 1;
-    if (last < first || static_cast<size_t>(first) > tree_.size()) return ids;
-    auto it = tree_.find_by_order(static_cast<size_t>(first - 1));
-    for (int64_t r = first; r <= last && it != tree_.end(); ++r, ++it) ids.push_back(it->id);
+    ForEachAt(first, last, [&](const RankKey& key) { ids.push_back(key.id); });
     return ids;
 }
 

@@ -45,6 +45,14 @@ class RankIndex {
     }
     /// The ids ranked first..last (1-based, inclusive), fewer where the ranking ends.
     std::vector<std::string> IdsAt(int64_t first, int64_t last) const;
+    /// Calls visit(key) for the keys ranked first..last, in rank order.
+    template <class Visit>
+    void ForEachAt(int64_t first, int64_t last, Visit&& visit) const {
+        if (first < 1) first = 1;
+        if (last < first || static_cast<size_t>(first) > tree_.size()) return;
+        auto it = tree_.find_by_order(static_cast<size_t>(first - 1));
+        for (int64_t r = first; r <= last && it != tree_.end(); ++r, ++it) visit(*it);
+    }
 
   private:
     using Tree =

@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <hiredis/hiredis.h>
@@ -26,26 +27,63 @@ struct ReplyDeleter {
 };
 using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
-// Rank, top ten and the eleven rows ending at the player, with their records, in one step.
+const std::string kRows = "ct:row";  // hash: id -> the leaderboard row's JSON text
+const std::string kTop = "ct:top";   // the top ten's rows joined by commas
+
+// Rank, top ten and the eleven rows ending at the player, in one step and as ready text: the
+// rows are written with their records and the top ten's text is kept by the writes that reach
+// it, so an answer reads one hash field per neighbour and one string.
 constexpr const char* kLeaderboardScript = R"lua(
 local member = redis.call('HGET', KEYS[2], ARGV[1])
 local index = -1
 local near = {}
 if member then
   index = redis.call('ZRANK', KEYS[1], member) + 1
-  if index > 10 then near = redis.call('ZRANGE', KEYS[1], index - 11, index - 1) end
-end
-local top = redis.call('ZRANGE', KEYS[1], 0, 9)
-local function withRecords(members)
-  local out = {}
-  for _, m in ipairs(members) do
-    local id = string.sub(m, 33)
-    out[#out + 1] = id
-    out[#out + 1] = redis.call('GET', ARGV[2] .. id) or ''
+  if index > 10 then
+    local ids = redis.call('ZRANGE', KEYS[1], index - 11, index - 1)
+    for i, m in ipairs(ids) do ids[i] = string.sub(m, 33) end
+    near = redis.call('HMGET', KEYS[3], unpack(ids))
   end
-  return out
 end
-return {index, withRecords(top), withRecords(near)}
+return {index, redis.call('GET', KEYS[4]) or '', near}
+)lua";
+
+// A record's change after its WATCH: the record, its rank member, its row and, when the change
+// reaches the top ten, the top ten's text. KEYS: rank set, rank keys, rows, top, the record.
+// ARGV: id ('' to change nothing, only build a missing top ten), the old member ('' for none),
+// the new member, record and row ('' to remove the record).
+constexpr const char* kWriteScript = R"lua(
+local rank, rankKeys, rows, top = KEYS[1], KEYS[2], KEYS[3], KEYS[4]
+local id, old, new = ARGV[1], ARGV[2], ARGV[3]
+local reachesTop = redis.call('EXISTS', top) == 0
+if old ~= '' then
+  local r = redis.call('ZRANK', rank, old)
+  if r and r < 10 then reachesTop = true end
+  redis.call('ZREM', rank, old)
+end
+if new ~= '' then
+  redis.call('SET', KEYS[5], ARGV[4])
+  redis.call('ZADD', rank, 0, new)
+  redis.call('HSET', rankKeys, id, new)
+  redis.call('HSET', rows, id, ARGV[5])
+  if redis.call('ZRANK', rank, new) < 10 then reachesTop = true end
+elseif id ~= '' then
+  redis.call('DEL', KEYS[5])
+  redis.call('HDEL', rankKeys, id)
+  redis.call('HDEL', rows, id)
+end
+if reachesTop then
+  local ids = redis.call('ZRANGE', rank, 0, 9)
+  for i, m in ipairs(ids) do ids[i] = string.sub(m, 33) end
+  local text = {}
+  if #ids > 0 then
+    for _, row in ipairs(redis.call('HMGET', rows, unpack(ids))) do
+      if row then text[#text + 1] = row end
+    end
+  end
+  redis.call('SET', top, table.concat(text, ','))
+end
+return 1
 )lua";
 
 }  // namespace
@@ -53,6 +91,7 @@ return {index, withRecords(top), withRecords(near)}
 struct RedisStore::Impl {
     std::string host;
     int port;
+    std::string leaderboardSha, writeSha;  // the scripts' SHA-1, as EVALSHA names them
     std::mutex poolMutex;
     std::vector<redisContext*> idle;
 
@@ -103,7 +142,8 @@ struct RedisStore::Impl {
         redisContext* c_ = nullptr;
     };
 
-    static Reply Command(redisContext* c, const std::vector<std::string>& args) {
+    /// One command; a Redis error comes back as the reply.
+    static Reply RawCommand(redisContext* c, const std::vector<std::string>& args) {
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
         for (const auto& a : args) {
@@ -113,6 +153,11 @@ struct RedisStore::Impl {
         Reply r(static_cast<redisReply*>(
             redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data())));
         if (!r) throw std::runtime_error(std::string("Redis: ") + c->errstr);
+        return r;
+    }
+    /// One command; a Redis error throws.
+    static Reply Command(redisContext* c, const std::vector<std::string>& args) {
+        Reply r = RawCommand(c, args);
         if (r->type == REDIS_REPLY_ERROR)
             throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
         return r;
@@ -127,20 +172,74 @@ struct RedisStore::Impl {
         return doc;
     }
 
-    static std::vector<Standing::Row> Rows(const redisReply* list) {
-        std::vector<Standing::Row> rows;
-        for (size_t i = 0; i + 1 < list->elements; i += 2) {
-            std::string id(list->element[i]->str, list->element[i]->len);
-            auto doc = ParseRecord(id, list->element[i + 1]->str, list->element[i + 1]->len);
-            if (doc) rows.emplace_back(std::move(id), std::move(*doc));
+    /// Runs a script by its hash, sending its text only when Redis does not hold it yet.
+    static Reply Script(redisContext* c, const char* script, const std::string& sha,
+                        std::vector<std::string> args) {
+        args.insert(args.begin(), {"EVALSHA", sha});
+        Reply r = RawCommand(c, args);
+        if (r->type == REDIS_REPLY_ERROR &&
+            std::string_view(r->str, r->len).starts_with("NOSCRIPT")) {
+            args[0] = "EVAL";
+            args[1] = script;
+            r = RawCommand(c, args);
+        }
+        if (r->type == REDIS_REPLY_ERROR)
+            throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
+        return r;
+    }
+
+    /// Rows from the script's answer, joined by commas; one a writer has not filled is left out.
+    static std::string Rows(const redisReply* list) {
+        std::string rows;
+        for (size_t i = 0; i < list->elements; ++i) {
+            const redisReply* row = list->element[i];
+            if (row->type != REDIS_REPLY_STRING) continue;
+            if (!rows.empty()) rows += ',';
+            rows.append(row->str, row->len);
         }
         return rows;
     }
+
+    /// Gives every ranked record its row, for a Redis written before rows were kept: a row is
+    /// only added where none is (a writer's newer row always wins), then the top ten's text is
+    /// built. Skipped when every record has its row.
+    void FillMissingRows(redisContext* c) {
+        const Reply ranked = Command(c, {"HLEN", kRankKey});
+        const Reply filled = Command(c, {"HLEN", kRows});
+        const Reply top = Command(c, {"EXISTS", kTop});
+        if (ranked->integer == filled->integer && top->integer == 1) return;
+        LogLine("store", "filling in the leaderboard rows of " +
+                             std::to_string(ranked->integer - filled->integer) +
+                             " records written without them");
+        std::string cursor = "0";
+        do {
+            const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
+            cursor.assign(page->element[0]->str, page->element[0]->len);
+            const redisReply* pairs = page->element[1];
+            for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
+                const std::string id(pairs->element[i]->str, pairs->element[i]->len);
+                const Reply got = Command(c, {"GET", kRecord + id});
+                if (got->type != REDIS_REPLY_STRING) continue;
+                if (const auto doc = ParseRecord(id, got->str, got->len))
+                    Command(c, {"HSETNX", kRows, id, LeaderboardRowText(id, *doc)});
+            }
+        } while (cursor != "0");
+        Command(c, {"DEL", kTop});
+        Script(c, kWriteScript, writeSha,
+               {"5", kRank, kRankKey, kRows, kTop, kRecord, "", "", "", "", ""});
+    }
 };
 
-RedisStore::RedisStore(const std::string& host, int port) : impl_(new Impl{host, port, {}, {}}) {
+RedisStore::RedisStore(const std::string& host, int port)
+    : impl_(new Impl{host, port, {}, {}, {}, {}}) {
     Impl::Lease lease(*impl_);
-    Impl::Command(lease.get(), {"PING"});
+    redisContext* c = lease.get();
+    Impl::Command(c, {"PING"});
+    const Reply leaderboard = Impl::Command(c, {"SCRIPT", "LOAD", kLeaderboardScript});
+    const Reply write = Impl::Command(c, {"SCRIPT", "LOAD", kWriteScript});
+    impl_->leaderboardSha.assign(leaderboard->str, leaderboard->len);
+    impl_->writeSha.assign(write->str, write->len);
+    impl_->FillMissingRows(c);
 }
 
 RedisStore::~RedisStore() {
@@ -183,32 +282,45 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
             Impl::Command(c, {"UNWATCH"});
             return result;
         }
-        Impl::Command(c, {"MULTI"});
-        if (current)
-            Impl::Command(c, {"ZREM", kRank, RankKey::Of(id, RankFieldsOf(*current)).Encoded()});
+        const std::string old =
+            current ? RankKey::Of(id, RankFieldsOf(*current)).Encoded() : std::string();
+        std::string member, doc, row;
         if (result.record) {
-            const std::string member = RankKey::Of(id, RankFieldsOf(*result.record)).Encoded();
-            Impl::Command(c, {"SET", key, result.record->dump()});
-            Impl::Command(c, {"ZADD", kRank, "0", member});
-            Impl::Command(c, {"HSET", kRankKey, id, member});
-        } else {
-            Impl::Command(c, {"DEL", key});
-            Impl::Command(c, {"HDEL", kRankKey, id});
+            member = RankKey::Of(id, RankFieldsOf(*result.record)).Encoded();
+            doc = result.record->dump();
+            row = LeaderboardRowText(id, *result.record);
         }
+        Impl::Command(c, {"MULTI"});
+        Impl::Command(c, {"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kRows, kTop, key, id,
+                          old, member, doc, row});
         const Reply done = Impl::Command(c, {"EXEC"});
-        if (done->type == REDIS_REPLY_ARRAY) return result;
+        if (done->type != REDIS_REPLY_ARRAY) continue;  // the record changed meanwhile
+        const redisReply* applied = done->elements == 1 ? done->element[0] : nullptr;
+        if (applied && applied->type == REDIS_REPLY_ERROR &&
+            std::string_view(applied->str, applied->len).starts_with("NOSCRIPT")) {
+            // Redis lost its scripts (a restart or SCRIPT FLUSH): load it and work it out again.
+            Impl::Command(c, {"SCRIPT", "LOAD", kWriteScript});
+            continue;
+        }
+        if (!applied || applied->type == REDIS_REPLY_ERROR)
+            throw std::runtime_error("Redis: a record's change failed");
+        return result;
     }
     return {std::nullopt, 503, "the record is changing too often; try again"};
 }
 
 Standing RedisStore::Leaderboard(const std::string& id) {
     Impl::Lease lease(*impl_);
-    const Reply r =
-        Impl::Command(lease.get(), {"EVAL", kLeaderboardScript, "2", kRank, kRankKey, id, kRecord});
+    const Reply r = Impl::Script(lease.get(), kLeaderboardScript, impl_->leaderboardSha,
+                                 {"4", kRank, kRankKey, kRows, kTop, id});
     Standing s;
-    if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) return s;
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 ||
+        r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_ARRAY) {
+        LogLine("store", "Redis answered the leaderboard script oddly; served as empty");
+        return s;
+    }
     s.index = r->element[0]->integer;
-    s.top = Impl::Rows(r->element[1]);
+    s.top = std::make_shared<const std::string>(r->element[1]->str, r->element[1]->len);
     s.near = Impl::Rows(r->element[2]);
     return s;
 }
@@ -252,8 +364,12 @@ void RedisStore::BulkLoad(const std::vector<std::pair<std::string, json>>& recor
         append({"SET", kRecord + id, doc.dump()});
         append({"ZADD", kRank, "0", member});
         append({"HSET", kRankKey, id, member});
+        append({"HSET", kRows, id, LeaderboardRowText(id, doc)});
         if (pending > 4000) drain();
     }
+    append({"DEL", kTop});
+    append({"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kRows, kTop, kRecord, "", "", "", "",
+            ""});
     drain();
 }
 

@@ -1,10 +1,12 @@
 #include "sqlite_store.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -26,6 +28,18 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+/// A record as memory keeps it: the text the file holds, its leaderboard row's text and its
+/// rank, all worked out once when it is written (or loaded), never per answer.
+struct Entry {
+    std::string doc;
+    std::string row;
+    RankFields rank;
+
+    static Entry Of(const std::string& id, const json& record) {
+        return {record.dump(), LeaderboardRowText(id, record), RankFieldsOf(record)};
+    }
+};
+
 }  // namespace
 
 struct SqliteStore::Impl {
@@ -33,8 +47,9 @@ struct SqliteStore::Impl {
     Statement insertDevice, upsertRecord, deleteRecord;
     std::shared_mutex memoryMutex;  // the committed copy below, read by every request
     std::unordered_map<std::string, std::string> secrets;
-    std::unordered_map<std::string, json> records;
+    std::unordered_map<std::string, Entry> records;
     RankIndex ranks;
+    std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
 
     // Group commit: writers queue their changes and one of them (the leader) commits the whole
     // queue in one transaction, so one disk sync acknowledges many writes. A change is worked
@@ -42,7 +57,7 @@ struct SqliteStore::Impl {
     struct Pending {
         bool device = false;  // a registration; else a record change
         std::string id;
-        std::optional<json> record;
+        std::optional<Entry> record;  // nullopt: the record goes
         std::string secretHash;
     };
     std::mutex writeMutex;  // guards everything from here down
@@ -82,24 +97,53 @@ struct SqliteStore::Impl {
                           SQLITE_TRANSIENT);
     }
 
+    /// Reads the file into memory. The parsing is spread over the machine's cores and the rank
+    /// tree is built from keys sorted beforehand, so that a million players load in well under a
+    /// second.
     void Load() {
         Statement devices, rows;
         Prepare(devices, "SELECT id, secret_hash FROM devices");
         while (sqlite3_step(devices.stmt) == SQLITE_ROW)
             secrets[Text(devices.stmt, 0)] = Text(devices.stmt, 1);
         Prepare(rows, "SELECT id, doc FROM records");
-        size_t damaged = 0;
-        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
-            std::string id = Text(rows.stmt, 0);
-            json doc = json::parse(Text(rows.stmt, 1), nullptr, false);
-            if (doc.is_discarded() || RecordProblem(doc, id)) {
-                ++damaged;  // kept on disk for a person to look at, served as absent
-                continue;
-            }
-            ranks.Insert(RankKey::Of(id, RankFieldsOf(doc)));
-            records.emplace(std::move(id), std::move(doc));
-        }
-        if (damaged) LogLine("store", std::to_string(damaged) + " damaged records left out");
+        std::vector<std::pair<std::string, std::string>> stored;
+        while (sqlite3_step(rows.stmt) == SQLITE_ROW)
+            stored.emplace_back(Text(rows.stmt, 0), Text(rows.stmt, 1));
+
+        std::vector<std::optional<Entry>> entries(stored.size());
+        ParallelFor(stored.size(), [&](size_t i) {
+            const auto& [id, text] = stored[i];
+            json doc = json::parse(text, nullptr, false);
+            if (!doc.is_discarded() && !RecordProblem(doc, id)) entries[i] = Entry::Of(id, doc);
+        });
+        std::vector<RankKey> keys;
+        keys.reserve(stored.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (entries[i]) keys.push_back(RankKey::Of(stored[i].first, entries[i]->rank));
+        if (const size_t damaged = stored.size() - keys.size())
+            // kept on disk for a person to look at, served as absent
+            LogLine("store", std::to_string(damaged) + " damaged records left out");
+
+        std::thread tree([&] {
+            std::sort(keys.begin(), keys.end());
+            for (const auto& key : keys) ranks.Insert(key);
+        });
+        records.reserve(keys.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (entries[i]) records.emplace(std::move(stored[i].first), std::move(*entries[i]));
+        tree.join();
+        RebuildTop();
+    }
+    /// Runs work(i) for every i below n on all cores.
+    template <class Work>
+    static void ParallelFor(size_t n, const Work& work) {
+        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                for (size_t i = t * n / threads; i < (t + 1) * n / threads; ++i) work(i);
+            });
+        for (auto& thread : pool) thread.join();
     }
     static std::string Text(sqlite3_stmt* s, int col) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -151,7 +195,7 @@ struct SqliteStore::Impl {
                 ok = Step(insertDevice) && ok;
             } else if (p.record) {
                 Bind(upsertRecord, 1, p.id);
-                Bind(upsertRecord, 2, p.record->dump());
+                Bind(upsertRecord, 2, p.record->doc);
                 ok = Step(upsertRecord) && ok;
             } else {
                 Bind(deleteRecord, 1, p.id);
@@ -166,27 +210,48 @@ struct SqliteStore::Impl {
         return false;
     }
 
-    void ApplyToMemory(const std::vector<Pending>& work) {
+    void ApplyToMemory(std::vector<Pending>& work) {
         std::unique_lock memory(memoryMutex);
-        for (const auto& p : work) {
+        bool topChanged = false;
+        for (auto& p : work) {
             if (p.device) {
                 secrets.emplace(p.id, p.secretHash);
                 continue;
             }
-            if (const auto old = records.find(p.id); old != records.end()) {
-                ranks.Erase(RankKey::Of(p.id, RankFieldsOf(old->second)));
-                records.erase(old);
-            }
-            if (p.record) {
-                ranks.Insert(RankKey::Of(p.id, RankFieldsOf(*p.record)));
-                records.emplace(p.id, *p.record);
-            }
+            topChanged = Replace(p.id, std::move(p.record)) || topChanged;
         }
+        if (topChanged) RebuildTop();
     }
 
-    std::vector<Standing::Row> Rows(int64_t first, int64_t last) const {
-        std::vector<Standing::Row> rows;
-        for (auto& id : ranks.IdsAt(first, last)) rows.emplace_back(id, records.at(id));
+    /// Puts record (or its absence) in place of id's; true when the top ten may have changed.
+    /// The caller holds memoryMutex exclusively.
+    bool Replace(const std::string& id, std::optional<Entry> record) {
+        bool inTop = false;
+        if (const auto old = records.find(id); old != records.end()) {
+            const RankKey key = RankKey::Of(id, old->second.rank);
+            inTop = ranks.RankOf(key) <= 10;
+            ranks.Erase(key);
+            records.erase(old);
+        }
+        if (record) {
+            const RankKey key = RankKey::Of(id, record->rank);
+            ranks.Insert(key);
+            inTop = inTop || ranks.RankOf(key) <= 10;
+            records.emplace(id, std::move(*record));
+        }
+        return inTop;
+    }
+
+    void RebuildTop() { top = std::make_shared<const std::string>(JoinedRows(1, 10)); }
+
+    /// The rows ranked first..last, joined by commas.
+    std::string JoinedRows(int64_t first, int64_t last) const {
+        std::string rows;
+        rows.reserve(static_cast<size_t>(last - first + 1) * 128);
+        ranks.ForEachAt(first, last, [&](const RankKey& key) {
+            if (!rows.empty()) rows += ',';
+            rows += records.at(key.id).row;
+        });
         return rows;
     }
 };
@@ -229,10 +294,14 @@ std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {
 }
 
 std::optional<json> SqliteStore::Record(const std::string& id) {
-    std::shared_lock read(impl_->memoryMutex);
-    const auto it = impl_->records.find(id);
-    if (it == impl_->records.end()) return std::nullopt;
-    return it->second;
+    std::string doc;
+    {
+        std::shared_lock read(impl_->memoryMutex);
+        const auto it = impl_->records.find(id);
+        if (it == impl_->records.end()) return std::nullopt;
+        doc = it->second.doc;
+    }
+    return json::parse(doc);  // our own text, checked when it was written or loaded
 }
 
 WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
@@ -243,7 +312,9 @@ WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
     WriteResult result = change(current);
     if (result.errorStatus || (!result.record && !current)) return result;
     impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
-    impl_->queued.push_back({false, id, result.record, {}});
+    std::optional<Entry> entry;
+    if (result.record) entry = Entry::Of(id, *result.record);
+    impl_->queued.push_back({false, id, std::move(entry), {}});
     if (!impl_->CommitQueued(lock)) return {std::nullopt, 503, "the store failed"};
     return result;
 }
@@ -251,11 +322,11 @@ WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
 Standing SqliteStore::Leaderboard(const std::string& id) {
     std::shared_lock read(impl_->memoryMutex);
     Standing s;
-    s.top = impl_->Rows(1, 10);
+    s.top = impl_->top;
     const auto it = impl_->records.find(id);
     if (it == impl_->records.end()) return s;
-    s.index = impl_->ranks.RankOf(RankKey::Of(id, RankFieldsOf(it->second)));
-    if (s.index > 10) s.near = impl_->Rows(s.index - 10, s.index);
+    s.index = impl_->ranks.RankOf(RankKey::Of(id, it->second.rank));
+    if (s.index > 10) s.near = impl_->JoinedRows(s.index - 10, s.index);
     return s;
 }
 
@@ -275,11 +346,9 @@ void SqliteStore::BulkLoad(const std::vector<std::pair<std::string, json>>& reco
     std::unique_lock memory(impl_->memoryMutex);
     for (const auto& [id, doc] : records) {
         impl_->secrets[id] = secretHash;
-        if (auto old = impl_->records.find(id); old != impl_->records.end())
-            impl_->ranks.Erase(RankKey::Of(id, RankFieldsOf(old->second)));
-        impl_->ranks.Insert(RankKey::Of(id, RankFieldsOf(doc)));
-        impl_->records[id] = doc;
+        impl_->Replace(id, Entry::Of(id, doc));
     }
+    impl_->RebuildTop();
 }
 
 }  // namespace server

@@ -1,7 +1,12 @@
 // Ranks and rows of the leaderboard, on SQLite and on Redis, against the real server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+
+#include "rank_index.h"
 #include "test_support.h"
+#include "user_record.h"
 
 namespace server_test {
 namespace {
@@ -112,6 +117,86 @@ TEST_P(Ranks, ChangedAndRemovedRecordsMove) {
     EXPECT_EQ(Leaderboard(port, "p0").at("index"), -1);
     EXPECT_EQ(Leaderboard(port, "p1").at("index"), 2);
     EXPECT_EQ(Leaderboard(port, "p13").at("index"), 14);
+}
+
+/// The answer as a JSON tree of the records dumps it: the reference the server's bytes must
+/// match whatever way it builds them.
+std::string AnswerFromTree(const std::map<std::string, json>& records, const std::string& id) {
+    std::vector<server::RankKey> order;
+    for (const auto& [key, record] : records)
+        order.push_back(server::RankKey::Of(key, server::RankFieldsOf(record)));
+    std::sort(order.begin(), order.end());
+    json rows = json::array();
+    auto add = [&](size_t rank) {
+        const std::string& rowId = order[rank - 1].id;
+        rows.push_back(server::LeaderboardRow(rowId, records.at(rowId)));
+    };
+    for (size_t rank = 1; rank <= std::min<size_t>(10, order.size()); ++rank) add(rank);
+    int64_t index = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].id == id) index = static_cast<int64_t>(i) + 1;
+    for (int64_t rank = index - 10; index > 10 && rank <= index; ++rank) add(size_t(rank));
+    return json{{"index", index}, {"userList", rows}}.dump();
+}
+
+TEST_P(Ranks, AnswersAreByteForByteTheJsonTreesThroughWritesAndARestart) {
+    // Names as JSON text: escapes, non-ASCII, a surrogate pair, a control character; below,
+    // fields left out, extreme values and ties.
+    const char* names[] = {R"("Zo\u00eb \"quoted\" \\ back")",
+                           R"("\u65e5\u672c\u8a9e")",
+                           R"("dice \ud83c\udfb2")",
+                           R"("tab\there")",
+                           R"("\u0001ctl")",
+                           R"("")",
+                           R"("/slash/")",
+                           R"("<b>&amp;</b>")"};
+    std::map<std::string, json> records;
+    std::map<std::string, Device> devices;
+    auto put = [&](const std::string& id, const json& record) {
+        ASSERT_EQ(Send(server.Port(), "PUT", "/UsersV2/" + id + ".json", record.dump(),
+                       devices.at(id).Auth())
+                      .status,
+                  200);
+        records[id] = record;
+    };
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "u" + std::to_string(i);
+        devices.emplace(id, Register(server.Port(), id));
+        json record{{"score", (i % 7) * 1000 + (i % 3)}, {"userId", id}};
+        record["name"] = json::parse(names[i % 8]);
+        if (i % 5 != 0) record["lastUpdateTime"] = std::to_string(1700000000000 + i % 4);
+        if (i % 4 != 0) record["flag"] = i * 6 % 184;
+        if (i % 6 != 0) record["clientVersion"] = i % 2 ? -5 - i : 2147483647;
+        if (i == 29) record["score"] = INT64_MAX;
+        if (i == 28) record.erase("name");
+        put(id, record);
+    }
+    auto compare = [&](const char* when) {
+        for (const char* id : {"u0", "u3", "u12", "u17", "u29", "u28", "nobody"})
+            EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                      AnswerFromTree(records, id))
+                << id << " " << when;
+    };
+    compare("after the first writes");
+
+    json renamed = records.at("u29");
+    renamed["name"] = "a new name at the top";
+    put("u29", renamed);  // the top ten's rows change without any rank changing
+    json risen = records.at("u12");
+    risen["score"] = 900000;
+    put("u12", risen);
+    ASSERT_EQ(Send(server.Port(), "DELETE", "/UsersV2/u6.json", "", devices.at("u6").Auth()).status,
+              200);
+    records.erase("u6");
+    compare("after a rename, a rise and a removal in the top ten");
+
+    server.Signal(SIGKILL);
+    server.Wait();
+    ServerProcess again(Options());
+    for (const char* id : {"u0", "u12", "u17", "u28"})
+        EXPECT_EQ(Send(again.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                  AnswerFromTree(records, id))
+            << id << " after a restart";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Ranks, ::testing::Values(false, true),
