@@ -1,6 +1,9 @@
 #include "rank_index.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace server {
 
@@ -23,6 +26,23 @@ std::string RankKey::Encoded() const {
 
 std::string RankKey::IdOfEncoded(const std::string& encoded) {
     return encoded.size() > 2 * kHexDigits ? encoded.substr(2 * kHexDigits) : std::string();
+}
+
+void RankIndex::Assign(const std::vector<RankKey>& sorted) {
+    const size_t parts =
+        sorted.size() < 20000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::unique_ptr<Tree>> trees;
+    std::vector<std::thread> builders;
+    for (size_t p = 0; p < parts; ++p) {
+        trees.push_back(std::make_unique<Tree>());
+        builders.emplace_back([&sorted, &tree = *trees.back(), p, parts] {
+            for (size_t i = p * sorted.size() / parts; i < (p + 1) * sorted.size() / parts; ++i)
+                tree.insert(sorted[i]);
+        });
+    }
+    for (auto& b : builders) b.join();
+    tree_.clear();
+    for (auto& tree : trees) tree_.join(*tree);  // every key of the next part ranks lower
 }
 
 std::vector<std::string> RankIndex::IdsAt(int64_t first, int64_t last) const {

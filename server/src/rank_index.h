@@ -37,6 +37,10 @@ struct RankKey {
 class RankIndex {
   public:
     void Insert(const RankKey& key) { tree_.insert(key); }
+    /// Replaces the contents with keys, already in rank order and distinct: parts of it are
+    /// built at once on several threads and joined (each join costs O(log n)), which is how a
+    /// store loads a million players quickly.
+    void Assign(const std::vector<RankKey>& sorted);
     void Erase(const RankKey& key) { tree_.erase(key); }
     size_t Size() const { return tree_.size(); }
     /// 1 + the number of keys ranked strictly better.

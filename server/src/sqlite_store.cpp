@@ -13,6 +13,7 @@
 
 #include "rank_index.h"
 #include "server_log.h"
+#include "sqlite_load.h"
 
 namespace server {
 
@@ -28,26 +29,21 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
-/// A record as memory keeps it: the text the file holds, its leaderboard row's text and its
-/// rank, all worked out once when it is written (or loaded), never per answer.
-struct Entry {
-    std::string doc;
-    std::string row;
-    RankFields rank;
-
-    static Entry Of(const std::string& id, const json& record) {
-        return {record.dump(), LeaderboardRowText(id, record), RankFieldsOf(record)};
-    }
-};
+using Entry = RecordEntry;
 
 }  // namespace
 
 struct SqliteStore::Impl {
+    std::string path;
     sqlite3* db = nullptr;
     Statement insertDevice, upsertRecord, deleteRecord;
+    // Secrets and records are read from the file, on a connection of their own that never
+    // waits for a commit: a million of them need not be loaded before the first answer.
+    sqlite3* readDb = nullptr;
+    std::mutex readMutex;
+    Statement selectSecret, selectRecord;
     std::shared_mutex memoryMutex;  // the committed copy below, read by every request
-    std::unordered_map<std::string, std::string> secrets;
-    std::unordered_map<std::string, Entry> records;
+    RecordMap records;
     RankIndex ranks;
     std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
 
@@ -58,6 +54,7 @@ struct SqliteStore::Impl {
         bool device = false;  // a registration; else a record change
         std::string id;
         std::optional<Entry> record;  // nullopt: the record goes
+        std::string doc;              // the record's text
         std::string secretHash;
     };
     std::mutex writeMutex;  // guards everything from here down
@@ -71,7 +68,23 @@ struct SqliteStore::Impl {
     bool leading = false;
 
     // Closes once the statements above are finalized by their own destructors.
-    ~Impl() { sqlite3_close_v2(db); }
+    ~Impl() {
+        if (readDb != db) sqlite3_close_v2(readDb);
+        sqlite3_close_v2(db);
+    }
+
+    /// The one text column statement s selects for key, or nullopt when it finds no row.
+    std::optional<std::string> ReadText(Statement& s, const std::string& key) {
+        Bind(s, 1, key);
+        const int rc = sqlite3_step(s.stmt);
+        std::optional<std::string> text;
+        if (rc == SQLITE_ROW) text = Text(s.stmt, 0);
+        sqlite3_reset(s.stmt);
+        sqlite3_clear_bindings(s.stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(readDb));
+        return text;
+    }
 
     void Exec(const char* sql) {
         char* error = nullptr;
@@ -81,9 +94,10 @@ struct SqliteStore::Impl {
             throw std::runtime_error(std::string("sqlite: ") + text + " in " + sql);
         }
     }
-    void Prepare(Statement& s, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+    void Prepare(Statement& s, const char* sql, sqlite3* on = nullptr) {
+        if (!on) on = db;
+        if (sqlite3_prepare_v2(on, sql, -1, &s.stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(on));
     }
     bool Step(Statement& s) {
         const int rc = sqlite3_step(s.stmt);
@@ -94,56 +108,43 @@ struct SqliteStore::Impl {
     }
     static void Bind(Statement& s, int index, const std::string& text) {
         sqlite3_bind_text(s.stmt, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);  // the text outlives the statement's step
+    }
+    /// Binds a record's text (unless left out), row and rank beside its id.
+    static void BindRecord(Statement& s, const std::string& id, const std::string* doc,
+                           const Entry& entry) {
+        Bind(s, 1, id);
+        if (doc) Bind(s, 2, *doc);
+        Bind(s, 3, entry.row);
+        sqlite3_bind_int64(s.stmt, 4, entry.rank.score);
+        sqlite3_bind_int64(s.stmt, 5, static_cast<int64_t>(entry.rank.updated));
     }
 
-    /// Reads the file into memory. The parsing is spread over the machine's cores and the rank
-    /// tree is built from keys sorted beforehand, so that a million players load in well under a
-    /// second.
+    /// Reads the records into memory (on several connections at once) and builds the rank
+    /// tree from their keys, already sorted, while the id map fills.
     void Load() {
-        Statement devices, rows;
-        Prepare(devices, "SELECT id, secret_hash FROM devices");
-        while (sqlite3_step(devices.stmt) == SQLITE_ROW)
-            secrets[Text(devices.stmt, 0)] = Text(devices.stmt, 1);
-        Prepare(rows, "SELECT id, doc FROM records");
-        std::vector<std::pair<std::string, std::string>> stored;
-        while (sqlite3_step(rows.stmt) == SQLITE_ROW)
-            stored.emplace_back(Text(rows.stmt, 0), Text(rows.stmt, 1));
-
-        std::vector<std::optional<Entry>> entries(stored.size());
-        ParallelFor(stored.size(), [&](size_t i) {
-            const auto& [id, text] = stored[i];
-            json doc = json::parse(text, nullptr, false);
-            if (!doc.is_discarded() && !RecordProblem(doc, id)) entries[i] = Entry::Of(id, doc);
-        });
-        std::vector<RankKey> keys;
-        keys.reserve(stored.size());
-        for (size_t i = 0; i < stored.size(); ++i)
-            if (entries[i]) keys.push_back(RankKey::Of(stored[i].first, entries[i]->rank));
-        if (const size_t damaged = stored.size() - keys.size())
-            // kept on disk for a person to look at, served as absent
-            LogLine("store", std::to_string(damaged) + " damaged records left out");
-
-        std::thread tree([&] {
-            std::sort(keys.begin(), keys.end());
-            for (const auto& key : keys) ranks.Insert(key);
-        });
-        records.reserve(keys.size());
-        for (size_t i = 0; i < stored.size(); ++i)
-            if (entries[i]) records.emplace(std::move(stored[i].first), std::move(*entries[i]));
+        LoadedRecords loaded = LoadRecords(path, db);
+        std::thread tree([&] { ranks.Assign(loaded.ranked); });
+        records.Fill(loaded.parts);
         tree.join();
+        if (loaded.damaged)  // kept on disk for a person to look at, served as absent
+            LogLine("store", std::to_string(loaded.damaged) + " damaged records left out");
+        if (!loaded.completed.empty()) {
+            // A file from before rows were kept: they are written once, and the next start
+            // reads them.
+            Statement complete;
+            Prepare(complete,
+                    "UPDATE records SET row = ?3, score = ?4, updated = ?5 WHERE id = ?1");
+            Exec("BEGIN");
+            for (const std::string& id : loaded.completed) {
+                BindRecord(complete, id, nullptr, *records.Find(id));
+                Step(complete);
+            }
+            Exec("COMMIT");
+            LogLine("store", "leaderboard rows written beside " +
+                                 std::to_string(loaded.completed.size()) + " records");
+        }
         RebuildTop();
-    }
-    /// Runs work(i) for every i below n on all cores.
-    template <class Work>
-    static void ParallelFor(size_t n, const Work& work) {
-        const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16);
-        std::vector<std::thread> pool;
-        for (size_t t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (size_t i = t * n / threads; i < (t + 1) * n / threads; ++i) work(i);
-            });
-        for (auto& thread : pool) thread.join();
     }
     static std::string Text(sqlite3_stmt* s, int col) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -194,8 +195,7 @@ struct SqliteStore::Impl {
                 Bind(insertDevice, 2, p.secretHash);
                 ok = Step(insertDevice) && ok;
             } else if (p.record) {
-                Bind(upsertRecord, 1, p.id);
-                Bind(upsertRecord, 2, p.record->doc);
+                BindRecord(upsertRecord, p.id, &p.doc, *p.record);
                 ok = Step(upsertRecord) && ok;
             } else {
                 Bind(deleteRecord, 1, p.id);
@@ -214,10 +214,7 @@ struct SqliteStore::Impl {
         std::unique_lock memory(memoryMutex);
         bool topChanged = false;
         for (auto& p : work) {
-            if (p.device) {
-                secrets.emplace(p.id, p.secretHash);
-                continue;
-            }
+            if (p.device) continue;  // read from the file, where it now is
             topChanged = Replace(p.id, std::move(p.record)) || topChanged;
         }
         if (topChanged) RebuildTop();
@@ -227,19 +224,19 @@ struct SqliteStore::Impl {
     /// The caller holds memoryMutex exclusively.
     bool Replace(const std::string& id, std::optional<Entry> record) {
         bool inTop = false;
-        if (const auto old = records.find(id); old != records.end()) {
-            const RankKey key = RankKey::Of(id, old->second.rank);
+        if (const Entry* old = records.Find(id)) {
+            const RankKey key = RankKey::Of(id, old->rank);
             inTop = ranks.RankOf(key) <= 10;
             ranks.Erase(key);
-            records.erase(old);
         }
-        if (record) {
-            const RankKey key = RankKey::Of(id, record->rank);
-            ranks.Insert(key);
-            inTop = inTop || ranks.RankOf(key) <= 10;
-            records.emplace(id, std::move(*record));
+        if (!record) {
+            records.Erase(id);
+            return inTop;
         }
-        return inTop;
+        const RankKey key = RankKey::Of(id, record->rank);
+        ranks.Insert(key);
+        records.Put(id, std::move(*record));
+        return inTop || ranks.RankOf(key) <= 10;
     }
 
     void RebuildTop() { top = std::make_shared<const std::string>(JoinedRows(1, 10)); }
@@ -250,13 +247,14 @@ struct SqliteStore::Impl {
         rows.reserve(static_cast<size_t>(last - first + 1) * 128);
         ranks.ForEachAt(first, last, [&](const RankKey& key) {
             if (!rows.empty()) rows += ',';
-            rows += records.at(key.id).row;
+            rows += records.Find(key.id)->row;
         });
         return rows;
     }
 };
 
 SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Impl) {
+    impl_->path = path;
     if (sqlite3_open_v2(path.c_str(), &impl_->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
@@ -266,12 +264,30 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
     impl_->Exec(
         "CREATE TABLE IF NOT EXISTS devices (id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, doc TEXT NOT NULL);");
+    // Each record's leaderboard row and rank beside it, so that a start parses no JSON. A file
+    // from before gets the columns here and their values once, while loading.
+    Statement probe;
+    if (sqlite3_prepare_v2(impl_->db, "SELECT row, score, updated FROM records", -1, &probe.stmt,
+                           nullptr) != SQLITE_OK)
+        impl_->Exec(
+            "ALTER TABLE records ADD COLUMN row TEXT;"
+            "ALTER TABLE records ADD COLUMN score INTEGER;"
+            "ALTER TABLE records ADD COLUMN updated INTEGER;");
     impl_->Prepare(impl_->insertDevice,
                    "INSERT OR IGNORE INTO devices (id, secret_hash) VALUES (?1, ?2)");
     impl_->Prepare(impl_->upsertRecord,
-                   "INSERT INTO records (id, doc) VALUES (?1, ?2) "
-                   "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc");
+                   "INSERT INTO records (id, doc, row, score, updated) VALUES (?1, ?2, ?3, ?4, ?5) "
+                   "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc, row = excluded.row, "
+                   "score = excluded.score, updated = excluded.updated");
     impl_->Prepare(impl_->deleteRecord, "DELETE FROM records WHERE id = ?1");
+    impl_->readDb = impl_->db;
+    if (path != ":memory:" && !path.empty() &&
+        sqlite3_open_v2(path.c_str(), &impl_->readDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the store at " + path);
+    impl_->Prepare(impl_->selectSecret, "SELECT secret_hash FROM devices WHERE id = ?1",
+                   impl_->readDb);
+    impl_->Prepare(impl_->selectRecord, "SELECT doc FROM records WHERE id = ?1", impl_->readDb);
     impl_->Load();
 }
 
@@ -281,27 +297,29 @@ bool SqliteStore::Register(const std::string& id, const std::string& secretHash)
     std::unique_lock lock(impl_->writeMutex);
     if (impl_->queuedDevices.count(id) || SecretHash(id)) return false;
     impl_->queuedDevices[id] = impl_->nextBatch;
-    impl_->queued.push_back({true, id, std::nullopt, secretHash});
+    impl_->queued.push_back({true, id, std::nullopt, {}, secretHash});
     if (!impl_->CommitQueued(lock)) throw std::runtime_error("a registration could not be stored");
     return true;
 }
 
 std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {
-    std::shared_lock read(impl_->memoryMutex);
-    const auto it = impl_->secrets.find(id);
-    if (it == impl_->secrets.end()) return std::nullopt;
-    return it->second;
+    std::lock_guard lock(impl_->readMutex);
+    return impl_->ReadText(impl_->selectSecret, id);
 }
 
 std::optional<json> SqliteStore::Record(const std::string& id) {
-    std::string doc;
+    std::optional<std::string> doc;
     {
-        std::shared_lock read(impl_->memoryMutex);
-        const auto it = impl_->records.find(id);
-        if (it == impl_->records.end()) return std::nullopt;
-        doc = it->second.doc;
+        std::lock_guard lock(impl_->readMutex);
+        doc = impl_->ReadText(impl_->selectRecord, id);
     }
-    return json::parse(doc);  // our own text, checked when it was written or loaded
+    if (!doc) return std::nullopt;
+    json record = json::parse(*doc, nullptr, false);
+    if (record.is_discarded() || RecordProblem(record, id)) {
+        LogLine("store", "the record of a device is damaged in the file; served as absent");
+        return std::nullopt;
+    }
+    return record;
 }
 
 WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
@@ -313,8 +331,12 @@ WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
     if (result.errorStatus || (!result.record && !current)) return result;
     impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
     std::optional<Entry> entry;
-    if (result.record) entry = Entry::Of(id, *result.record);
-    impl_->queued.push_back({false, id, std::move(entry), {}});
+    std::string doc;
+    if (result.record) {
+        entry = Entry::Of(id, *result.record);
+        doc = result.record->dump();
+    }
+    impl_->queued.push_back({false, id, std::move(entry), std::move(doc), {}});
     if (!impl_->CommitQueued(lock)) return {std::nullopt, 503, "the store failed"};
     return result;
 }
@@ -323,9 +345,9 @@ Standing SqliteStore::Leaderboard(const std::string& id) {
     std::shared_lock read(impl_->memoryMutex);
     Standing s;
     s.top = impl_->top;
-    const auto it = impl_->records.find(id);
-    if (it == impl_->records.end()) return s;
-    s.index = impl_->ranks.RankOf(RankKey::Of(id, it->second.rank));
+    const Entry* entry = impl_->records.Find(id);
+    if (!entry) return s;
+    s.index = impl_->ranks.RankOf(RankKey::Of(id, entry->rank));
     if (s.index > 10) s.near = impl_->JoinedRows(s.index - 10, s.index);
     return s;
 }
@@ -338,16 +360,14 @@ void SqliteStore::BulkLoad(const std::vector<std::pair<std::string, json>>& reco
         Impl::Bind(impl_->insertDevice, 1, id);
         Impl::Bind(impl_->insertDevice, 2, secretHash);
         impl_->Step(impl_->insertDevice);
-        Impl::Bind(impl_->upsertRecord, 1, id);
-        Impl::Bind(impl_->upsertRecord, 2, doc.dump());
+        const Entry entry = Entry::Of(id, doc);
+        const std::string text = doc.dump();
+        Impl::BindRecord(impl_->upsertRecord, id, &text, entry);
         impl_->Step(impl_->upsertRecord);
     }
     impl_->Exec("COMMIT");
     std::unique_lock memory(impl_->memoryMutex);
-    for (const auto& [id, doc] : records) {
-        impl_->secrets[id] = secretHash;
-        impl_->Replace(id, Entry::Of(id, doc));
-    }
+    for (const auto& [id, doc] : records) impl_->Replace(id, Entry::Of(id, doc));
     impl_->RebuildTop();
 }
 
