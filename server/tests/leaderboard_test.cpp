@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <csignal>
 
+#include <sqlite3.h>
+
 #include "rank_index.h"
 #include "test_support.h"
 #include "user_record.h"
@@ -238,6 +240,37 @@ TEST(RedisShared, ARedisThatGoesAwayGets503sAndTheServerRecovers) {
     redis = std::make_unique<RedisProcess>(redisPort);
     EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 200);
     EXPECT_EQ(Send(server.Port(), "POST", "/register/p").status, 201);
+}
+
+TEST(Leaderboard, AFileFromBeforeRowsWereKeptGivesTheSameAnswersAndLeavesOutDamage) {
+    TempDir dir;
+    std::map<std::string, json> records;
+    {
+        // The store's file as it was: records as JSON text and nothing beside them.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() + "/records.sqlite").c_str(), &db), SQLITE_OK);
+        std::string sql =
+            "CREATE TABLE devices (id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL);"
+            "CREATE TABLE records (id TEXT PRIMARY KEY, doc TEXT NOT NULL);"
+            "INSERT INTO records VALUES ('bad1', '{\"score\": '), ('bad2', '{\"score\": -4}');";
+        for (int i = 0; i < 25; ++i) {
+            const std::string id = "o" + std::to_string(i);
+            records[id] = {{"name", "old " + std::to_string(i)},
+                           {"score", i * 37 % 11},
+                           {"lastUpdateTime", std::to_string(1600000000000 + i)},
+                           {"userId", id}};
+            sql += "INSERT INTO records VALUES ('" + id + "', '" + records[id].dump() + "');";
+        }
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const char* start : {"the first start", "the next start"}) {
+        ServerProcess server({"--data-dir", dir.Path()});
+        for (const char* id : {"o0", "o7", "o24", "bad1", "bad2"})
+            EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                      AnswerFromTree(records, id))
+                << id << " at " << start;
+    }
 }
 
 TEST(Leaderboard, MalformedIdIsRefused) {
