@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
@@ -210,7 +211,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(const ServerOptions& o, const Router& r, std::function<void()> reload)
         : options(o),
-          io(o.threads),
+          io(1),
           acceptor(io),
           signals(io, SIGTERM, SIGINT),
           hangup(io, SIGHUP),
@@ -222,10 +223,18 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
                  {},
                  {},
                  std::make_unique<asio::thread_pool>(std::max(1, o.waitThreads))},
-          onReload(std::move(reload)) {}
+          onReload(std::move(reload)) {
+        for (int i = 0; i < std::max(1, o.threads); ++i)
+            loops.push_back(std::make_unique<asio::io_context>(1));
+    }
 
     ServerOptions options;
+    // The acceptor, signals and timers run on io; every connection lives on one of the loops,
+    // each run by one request thread, so a connection's handlers never meet on two threads
+    // (no strand) and a thread wakes no other to answer.
     asio::io_context io;
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    size_t nextLoop = 0;
     tcp::acceptor acceptor;
     asio::signal_set signals, hangup;
     asio::steady_timer drainTimer;
@@ -234,15 +243,17 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::function<void()> onReload;
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](
-                                                         beast::error_code ec, tcp::socket s) {
-            if (ec) {
-                if (ec != asio::error::operation_aborted && !self->shared.draining) self->Accept();
-                return;
-            }
-            self->Admit(std::move(s));
-            self->Accept();
-        });
+        asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(
+            loop, [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+                if (ec) {
+                    if (ec != asio::error::operation_aborted && !self->shared.draining)
+                        self->Accept();
+                    return;
+                }
+                self->Admit(std::move(s));
+                self->Accept();
+            });
     }
 
     void Admit(tcp::socket socket) {
@@ -253,6 +264,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             return;
         }
         ++shared.connections;
+        const auto loop = socket.get_executor();
         std::shared_ptr<void> session;
         std::function<void()> start;
         if (tls) {
@@ -271,7 +283,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             std::lock_guard lock(shared.sessionsMutex);
             shared.sessions.insert(session);
         }
-        start();
+        asio::post(loop, std::move(start));  // the session starts on its own loop's thread
     }
 
     void WaitForSignals() {
@@ -364,10 +376,14 @@ uint16_t HttpServer::Port() const {
 void HttpServer::Run() {
     impl_->Accept();
     impl_->WaitForSignals();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idle;
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->options.threads; ++i)
-        threads.emplace_back([this] { impl_->io.run(); });
-    impl_->io.run();
+    for (auto& loop : impl_->loops) {
+        idle.push_back(asio::make_work_guard(*loop));
+        threads.emplace_back([&loop] { loop->run(); });
+    }
+    impl_->io.run();  // until drained (or the drain deadline passed)
+    for (auto& loop : impl_->loops) loop->stop();
     for (auto& t : threads) t.join();
 }
 

@@ -37,19 +37,28 @@ struct SqliteStore::Impl {
     std::string path;
     sqlite3* db = nullptr;
     Statement insertDevice, upsertRecord, deleteRecord;
-    // Secrets and records are read from the file, on a connection of their own that never
-    // waits for a commit: a million of them need not be loaded before the first answer.
-    sqlite3* readDb = nullptr;
-    std::mutex readMutex;
-    Statement selectSecret, selectRecord;
+    // Secrets and records are read from the file, on read connections that never wait for a
+    // commit (nor for each other): a million of them need not be loaded before the first
+    // answer. Connections are kept for the next reader.
+    struct Reader {
+        sqlite3* db = nullptr;
+        bool owned = false;  // false: the store's own connection (an in-memory store)
+        Statement secret, record;
+        ~Reader() {
+            if (owned) sqlite3_close_v2(db);  // closes once the statements are finalized
+        }
+    };
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<Reader>> idleReaders;
     std::shared_mutex memoryMutex;  // the committed copy below, read by every request
     RecordMap records;
     RankIndex ranks;
     std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
 
-    // Group commit: writers queue their changes and one of them (the leader) commits the whole
-    // queue in one transaction, so one disk sync acknowledges many writes. A change is worked
-    // out against the newest value, committed or still queued.
+    // Group commit: writers queue their changes and the committer thread commits the whole
+    // queue in one transaction, so one disk sync acknowledges many writes; while it syncs, the
+    // next batch gathers, and it takes that one up at once. A change is worked out against the
+    // newest value, committed or still queued.
     struct Pending {
         bool device = false;  // a registration; else a record change
         std::string id;
@@ -57,24 +66,47 @@ struct SqliteStore::Impl {
         std::string doc;              // the record's text
         std::string secretHash;
     };
-    std::mutex writeMutex;  // guards everything from here down
-    std::condition_variable committed;
+    std::mutex writeMutex;         // guards everything from here down
+    std::condition_variable work;  // wakes the committer
+    // At most two batches are open, the one committing and the one gathering: a writer waits on
+    // its batch's parity, so a commit wakes only the writers it acknowledges.
+    std::condition_variable committed[2];
+    bool stopping = false;
+    std::thread committer;
     std::vector<Pending> queued;
     std::unordered_map<std::string, std::pair<uint64_t, std::optional<json>>> queuedRecords;
     std::unordered_map<std::string, uint64_t> queuedDevices;
     uint64_t nextBatch = 1;            // the batch that queued changes join
     uint64_t doneBatch = 0;            // the last batch committed (or failed)
     std::set<uint64_t> failedBatches;  // recent batches whose commit failed
-    bool leading = false;
 
     // Closes once the statements above are finalized by their own destructors.
     ~Impl() {
-        if (readDb != db) sqlite3_close_v2(readDb);
+        if (committer.joinable()) {
+            {
+                std::lock_guard lock(writeMutex);
+                stopping = true;
+            }
+            work.notify_one();
+            committer.join();
+        }
+        idleReaders.clear();
         sqlite3_close_v2(db);
     }
 
-    /// The one text column statement s selects for key, or nullopt when it finds no row.
-    std::optional<std::string> ReadText(Statement& s, const std::string& key) {
+    /// Reads with an idle read connection (opening one when none is idle); which(reader) names
+    /// the statement, which selects one text column for key. Nullopt when it finds no row.
+    std::optional<std::string> ReadText(Statement Reader::*which, const std::string& key) {
+        std::unique_ptr<Reader> reader;
+        {
+            std::lock_guard lock(readersMutex);
+            if (!idleReaders.empty()) {
+                reader = std::move(idleReaders.back());
+                idleReaders.pop_back();
+            }
+        }
+        if (!reader) reader = OpenReader();
+        Statement& s = (*reader).*which;
         Bind(s, 1, key);
         const int rc = sqlite3_step(s.stmt);
         std::optional<std::string> text;
@@ -82,8 +114,28 @@ struct SqliteStore::Impl {
         sqlite3_reset(s.stmt);
         sqlite3_clear_bindings(s.stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(readDb));
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(reader->db));
+        std::lock_guard lock(readersMutex);
+        idleReaders.push_back(std::move(reader));
         return text;
+    }
+
+    std::unique_ptr<Reader> OpenReader() {
+        auto reader = std::make_unique<Reader>();
+        reader->db = db;
+        if (path != ":memory:" && !path.empty()) {
+            if (sqlite3_open_v2(path.c_str(), &reader->db,
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(reader->db);
+                throw std::runtime_error("sqlite: cannot open " + path + " to read it");
+            }
+            reader->owned = true;
+            // The page cache is the operating system's; each connection keeps only a little.
+            sqlite3_exec(reader->db, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        }
+        Prepare(reader->secret, "SELECT secret_hash FROM devices WHERE id = ?1", reader->db);
+        Prepare(reader->record, "SELECT doc FROM records WHERE id = ?1", reader->db);
+        return reader;
     }
 
     void Exec(const char* sql) {
@@ -151,22 +203,27 @@ struct SqliteStore::Impl {
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
     }
 
-    /// Waits until the batch holding the caller's change is committed, committing batches
-    /// itself while no other writer does; false when that batch failed.
+    /// Waits until the batch holding the caller's change (just queued) is committed; false
+    /// when that batch failed.
     bool CommitQueued(std::unique_lock<std::mutex>& lock) {
         const uint64_t mine = nextBatch;
-        while (doneBatch < mine) {
-            if (leading) {
-                committed.wait(lock);
-                continue;
-            }
-            leading = true;
+        work.notify_one();
+        committed[mine % 2].wait(lock, [&] { return doneBatch >= mine; });
+        return failedBatches.count(mine) == 0;
+    }
+
+    /// The committer thread: commits batch after batch while there are changes queued.
+    void CommitLoop() {
+        std::unique_lock lock(writeMutex);
+        for (;;) {
+            work.wait(lock, [&] { return stopping || !queued.empty(); });
+            if (queued.empty()) return;  // stopping, with nothing left to commit
             const uint64_t batch = nextBatch++;
-            std::vector<Pending> work;
-            work.swap(queued);
+            std::vector<Pending> changes;
+            changes.swap(queued);
             lock.unlock();
-            const bool ok = Persist(work);
-            if (ok) ApplyToMemory(work);
+            const bool ok = Persist(changes);
+            if (ok) ApplyToMemory(changes);
             lock.lock();
             if (!ok) {
                 failedBatches.insert(batch);
@@ -175,13 +232,11 @@ struct SqliteStore::Impl {
             std::erase_if(queuedRecords, [&](const auto& e) { return e.second.first <= batch; });
             std::erase_if(queuedDevices, [&](const auto& e) { return e.second <= batch; });
             doneBatch = batch;
-            leading = false;
-            committed.notify_all();
+            committed[batch % 2].notify_all();
         }
-        return failedBatches.count(mine) == 0;
     }
 
-    bool Persist(const std::vector<Pending>& work) {
+    bool Persist(const std::vector<Pending>& changes) {
         char* error = nullptr;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) != SQLITE_OK) {
             LogLine("store", std::string("cannot begin a write: ") + (error ? error : ""));
@@ -189,7 +244,7 @@ struct SqliteStore::Impl {
             return false;
         }
         bool ok = true;
-        for (const auto& p : work) {
+        for (const auto& p : changes) {
             if (p.device) {
                 Bind(insertDevice, 1, p.id);
                 Bind(insertDevice, 2, p.secretHash);
@@ -280,15 +335,9 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
                    "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc, row = excluded.row, "
                    "score = excluded.score, updated = excluded.updated");
     impl_->Prepare(impl_->deleteRecord, "DELETE FROM records WHERE id = ?1");
-    impl_->readDb = impl_->db;
-    if (path != ":memory:" && !path.empty() &&
-        sqlite3_open_v2(path.c_str(), &impl_->readDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the store at " + path);
-    impl_->Prepare(impl_->selectSecret, "SELECT secret_hash FROM devices WHERE id = ?1",
-                   impl_->readDb);
-    impl_->Prepare(impl_->selectRecord, "SELECT doc FROM records WHERE id = ?1", impl_->readDb);
+    impl_->idleReaders.push_back(impl_->OpenReader());
     impl_->Load();
+    impl_->committer = std::thread([impl = impl_.get()] { impl->CommitLoop(); });
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -303,16 +352,11 @@ bool SqliteStore::Register(const std::string& id, const std::string& secretHash)
 }
 
 std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {
-    std::lock_guard lock(impl_->readMutex);
-    return impl_->ReadText(impl_->selectSecret, id);
+    return impl_->ReadText(&Impl::Reader::secret, id);
 }
 
 std::optional<json> SqliteStore::Record(const std::string& id) {
-    std::optional<std::string> doc;
-    {
-        std::lock_guard lock(impl_->readMutex);
-        doc = impl_->ReadText(impl_->selectRecord, id);
-    }
+    const std::optional<std::string> doc = impl_->ReadText(&Impl::Reader::record, id);
     if (!doc) return std::nullopt;
     json record = json::parse(*doc, nullptr, false);
     if (record.is_discarded() || RecordProblem(record, id)) {
