@@ -1,6 +1,8 @@
 #include "sqlite_store.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -66,18 +68,21 @@ struct SqliteStore::Impl {
         std::string doc;              // the record's text
         std::string secretHash;
     };
-    std::mutex writeMutex;         // guards everything from here down
-    std::condition_variable work;  // wakes the committer
+    std::array<std::mutex, 256> recordLocks;  // one change at a time per record, by id's hash
+    std::mutex writeMutex;                    // guards everything from here down
+    std::condition_variable work;             // wakes the committer
     // At most two batches are open, the one committing and the one gathering: a writer waits on
-    // its batch's parity, so a commit wakes only the writers it acknowledges.
-    std::condition_variable committed[2];
+    // its batch's parity, so a commit wakes only the writers it acknowledges, and they return
+    // without taking writeMutex again.
+    std::atomic<uint64_t> doneBatch{0};  // the last batch committed (or failed)
+    std::atomic<uint32_t> commits[2] = {0, 0};
+    std::atomic<uint64_t> failures{0};  // commits that ever failed
     bool stopping = false;
     std::thread committer;
     std::vector<Pending> queued;
     std::unordered_map<std::string, std::pair<uint64_t, std::optional<json>>> queuedRecords;
     std::unordered_map<std::string, uint64_t> queuedDevices;
     uint64_t nextBatch = 1;            // the batch that queued changes join
-    uint64_t doneBatch = 0;            // the last batch committed (or failed)
     std::set<uint64_t> failedBatches;  // recent batches whose commit failed
 
     // Closes once the statements above are finalized by their own destructors.
@@ -207,8 +212,16 @@ struct SqliteStore::Impl {
     /// when that batch failed.
     bool CommitQueued(std::unique_lock<std::mutex>& lock) {
         const uint64_t mine = nextBatch;
+        lock.unlock();
         work.notify_one();
-        committed[mine % 2].wait(lock, [&] { return doneBatch >= mine; });
+        std::atomic<uint32_t>& commit = commits[mine % 2];
+        while (doneBatch.load() < mine) {
+            const uint32_t seen = commit.load();
+            if (doneBatch.load() >= mine) break;
+            commit.wait(seen);
+        }
+        if (failures.load() == 0) return true;  // the usual case: no commit ever failed
+        lock.lock();
         return failedBatches.count(mine) == 0;
     }
 
@@ -228,11 +241,13 @@ struct SqliteStore::Impl {
             if (!ok) {
                 failedBatches.insert(batch);
                 if (failedBatches.size() > 64) failedBatches.erase(failedBatches.begin());
+                ++failures;
             }
             std::erase_if(queuedRecords, [&](const auto& e) { return e.second.first <= batch; });
             std::erase_if(queuedDevices, [&](const auto& e) { return e.second <= batch; });
-            doneBatch = batch;
-            committed[batch % 2].notify_all();
+            doneBatch.store(batch);
+            ++commits[batch % 2];
+            commits[batch % 2].notify_all();
         }
     }
 
@@ -367,20 +382,33 @@ std::optional<json> SqliteStore::Record(const std::string& id) {
 }
 
 WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
+    // Changes to one record are worked out one after the other, each against the newest value
+    // (queued or committed: a change leaves the queue only once it is committed); changes to
+    // different records at once.
+    std::unique_lock recordLock(
+        impl_->recordLocks[std::hash<std::string>{}(id) % impl_->recordLocks.size()]);
     std::unique_lock lock(impl_->writeMutex);
     const auto queued = impl_->queuedRecords.find(id);
-    const std::optional<json> current =
-        queued != impl_->queuedRecords.end() ? queued->second.second : Record(id);
+    std::optional<json> current;
+    if (queued != impl_->queuedRecords.end()) {
+        current = queued->second.second;
+        lock.unlock();
+    } else {
+        lock.unlock();
+        current = Record(id);
+    }
     WriteResult result = change(current);
     if (result.errorStatus || (!result.record && !current)) return result;
-    impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
     std::optional<Entry> entry;
     std::string doc;
     if (result.record) {
         entry = Entry::Of(id, *result.record);
         doc = result.record->dump();
     }
+    lock.lock();
+    impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
     impl_->queued.push_back({false, id, std::move(entry), std::move(doc), {}});
+    recordLock.unlock();
     if (!impl_->CommitQueued(lock)) return {std::nullopt, 503, "the store failed"};
     return result;
 }

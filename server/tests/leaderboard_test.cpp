@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -199,6 +200,38 @@ TEST_P(Ranks, AnswersAreByteForByteTheJsonTreesThroughWritesAndARestart) {
         EXPECT_EQ(Send(again.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
                   AnswerFromTree(records, id))
             << id << " after a restart";
+}
+
+TEST_P(Ranks, ChangesToOneRecordFromManyConnectionsAtOnceAreNeverLost) {
+    // Each writer adds one to the score with If-Match, again on 412, while the others do: a
+    // change worked out against a stale value would lose an addition.
+    const int port = server.Port();
+    const Device d = Register(port, "counted");
+    ASSERT_EQ(Send(port, "PUT", "/UsersV2/counted/score.json", "0", d.Auth()).status, 200);
+    constexpr int kWriters = 8, kEach = 12;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&] {
+            for (int done = 0; done < kEach;) {
+                const HttpAnswer now =
+                    Send(port, "GET", "/UsersV2/counted/score.json", "", d.Auth());
+                auto headers = d.Auth();
+                headers["If-Match"] = now.headers.count("etag") ? now.headers.at("etag") : "";
+                const int next = std::atoi(now.body.c_str()) + 1;
+                const int status =
+                    Send(port, "PUT", "/UsersV2/counted/score.json", std::to_string(next), headers)
+                        .status;
+                if (status == 200)
+                    ++done;
+                else if (status != 412 && ++failures > 0)
+                    return;
+            }
+        });
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Send(port, "GET", "/UsersV2/counted/score.json", "", d.Auth()).body,
+              std::to_string(kWriters * kEach));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Ranks, ::testing::Values(false, true),
