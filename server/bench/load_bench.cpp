@@ -286,6 +286,21 @@ class RedisProbe {
             if (i >= 14) ticks += std::stod(f);
         return ticks / double(sysconf(_SC_CLK_TCK));
     }
+    /// Redis's own time per call of a command (INFO commandstats), in microseconds.
+    double MicrosecondsPerCall(const std::string& command) const {
+        redisContext* c = redisConnect("127.0.0.1", port_);
+        auto* info = static_cast<redisReply*>(redisCommand(c, "INFO commandstats"));
+        std::smatch m;
+        const std::string text(info->str, info->len);
+        double us = 0;
+        if (std::regex_search(text, m,
+                              std::regex("cmdstat_" + command +
+                                         R"(:calls=\d+,usec=\d+,usec_per_call=([0-9.]+))")))
+            us = std::stod(m[1]);
+        freeReplyObject(info);
+        redisFree(c);
+        return us;
+    }
     Rate ZRevRank(const Settings& s) const {
         const std::string out = Run(
             "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port_) + " -c " +
@@ -456,6 +471,10 @@ int main(int argc, char** argv) {
             "`redis-benchmark` ZREVRANK (Redis busy " +
                 std::to_string(int(100 * anchorCpu / s.rounds)) + " %)",
             zrevrank.Middle());
+        std::printf(
+            "\nInside Redis, per call: the leaderboard script (EVALSHA) %.1f us, ZREVRANK %.1f "
+            "us\n\n",
+            probe->MicrosecondsPerCall("evalsha"), probe->MicrosecondsPerCall("zrevrank"));
     }
 
     Series write, writeAnchor;

@@ -27,33 +27,33 @@ struct ReplyDeleter {
 };
 using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
-const std::string kRows = "ct:row";  // hash: id -> the leaderboard row's JSON text
-const std::string kTop = "ct:top";   // the top ten's rows joined by commas
+const std::string kTop = "ct:top";        // the top ten's rows joined by commas
+const std::string kFormat = "ct:format";  // "2": every rank member carries its row
 
-// Rank, top ten and the eleven rows ending at the player, in one step and as ready text: the
-// rows are written with their records and the top ten's text is kept by the writes that reach
-// it, so an answer reads one hash field per neighbour and one string.
+// A rank member is the encoded rank key, a \1 and the leaderboard row's JSON text: it sorts by
+// the key (no id holds a control character, so the \1 ends the id below every id character)
+// and a range of the sorted set is the rows themselves.
+std::string Member(const std::string& id, const json& record) {
+    return RankKey::Of(id, RankFieldsOf(record)).Encoded() + '\1' + LeaderboardRowText(id, record);
+}
+
+// Rank and the eleven rows ending at the player, with the top ten's text, in one step and as
+// ready text: the top ten's text is kept by the writes that reach it.
 constexpr const char* kLeaderboardScript = R"lua(
+local top = redis.call('GET', KEYS[3]) or ''
 local member = redis.call('HGET', KEYS[2], ARGV[1])
-local index = -1
-local near = {}
-if member then
-  index = redis.call('ZRANK', KEYS[1], member) + 1
-  if index > 10 then
-    local ids = redis.call('ZRANGE', KEYS[1], index - 11, index - 1)
-    for i, m in ipairs(ids) do ids[i] = string.sub(m, 33) end
-    near = redis.call('HMGET', KEYS[3], unpack(ids))
-  end
-end
-return {index, redis.call('GET', KEYS[4]) or '', near}
+if not member then return {-1, top, {}} end
+local index = redis.call('ZRANK', KEYS[1], member) + 1
+if index <= 10 then return {index, top, {}} end
+return {index, top, redis.call('ZRANGE', KEYS[1], index - 11, index - 1)}
 )lua";
 
-// A record's change after its WATCH: the record, its rank member, its row and, when the change
-// reaches the top ten, the top ten's text. KEYS: rank set, rank keys, rows, top, the record.
-// ARGV: id ('' to change nothing, only build a missing top ten), the old member ('' for none),
-// the new member, record and row ('' to remove the record).
+// A record's change after its WATCH: the record, its rank member and, when the change reaches
+// the top ten, the top ten's text. KEYS: rank set, rank members by id, top, the record. ARGV:
+// id ('' to change nothing, only build a missing top ten), the old member ('' for none), the
+// new member and the record ('' to remove the record).
 constexpr const char* kWriteScript = R"lua(
-local rank, rankKeys, rows, top = KEYS[1], KEYS[2], KEYS[3], KEYS[4]
+local rank, members, top = KEYS[1], KEYS[2], KEYS[3]
 local id, old, new = ARGV[1], ARGV[2], ARGV[3]
 local reachesTop = redis.call('EXISTS', top) == 0
 if old ~= '' then
@@ -62,26 +62,21 @@ if old ~= '' then
   redis.call('ZREM', rank, old)
 end
 if new ~= '' then
-  redis.call('SET', KEYS[5], ARGV[4])
+  redis.call('SET', KEYS[4], ARGV[4])
   redis.call('ZADD', rank, 0, new)
-  redis.call('HSET', rankKeys, id, new)
-  redis.call('HSET', rows, id, ARGV[5])
+  redis.call('HSET', members, id, new)
   if redis.call('ZRANK', rank, new) < 10 then reachesTop = true end
 elseif id ~= '' then
-  redis.call('DEL', KEYS[5])
-  redis.call('HDEL', rankKeys, id)
-  redis.call('HDEL', rows, id)
+  redis.call('DEL', KEYS[4])
+  redis.call('HDEL', members, id)
 end
 if reachesTop then
-  local ids = redis.call('ZRANGE', rank, 0, 9)
-  for i, m in ipairs(ids) do ids[i] = string.sub(m, 33) end
-  local text = {}
-  if #ids > 0 then
-    for _, row in ipairs(redis.call('HMGET', rows, unpack(ids))) do
-      if row then text[#text + 1] = row end
-    end
+  local rows = {}
+  for _, m in ipairs(redis.call('ZRANGE', rank, 0, 9)) do
+    local at = string.find(m, '\1', 33, true)
+    if at then rows[#rows + 1] = string.sub(m, at + 1) end
   end
-  redis.call('SET', top, table.concat(text, ','))
+  redis.call('SET', top, table.concat(rows, ','))
 end
 return 1
 )lua";
@@ -188,45 +183,59 @@ struct RedisStore::Impl {
         return r;
     }
 
-    /// Rows from the script's answer, joined by commas; one a writer has not filled is left out.
-    static std::string Rows(const redisReply* list) {
+    /// The rows carried by rank members, joined by commas.
+    static std::string Rows(const redisReply* members) {
         std::string rows;
-        for (size_t i = 0; i < list->elements; ++i) {
-            const redisReply* row = list->element[i];
-            if (row->type != REDIS_REPLY_STRING) continue;
+        for (size_t i = 0; i < members->elements; ++i) {
+            const redisReply* m = members->element[i];
+            if (m->type != REDIS_REPLY_STRING) continue;
+            const std::string_view member(m->str, m->len);
+            const size_t at = member.find('\1', 32);
+            if (at == std::string_view::npos) continue;  // not a member this server writes
             if (!rows.empty()) rows += ',';
-            rows.append(row->str, row->len);
+            rows.append(member.substr(at + 1));
         }
         return rows;
     }
 
-    /// Gives every ranked record its row, for a Redis written before rows were kept: a row is
-    /// only added where none is (a writer's newer row always wins), then the top ten's text is
-    /// built. Skipped when every record has its row.
-    void FillMissingRows(redisContext* c) {
-        const Reply ranked = Command(c, {"HLEN", kRankKey});
-        const Reply filled = Command(c, {"HLEN", kRows});
-        const Reply top = Command(c, {"EXISTS", kTop});
-        if (ranked->integer == filled->integer && top->integer == 1) return;
-        LogLine("store", "filling in the leaderboard rows of " +
-                             std::to_string(ranked->integer - filled->integer) +
-                             " records written without them");
-        std::string cursor = "0";
-        do {
-            const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
-            cursor.assign(page->element[0]->str, page->element[0]->len);
-            const redisReply* pairs = page->element[1];
-            for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
-                const std::string id(pairs->element[i]->str, pairs->element[i]->len);
-                const Reply got = Command(c, {"GET", kRecord + id});
-                if (got->type != REDIS_REPLY_STRING) continue;
-                if (const auto doc = ParseRecord(id, got->str, got->len))
-                    Command(c, {"HSETNX", kRows, id, LeaderboardRowText(id, *doc)});
-            }
-        } while (cursor != "0");
-        Command(c, {"DEL", kTop});
-        Script(c, kWriteScript, writeSha,
-               {"5", kRank, kRankKey, kRows, kTop, kRecord, "", "", "", "", ""});
+    /// Rewrites the rank members of a Redis written before members carried their rows (a
+    /// one-time step, done by the first server of this version to start), then makes sure the
+    /// top ten's text is there.
+    void UpgradeMembers(redisContext* c) {
+        const Reply format = Command(c, {"GET", kFormat});
+        if (format->type != REDIS_REPLY_STRING ||
+            std::string_view(format->str, format->len) != "2") {
+            size_t rewritten = 0;
+            std::string cursor = "0";
+            do {
+                const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
+                cursor.assign(page->element[0]->str, page->element[0]->len);
+                const redisReply* pairs = page->element[1];
+                for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
+                    const std::string id(pairs->element[i]->str, pairs->element[i]->len);
+                    const std::string old(pairs->element[i + 1]->str, pairs->element[i + 1]->len);
+                    if (old.find('\1', 32) != std::string::npos) continue;
+                    const Reply got = Command(c, {"GET", kRecord + id});
+                    std::optional<json> doc;
+                    if (got->type == REDIS_REPLY_STRING) doc = ParseRecord(id, got->str, got->len);
+                    Command(c, {"ZREM", kRank, old});
+                    if (doc) {
+                        const std::string member = Member(id, *doc);
+                        Command(c, {"ZADD", kRank, "0", member});
+                        Command(c, {"HSET", kRankKey, id, member});
+                    } else {
+                        Command(c, {"HDEL", kRankKey, id});
+                    }
+                    ++rewritten;
+                }
+            } while (cursor != "0");
+            Command(c, {"DEL", kTop});
+            Command(c, {"SET", kFormat, "2"});
+            if (rewritten)
+                LogLine("store", "rank members of " + std::to_string(rewritten) +
+                                     " records rewritten to carry their rows");
+        }
+        Script(c, kWriteScript, writeSha, {"4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
     }
 };
 
@@ -239,7 +248,7 @@ RedisStore::RedisStore(const std::string& host, int port)
     const Reply write = Impl::Command(c, {"SCRIPT", "LOAD", kWriteScript});
     impl_->leaderboardSha.assign(leaderboard->str, leaderboard->len);
     impl_->writeSha.assign(write->str, write->len);
-    impl_->FillMissingRows(c);
+    impl_->UpgradeMembers(c);
 }
 
 RedisStore::~RedisStore() {
@@ -282,17 +291,15 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
             Impl::Command(c, {"UNWATCH"});
             return result;
         }
-        const std::string old =
-            current ? RankKey::Of(id, RankFieldsOf(*current)).Encoded() : std::string();
-        std::string member, doc, row;
+        const std::string old = current ? Member(id, *current) : std::string();
+        std::string member, doc;
         if (result.record) {
-            member = RankKey::Of(id, RankFieldsOf(*result.record)).Encoded();
+            member = Member(id, *result.record);
             doc = result.record->dump();
-            row = LeaderboardRowText(id, *result.record);
         }
         Impl::Command(c, {"MULTI"});
-        Impl::Command(c, {"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kRows, kTop, key, id,
-                          old, member, doc, row});
+        Impl::Command(
+            c, {"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, key, id, old, member, doc});
         const Reply done = Impl::Command(c, {"EXEC"});
         if (done->type != REDIS_REPLY_ARRAY) continue;  // the record changed meanwhile
         const redisReply* applied = done->elements == 1 ? done->element[0] : nullptr;
@@ -312,7 +319,7 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
 Standing RedisStore::Leaderboard(const std::string& id) {
     Impl::Lease lease(*impl_);
     const Reply r = Impl::Script(lease.get(), kLeaderboardScript, impl_->leaderboardSha,
-                                 {"4", kRank, kRankKey, kRows, kTop, id});
+                                 {"3", kRank, kRankKey, kTop, id});
     Standing s;
     if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 ||
         r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_ARRAY) {
@@ -359,17 +366,15 @@ void RedisStore::BulkLoad(const std::vector<std::pair<std::string, json>>& recor
         }
     };
     for (const auto& [id, doc] : records) {
-        const std::string member = RankKey::Of(id, RankFieldsOf(doc)).Encoded();
+        const std::string member = Member(id, doc);
         append({"SET", kDevice + id, secretHash});
         append({"SET", kRecord + id, doc.dump()});
         append({"ZADD", kRank, "0", member});
         append({"HSET", kRankKey, id, member});
-        append({"HSET", kRows, id, LeaderboardRowText(id, doc)});
         if (pending > 4000) drain();
     }
     append({"DEL", kTop});
-    append({"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kRows, kTop, kRecord, "", "", "", "",
-            ""});
+    append({"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
     drain();
 }
 

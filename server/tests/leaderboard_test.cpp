@@ -5,6 +5,7 @@
 #include <csignal>
 #include <thread>
 
+#include <hiredis/hiredis.h>
 #include <sqlite3.h>
 
 #include "rank_index.h"
@@ -304,6 +305,44 @@ TEST(Leaderboard, AFileFromBeforeRowsWereKeptGivesTheSameAnswersAndLeavesOutDama
                       AnswerFromTree(records, id))
                 << id << " at " << start;
     }
+}
+
+TEST(RedisShared, ARedisFromBeforeMembersCarriedRowsGivesTheSameAnswers) {
+    RedisProcess redis;
+    std::map<std::string, json> records;
+    {
+        // Records, rank members without rows and the member of each id, as they were kept.
+        redisContext* c = redisConnect("127.0.0.1", redis.Port());
+        ASSERT_TRUE(c && !c->err);
+        for (int i = 0; i < 25; ++i) {
+            const std::string id = "r" + std::to_string(i);
+            records[id] = {{"name", "old " + std::to_string(i)},
+                           {"score", i * 37 % 11},
+                           {"userId", id},
+                           {"flag", i}};
+            const std::string doc = records[id].dump();
+            const std::string member =
+                server::RankKey::Of(id, server::RankFieldsOf(records[id])).Encoded();
+            for (const auto& command :
+                 std::vector<std::vector<std::string>>{{"SET", "ct:rec:" + id, doc},
+                                                       {"ZADD", "ct:rank", "0", member},
+                                                       {"HSET", "ct:rankkey", id, member}}) {
+                std::vector<const char*> argv;
+                std::vector<size_t> lengths;
+                for (const auto& a : command) {
+                    argv.push_back(a.data());
+                    lengths.push_back(a.size());
+                }
+                freeReplyObject(redisCommandArgv(c, int(argv.size()), argv.data(), lengths.data()));
+            }
+        }
+        redisFree(c);
+    }
+    ServerProcess server({"--redis", redis.Address()});
+    for (const char* id : {"r0", "r7", "r24", "nobody"})
+        EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                  AnswerFromTree(records, id))
+            << id;
 }
 
 TEST(Leaderboard, MalformedIdIsRefused) {
