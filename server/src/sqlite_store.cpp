@@ -52,6 +52,54 @@ struct SqliteStore::Impl {
     };
     std::mutex readersMutex;
     std::vector<std::unique_ptr<Reader>> idleReaders;
+
+    // Checkpoints (copying the write-ahead log into the file) run on a thread and connection of
+    // their own, so that no commit, and no write waiting for it, waits for one.
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointDue;
+    bool checkpointWanted = false, checkpointStopping = false;
+    static constexpr int kCheckpointPages = 1000;
+
+    static int AfterCommit(void* self, sqlite3*, const char*, int walPages) {
+        if (walPages >= kCheckpointPages) {
+            auto* impl = static_cast<Impl*>(self);
+            {
+                std::lock_guard lock(impl->checkpointMutex);
+                impl->checkpointWanted = true;
+            }
+            impl->checkpointDue.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void CheckpointLoop(sqlite3* on) {
+        std::unique_lock lock(checkpointMutex);
+        for (;;) {
+            checkpointDue.wait(lock, [&] { return checkpointWanted || checkpointStopping; });
+            if (checkpointStopping) break;
+            checkpointWanted = false;
+            lock.unlock();
+            if (sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr) != SQLITE_OK)
+                LogLine("store", std::string("a checkpoint failed: ") + sqlite3_errmsg(on));
+            lock.lock();
+        }
+        sqlite3_close_v2(on);
+    }
+
+    void StartCheckpointer() {
+        if (path == ":memory:" || path.empty()) return;
+        sqlite3* on = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &on, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(on);
+            throw std::runtime_error("sqlite: cannot open " + path + " for checkpoints");
+        }
+        sqlite3_busy_timeout(on, 5000);
+        sqlite3_wal_hook(db, &Impl::AfterCommit, this);  // instead of checkpoints in COMMIT
+        checkpointer = std::thread([this, on] { CheckpointLoop(on); });
+    }
     std::shared_mutex memoryMutex;  // the committed copy below, read by every request
     RecordMap records;
     RankIndex ranks;
@@ -95,6 +143,14 @@ struct SqliteStore::Impl {
             work.notify_one();
             committer.join();
         }
+        if (checkpointer.joinable()) {
+            {
+                std::lock_guard lock(checkpointMutex);
+                checkpointStopping = true;
+            }
+            checkpointDue.notify_one();
+            checkpointer.join();
+        }
         idleReaders.clear();
         sqlite3_close_v2(db);
     }
@@ -135,6 +191,8 @@ struct SqliteStore::Impl {
                 throw std::runtime_error("sqlite: cannot open " + path + " to read it");
             }
             reader->owned = true;
+            // A reader may meet the log being restarted after a checkpoint: it waits, briefly.
+            sqlite3_busy_timeout(reader->db, 5000);
             // The page cache is the operating system's; each connection keeps only a little.
             sqlite3_exec(reader->db, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
         }
@@ -352,6 +410,7 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
     impl_->Prepare(impl_->deleteRecord, "DELETE FROM records WHERE id = ?1");
     impl_->idleReaders.push_back(impl_->OpenReader());
     impl_->Load();
+    impl_->StartCheckpointer();
     impl_->committer = std::thread([impl = impl_.get()] { impl->CommitLoop(); });
 }
 
