@@ -345,8 +345,10 @@ std::string Thousands(double v) {
 
 std::string Figure(const Rate& r) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s/s (p50 %.2f ms, p99 %.2f ms%s)",
-                  Thousands(r.perSecond).c_str(), r.p50Ms, r.p99Ms,
+    char p99[32] = "";  // redis-benchmark's quiet report gives no p99
+    if (r.p99Ms > 0) std::snprintf(p99, sizeof p99, ", p99 %.2f ms", r.p99Ms);
+    std::snprintf(text, sizeof text, "%s/s (p50 %.2f ms%s%s)", Thousands(r.perSecond).c_str(),
+                  r.p50Ms, p99,
                   r.errors ? (", " + std::to_string(r.errors) + " errors").c_str() : "");
     return text;
 }
