@@ -14,7 +14,6 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -147,7 +146,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         }
         // A write waits for its commit on a thread of its own, so that many writes share one
         // commit and reads are answered meanwhile; its answer goes back to this connection's
-        // strand.
+        // loop.
         asio::post(*shared_.waiting, [self = this->shared_from_this(), request = std::move(request),
                                       keepAlive, version, start]() mutable {
             Response response = self->shared_.router.Handle(request);

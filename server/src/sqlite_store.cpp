@@ -338,10 +338,10 @@ struct SqliteStore::Impl {
         return false;
     }
 
-    void ApplyToMemory(std::vector<Pending>& work) {
+    void ApplyToMemory(std::vector<Pending>& changes) {
         std::unique_lock memory(memoryMutex);
         bool topChanged = false;
-        for (auto& p : work) {
+        for (auto& p : changes) {
             if (p.device) continue;  // read from the file, where it now is
             topChanged = Replace(p.id, std::move(p.record)) || topChanged;
         }
