@@ -406,6 +406,9 @@ void MeasureStartup(const Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Output piped to a reader that stops early must not end the run before it has stopped the
+    // servers, Redis and the anchor it started.
+    signal(SIGPIPE, SIG_IGN);
     const Settings s = Parse(argc, argv);
     if (!Installed("wrk")) {
         std::fprintf(stderr, "the load benchmark needs wrk (scripts/install-deps installs it)\n");
