@@ -516,5 +516,8 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("\nload average after: %s\n", LoadAverage().c_str());
+    // What the server logged (no access log: only its own lines), to explain any errors.
+    const std::string log = servers[0]->Stderr();
+    if (!log.empty()) std::printf("\nthe server logged:\n%s", log.substr(0, 4000).c_str());
     return 0;
 }

@@ -387,6 +387,9 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the store at " + path);
+    // The checkpointer and the readers hold the log's locks now and then, briefly: a commit
+    // waits for them rather than failing.
+    sqlite3_busy_timeout(impl_->db, 5000);
     impl_->Exec("PRAGMA journal_mode=WAL");
     impl_->Exec(sync == SyncMode::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     impl_->Exec(
