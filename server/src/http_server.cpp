@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -61,7 +62,8 @@ struct Shared {
         if (it != perAddress.end() && --it->second == 0) perAddress.erase(it);
     }
     std::mutex sessionsMutex;
-    std::set<std::shared_ptr<void>> sessions;  // kept only to reach them when draining
+    std::set<std::shared_ptr<void>> sessions;    // kept only to reach them when draining
+    std::unique_ptr<asio::thread_pool> waiting;  // answers the requests that wait for a commit
 };
 
 void WriteAccessLog(const Request& request, int status, size_t bytes, Clock::time_point start) {
@@ -179,8 +181,23 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request.forwardedFor = std::string(message["X-Forwarded-For"]);
         request.peer = peer_;
         const bool keepAlive = message.keep_alive() && !shared_.draining;
-        Response response = shared_.router.Handle(request);
-        Reply(request, std::move(response), keepAlive, message.version(), start);
+        const unsigned version = message.version();
+        if (!shared_.router.Waits(request)) {
+            Response response = shared_.router.Handle(request);
+            return Reply(request, std::move(response), keepAlive, version, start);
+        }
+        // A write waits for its commit on a thread of its own, so that many writes share one
+        // commit and reads are answered meanwhile; its answer goes back to this connection's
+        // loop.
+        asio::post(*shared_.waiting, [self = this->shared_from_this(), request = std::move(request),
+                                      keepAlive, version, start]() mutable {
+            Response response = self->shared_.router.Handle(request);
+            asio::post(self->stream_.get_executor(),
+                       [self, request = std::move(request), response = std::move(response),
+                        keepAlive, version, start]() mutable {
+                           self->Reply(request, std::move(response), keepAlive, version, start);
+                       });
+        });
     }
 
     void Reply(const Request& request, Response response, bool keepAlive, unsigned version,
@@ -235,16 +252,26 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     Impl(const ServerOptions& o, const Router& r, std::function<void()> reload)
         : options(o),
-          io(o.threads),
+          io(1),
           acceptor(io),
           signals(io, SIGTERM, SIGINT),
           hangup(io, SIGHUP),
           drainTimer(io),
-          shared{options, r, {}, {}, {}, {}, {}, {}},
-          onReload(std::move(reload)) {}
+          shared{options, r,  {},
+                 {},      {}, {},
+                 {},      {}, std::make_unique<asio::thread_pool>(std::max(1, o.waitThreads))},
+          onReload(std::move(reload)) {
+        for (int i = 0; i < std::max(1, o.threads); ++i)
+            loops.push_back(std::make_unique<asio::io_context>(1));
+    }
 
     ServerOptions options;
+    // The acceptor, signals and timers run on io; every connection lives on one of the loops,
+    // each run by one request thread, so a connection's handlers never meet on two threads
+    // (no strand) and a thread wakes no other to answer.
     asio::io_context io;
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    size_t nextLoop = 0;
     tcp::acceptor acceptor;
     asio::signal_set signals, hangup;
     asio::steady_timer drainTimer;
@@ -254,15 +281,17 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::atomic<uint64_t> refusedForAddress{0};
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(io), [self = shared_from_this()](
-                                                         beast::error_code ec, tcp::socket s) {
-            if (ec) {
-                if (ec != asio::error::operation_aborted && !self->shared.draining) self->Accept();
-                return;
-            }
-            self->Admit(std::move(s));
-            self->Accept();
-        });
+        asio::io_context& loop = *loops[nextLoop++ % loops.size()];
+        acceptor.async_accept(
+            loop, [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+                if (ec) {
+                    if (ec != asio::error::operation_aborted && !self->shared.draining)
+                        self->Accept();
+                    return;
+                }
+                self->Admit(std::move(s));
+                self->Accept();
+            });
     }
 
     void Admit(tcp::socket socket) {
@@ -282,6 +311,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             return;
         }
         ++shared.connections;
+        const auto loop = socket.get_executor();
         std::shared_ptr<void> session;
         std::function<void()> start;
         if (tls) {
@@ -300,7 +330,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
             std::lock_guard lock(shared.sessionsMutex);
             shared.sessions.insert(session);
         }
-        start();
+        asio::post(loop, std::move(start));  // the session starts on its own loop's thread
     }
 
     void WaitForSignals() {
@@ -393,10 +423,14 @@ uint16_t HttpServer::Port() const {
 void HttpServer::Run() {
     impl_->Accept();
     impl_->WaitForSignals();
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> idle;
     std::vector<std::thread> threads;
-    for (int i = 1; i < impl_->options.threads; ++i)
-        threads.emplace_back([this] { impl_->io.run(); });
-    impl_->io.run();
+    for (auto& loop : impl_->loops) {
+        idle.push_back(asio::make_work_guard(*loop));
+        threads.emplace_back([&loop] { loop->run(); });
+    }
+    impl_->io.run();  // until drained (or the drain deadline passed)
+    for (auto& loop : impl_->loops) loop->stop();
     for (auto& t : threads) t.join();
 }
 

@@ -13,7 +13,10 @@ namespace server {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     uint16_t port = 8790;  ///< 0 picks a free port
-    int threads = 8;       ///< a request that waits for the disk holds its thread
+    int threads = 8;       ///< answer requests that never wait (reads)
+    /// Answer writes and registrations, which wait for their commit: enough that a whole group
+    /// of writes shares one commit while the request threads go on answering reads.
+    int waitThreads = 128;
     size_t maxBodyBytes = 16 * 1024;
     /// The larger body a replay upload (PUT /replay/...) may have; 0: no larger than the rest.
     size_t maxReplayBytes = 0;

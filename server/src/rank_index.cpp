@@ -1,6 +1,9 @@
 #include "rank_index.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace server {
 
@@ -25,12 +28,26 @@ std::string RankKey::IdOfEncoded(const std::string& encoded) {
     return encoded.size() > 2 * kHexDigits ? encoded.substr(2 * kHexDigits) : std::string();
 }
 
+void RankIndex::Assign(const std::vector<RankKey>& sorted) {
+    const size_t parts =
+        sorted.size() < 20000 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::unique_ptr<Tree>> trees;
+    std::vector<std::thread> builders;
+    for (size_t p = 0; p < parts; ++p) {
+        trees.push_back(std::make_unique<Tree>());
+        builders.emplace_back([&sorted, &tree = *trees.back(), p, parts] {
+            for (size_t i = p * sorted.size() / parts; i < (p + 1) * sorted.size() / parts; ++i)
+                tree.insert(sorted[i]);
+        });
+    }
+    for (auto& b : builders) b.join();
+    tree_.clear();
+    for (auto& tree : trees) tree_.join(*tree);  // every key of the next part ranks lower
+}
+
 std::vector<std::string> RankIndex::IdsAt(int64_t first, int64_t last) const {
     std::vector<std::string> ids;
-    if (first < 1) first = 1;
-    if (last < first || static_cast<size_t>(first) > tree_.size()) return ids;
-    auto it = tree_.find_by_order(static_cast<size_t>(first - 1));
-    for (int64_t r = first; r <= last && it != tree_.end(); ++r, ++it) ids.push_back(it->id);
+    ForEachAt(first, last, [&](const RankKey& key) { ids.push_back(key.id); });
     return ids;
 }
 

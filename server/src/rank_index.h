@@ -37,6 +37,10 @@ struct RankKey {
 class RankIndex {
   public:
     void Insert(const RankKey& key) { tree_.insert(key); }
+    /// Replaces the contents with keys, already in rank order and distinct: parts of it are
+    /// built at once on several threads and joined (each join costs O(log n)), which is how a
+    /// store loads a million players quickly.
+    void Assign(const std::vector<RankKey>& sorted);
     void Erase(const RankKey& key) { tree_.erase(key); }
     size_t Size() const { return tree_.size(); }
     /// 1 + the number of keys ranked strictly better.
@@ -45,6 +49,14 @@ class RankIndex {
     }
     /// The ids ranked first..last (1-based, inclusive), fewer where the ranking ends.
     std::vector<std::string> IdsAt(int64_t first, int64_t last) const;
+    /// Calls visit(key) for the keys ranked first..last, in rank order.
+    template <class Visit>
+    void ForEachAt(int64_t first, int64_t last, Visit&& visit) const {
+        if (first < 1) first = 1;
+        if (last < first || static_cast<size_t>(first) > tree_.size()) return;
+        auto it = tree_.find_by_order(static_cast<size_t>(first - 1));
+        for (int64_t r = first; r <= last && it != tree_.end(); ++r, ++it) visit(*it);
+    }
 
   private:
     using Tree =

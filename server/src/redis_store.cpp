@@ -1,9 +1,11 @@
 #include "redis_store.h"
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <hiredis/hiredis.h>
@@ -28,26 +30,58 @@ struct ReplyDeleter {
 };
 using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
-// Rank, top ten and the eleven rows ending at the player, with their records, in one step.
+const std::string kTop = "ct:top";        // the top ten's rows joined by commas
+const std::string kFormat = "ct:format";  // "2": every rank member carries its row
+
+// A rank member is the encoded rank key, a \1 and the leaderboard row's JSON text: it sorts by
+// the key (no id holds a control character, so the \1 ends the id below every id character)
+// and a range of the sorted set is the rows themselves.
+std::string Member(const std::string& id, const json& record) {
+    return RankKey::Of(id, RankFieldsOf(record)).Encoded() + '\1' + LeaderboardRowText(id, record);
+}
+
+// Rank and the eleven rows ending at the player, with the top ten's text, in one step and as
+// ready text: the top ten's text is kept by the writes that reach it.
 constexpr const char* kLeaderboardScript = R"lua(
+local top = redis.call('GET', KEYS[3]) or ''
 local member = redis.call('HGET', KEYS[2], ARGV[1])
-local index = -1
-local near = {}
-if member then
-  index = redis.call('ZRANK', KEYS[1], member) + 1
-  if index > 10 then near = redis.call('ZRANGE', KEYS[1], index - 11, index - 1) end
+if not member then return {-1, top, {}} end
+local index = redis.call('ZRANK', KEYS[1], member) + 1
+if index <= 10 then return {index, top, {}} end
+return {index, top, redis.call('ZRANGE', KEYS[1], index - 11, index - 1)}
+)lua";
+
+// A record's change after its WATCH: the record, its rank member and, when the change reaches
+// the top ten, the top ten's text. KEYS: rank set, rank members by id, top, the record. ARGV:
+// id ('' to change nothing, only build a missing top ten), the old member ('' for none), the
+// new member and the record ('' to remove the record).
+constexpr const char* kWriteScript = R"lua(
+local rank, members, top = KEYS[1], KEYS[2], KEYS[3]
+local id, old, new = ARGV[1], ARGV[2], ARGV[3]
+local reachesTop = redis.call('EXISTS', top) == 0
+if old ~= '' then
+  local r = redis.call('ZRANK', rank, old)
+  if r and r < 10 then reachesTop = true end
+  redis.call('ZREM', rank, old)
 end
-local top = redis.call('ZRANGE', KEYS[1], 0, 9)
-local function withRecords(members)
-  local out = {}
-  for _, m in ipairs(members) do
-    local id = string.sub(m, 33)
-    out[#out + 1] = id
-    out[#out + 1] = redis.call('GET', ARGV[2] .. id) or ''
+if new ~= '' then
+  redis.call('SET', KEYS[4], ARGV[4])
+  redis.call('ZADD', rank, 0, new)
+  redis.call('HSET', members, id, new)
+  if redis.call('ZRANK', rank, new) < 10 then reachesTop = true end
+elseif id ~= '' then
+  redis.call('DEL', KEYS[4])
+  redis.call('HDEL', members, id)
+end
+if reachesTop then
+  local rows = {}
+  for _, m in ipairs(redis.call('ZRANGE', rank, 0, 9)) do
+    local at = string.find(m, '\1', 33, true)
+    if at then rows[#rows + 1] = string.sub(m, at + 1) end
   end
-  return out
+  redis.call('SET', top, table.concat(rows, ','))
 end
-return {index, withRecords(top), withRecords(near)}
+return 1
 )lua";
 
 }  // namespace
@@ -59,6 +93,7 @@ struct RedisStore::Impl {
     std::string host;
     int port;
     std::chrono::milliseconds timeout;
+    std::string leaderboardSha, writeSha;  // the scripts' SHA-1, as EVALSHA names them
     std::mutex poolMutex;
     std::vector<redisContext*> idle;
     /// Until when calls fail at once, in steady-clock ticks: Redis did not answer in time.
@@ -124,7 +159,8 @@ struct RedisStore::Impl {
         redisContext* c_ = nullptr;
     };
 
-    Reply Command(redisContext* c, const std::vector<std::string>& args) {
+    /// One command; a Redis error comes back as the reply.
+    Reply RawCommand(redisContext* c, const std::vector<std::string>& args) {
         ThrowIfResting();
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
@@ -138,6 +174,11 @@ struct RedisStore::Impl {
             Rest();  // a timeout or a lost connection: the next calls need not wait for it too
             throw std::runtime_error(std::string("Redis: ") + c->errstr);
         }
+        return r;
+    }
+    /// One command; a Redis error throws.
+    Reply Command(redisContext* c, const std::vector<std::string>& args) {
+        Reply r = RawCommand(c, args);
         if (r->type == REDIS_REPLY_ERROR)
             throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
         return r;
@@ -152,21 +193,88 @@ struct RedisStore::Impl {
         return doc;
     }
 
-    static std::vector<Standing::Row> Rows(const redisReply* list) {
-        std::vector<Standing::Row> rows;
-        for (size_t i = 0; i + 1 < list->elements; i += 2) {
-            std::string id(list->element[i]->str, list->element[i]->len);
-            auto doc = ParseRecord(id, list->element[i + 1]->str, list->element[i + 1]->len);
-            if (doc) rows.emplace_back(std::move(id), std::move(*doc));
+    /// Runs a script by its hash, sending its text only when Redis does not hold it yet.
+    Reply Script(redisContext* c, const char* script, const std::string& sha,
+                 std::vector<std::string> args) {
+        args.insert(args.begin(), {"EVALSHA", sha});
+        Reply r = RawCommand(c, args);
+        if (r->type == REDIS_REPLY_ERROR &&
+            std::string_view(r->str, r->len).starts_with("NOSCRIPT")) {
+            args[0] = "EVAL";
+            args[1] = script;
+            r = RawCommand(c, args);
+        }
+        if (r->type == REDIS_REPLY_ERROR)
+            throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
+        return r;
+    }
+
+    /// The rows carried by rank members, joined by commas.
+    static std::string Rows(const redisReply* members) {
+        std::string rows;
+        for (size_t i = 0; i < members->elements; ++i) {
+            const redisReply* m = members->element[i];
+            if (m->type != REDIS_REPLY_STRING) continue;
+            const std::string_view member(m->str, m->len);
+            const size_t at = member.find('\1', 32);
+            if (at == std::string_view::npos) continue;  // not a member this server writes
+            if (!rows.empty()) rows += ',';
+            rows.append(member.substr(at + 1));
         }
         return rows;
+    }
+
+    /// Rewrites the rank members of a Redis written before members carried their rows (a
+    /// one-time step, done by the first server of this version to start), then makes sure the
+    /// top ten's text is there.
+    void UpgradeMembers(redisContext* c) {
+        const Reply format = Command(c, {"GET", kFormat});
+        if (format->type != REDIS_REPLY_STRING ||
+            std::string_view(format->str, format->len) != "2") {
+            size_t rewritten = 0;
+            std::string cursor = "0";
+            do {
+                const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
+                cursor.assign(page->element[0]->str, page->element[0]->len);
+                const redisReply* pairs = page->element[1];
+                for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
+                    const std::string id(pairs->element[i]->str, pairs->element[i]->len);
+                    const std::string old(pairs->element[i + 1]->str, pairs->element[i + 1]->len);
+                    if (old.find('\1', 32) != std::string::npos) continue;
+                    const Reply got = Command(c, {"GET", kRecord + id});
+                    std::optional<json> doc;
+                    if (got->type == REDIS_REPLY_STRING) doc = ParseRecord(id, got->str, got->len);
+                    Command(c, {"ZREM", kRank, old});
+                    if (doc) {
+                        const std::string member = Member(id, *doc);
+                        Command(c, {"ZADD", kRank, "0", member});
+                        Command(c, {"HSET", kRankKey, id, member});
+                    } else {
+                        Command(c, {"HDEL", kRankKey, id});
+                    }
+                    ++rewritten;
+                }
+            } while (cursor != "0");
+            Command(c, {"DEL", kTop});
+            Command(c, {"SET", kFormat, "2"});
+            if (rewritten)
+                LogLine("store", "rank members of " + std::to_string(rewritten) +
+                                     " records rewritten to carry their rows");
+        }
+        Script(c, kWriteScript, writeSha, {"4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
     }
 };
 
 RedisStore::RedisStore(const std::string& host, int port, std::chrono::milliseconds timeout)
-    : impl_(new Impl{host, port, timeout, {}, {}, {}}) {
+    : impl_(new Impl{host, port, timeout, {}, {}, {}, {}}) {
     Impl::Lease lease(*impl_);
-    impl_->Command(lease.get(), {"PING"});
+    redisContext* c = lease.get();
+    impl_->Command(c, {"PING"});
+    const Reply leaderboard = impl_->Command(c, {"SCRIPT", "LOAD", kLeaderboardScript});
+    const Reply write = impl_->Command(c, {"SCRIPT", "LOAD", kWriteScript});
+    impl_->leaderboardSha.assign(leaderboard->str, leaderboard->len);
+    impl_->writeSha.assign(write->str, write->len);
+    impl_->UpgradeMembers(c);
 }
 
 RedisStore::~RedisStore() {
@@ -209,32 +317,43 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
             impl_->Command(c, {"UNWATCH"});
             return result;
         }
-        impl_->Command(c, {"MULTI"});
-        if (current)
-            impl_->Command(c, {"ZREM", kRank, RankKey::Of(id, RankFieldsOf(*current)).Encoded()});
+        const std::string old = current ? Member(id, *current) : std::string();
+        std::string member, doc;
         if (result.record) {
-            const std::string member = RankKey::Of(id, RankFieldsOf(*result.record)).Encoded();
-            impl_->Command(c, {"SET", key, result.record->dump()});
-            impl_->Command(c, {"ZADD", kRank, "0", member});
-            impl_->Command(c, {"HSET", kRankKey, id, member});
-        } else {
-            impl_->Command(c, {"DEL", key});
-            impl_->Command(c, {"HDEL", kRankKey, id});
+            member = Member(id, *result.record);
+            doc = result.record->dump();
         }
+        impl_->Command(c, {"MULTI"});
+        impl_->Command(
+            c, {"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, key, id, old, member, doc});
         const Reply done = impl_->Command(c, {"EXEC"});
-        if (done->type == REDIS_REPLY_ARRAY) return result;
+        if (done->type != REDIS_REPLY_ARRAY) continue;  // the record changed meanwhile
+        const redisReply* applied = done->elements == 1 ? done->element[0] : nullptr;
+        if (applied && applied->type == REDIS_REPLY_ERROR &&
+            std::string_view(applied->str, applied->len).starts_with("NOSCRIPT")) {
+            // Redis lost its scripts (a restart or SCRIPT FLUSH): load it and work it out again.
+            impl_->Command(c, {"SCRIPT", "LOAD", kWriteScript});
+            continue;
+        }
+        if (!applied || applied->type == REDIS_REPLY_ERROR)
+            throw std::runtime_error("Redis: a record's change failed");
+        return result;
     }
     return {std::nullopt, 503, "the record is changing too often; try again"};
 }
 
 Standing RedisStore::Leaderboard(const std::string& id) {
     Impl::Lease lease(*impl_);
-    const Reply r = impl_->Command(lease.get(),
-                                   {"EVAL", kLeaderboardScript, "2", kRank, kRankKey, id, kRecord});
+    const Reply r = impl_->Script(lease.get(), kLeaderboardScript, impl_->leaderboardSha,
+                                  {"3", kRank, kRankKey, kTop, id});
     Standing s;
-    if (r->type != REDIS_REPLY_ARRAY || r->elements != 3) return s;
+    if (r->type != REDIS_REPLY_ARRAY || r->elements != 3 ||
+        r->element[1]->type != REDIS_REPLY_STRING || r->element[2]->type != REDIS_REPLY_ARRAY) {
+        LogLine("store", "Redis answered the leaderboard script oddly; served as empty");
+        return s;
+    }
     s.index = r->element[0]->integer;
-    s.top = Impl::Rows(r->element[1]);
+    s.top = std::make_shared<const std::string>(r->element[1]->str, r->element[1]->len);
     s.near = Impl::Rows(r->element[2]);
     return s;
 }
@@ -273,13 +392,15 @@ void RedisStore::BulkLoad(const std::vector<std::pair<std::string, json>>& recor
         }
     };
     for (const auto& [id, doc] : records) {
-        const std::string member = RankKey::Of(id, RankFieldsOf(doc)).Encoded();
+        const std::string member = Member(id, doc);
         append({"SET", kDevice + id, secretHash});
         append({"SET", kRecord + id, doc.dump()});
         append({"ZADD", kRank, "0", member});
         append({"HSET", kRankKey, id, member});
         if (pending > 4000) drain();
     }
+    append({"DEL", kTop});
+    append({"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
     drain();
 }
 

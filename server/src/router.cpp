@@ -79,6 +79,12 @@ Response Router::Handle(const Request& request) const {
     }
 }
 
+bool Router::Waits(const Request& request) {
+    const auto m = request.method;
+    return m == http::verb::put || m == http::verb::patch || m == http::verb::delete_ ||
+           m == http::verb::post;
+}
+
 Response Router::Dispatch(const Request& request) const {
     const std::string_view path = PathOnly(request.target);
     auto tree = ParseTreePath(request.target);
@@ -222,10 +228,14 @@ Response Router::Leaderboard(std::string_view rawId) const {
     const auto id = DecodedId(rawId);
     if (!id) return Error(400, "invalid user id");
     const Standing standing = s_.store.Leaderboard(*id);
-    json rows = json::array();
-    for (const auto& [rowId, record] : standing.top) rows.push_back(LeaderboardRow(rowId, record));
-    for (const auto& [rowId, record] : standing.near) rows.push_back(LeaderboardRow(rowId, record));
-    return Json(200, json{{"index", standing.index}, {"userList", std::move(rows)}});
+    // The bytes json{{"index", i}, {"userList", rows}}.dump() would give, from the rows' text.
+    const std::string index = std::to_string(standing.index);
+    Response r{200, {}, "application/json; charset=utf-8", {}};
+    r.body.reserve(24 + index.size() + standing.top->size() + standing.near.size());
+    r.body.append("{\"index\":").append(index).append(",\"userList\":[").append(*standing.top);
+    if (!standing.top->empty() && !standing.near.empty()) r.body += ',';
+    r.body.append(standing.near).append("]}");
+    return r;
 }
 
 Response Router::Geo(std::string_view rest) const {

@@ -50,6 +50,9 @@ class Router {
     explicit Router(Services services) : s_(std::move(services)) {}
 
     Response Handle(const Request& request) const;
+    /// True when answering request may wait for a commit (a write or a registration); the
+    /// server answers those on threads of their own.
+    static bool Waits(const Request& request);
 
   private:
     Response Dispatch(const Request& request) const;

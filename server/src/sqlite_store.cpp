@@ -1,10 +1,14 @@
 #include "sqlite_store.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -12,6 +16,7 @@
 #include "rank_index.h"
 #include "server_log.h"
 #include "verified_score.h"
+#include "sqlite_load.h"
 
 namespace server {
 
@@ -27,37 +32,175 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+using Entry = RecordEntry;
+
 }  // namespace
 
 struct SqliteStore::Impl {
+    std::string path;
     sqlite3* db = nullptr;
     Statement insertDevice, upsertRecord, deleteRecord;
-    std::shared_mutex memoryMutex;  // the committed copy below, read by every request
-    std::unordered_map<std::string, std::string> secrets;
-    std::unordered_map<std::string, json> records;
-    RankIndex ranks;
+    // Secrets and records are read from the file, on read connections that never wait for a
+    // commit (nor for each other): a million of them need not be loaded before the first
+    // answer. Connections are kept for the next reader.
+    struct Reader {
+        sqlite3* db = nullptr;
+        bool owned = false;  // false: the store's own connection (an in-memory store)
+        Statement secret, record;
+        ~Reader() {
+            if (owned) sqlite3_close_v2(db);  // closes once the statements are finalized
+        }
+    };
+    std::mutex readersMutex;
+    std::vector<std::unique_ptr<Reader>> idleReaders;
 
-    // Group commit: writers queue their changes and one of them (the leader) commits the whole
-    // queue in one transaction, so one disk sync acknowledges many writes. A change is worked
-    // out against the newest value, committed or still queued.
+    // Checkpoints (copying the write-ahead log into the file) run on a thread and connection of
+    // their own, so that no commit, and no write waiting for it, waits for one.
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointDue;
+    bool checkpointWanted = false, checkpointStopping = false;
+    static constexpr int kCheckpointPages = 1000;
+
+    static int AfterCommit(void* self, sqlite3*, const char*, int walPages) {
+        if (walPages >= kCheckpointPages) {
+            auto* impl = static_cast<Impl*>(self);
+            {
+                std::lock_guard lock(impl->checkpointMutex);
+                impl->checkpointWanted = true;
+            }
+            impl->checkpointDue.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    void CheckpointLoop(sqlite3* on) {
+        std::unique_lock lock(checkpointMutex);
+        for (;;) {
+            checkpointDue.wait(lock, [&] { return checkpointWanted || checkpointStopping; });
+            if (checkpointStopping) break;
+            checkpointWanted = false;
+            lock.unlock();
+            if (sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                          nullptr) != SQLITE_OK)
+                LogLine("store", std::string("a checkpoint failed: ") + sqlite3_errmsg(on));
+            lock.lock();
+        }
+        sqlite3_close_v2(on);
+    }
+
+    void StartCheckpointer() {
+        if (path == ":memory:" || path.empty()) return;
+        sqlite3* on = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &on, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(on);
+            throw std::runtime_error("sqlite: cannot open " + path + " for checkpoints");
+        }
+        sqlite3_busy_timeout(on, 5000);
+        sqlite3_wal_hook(db, &Impl::AfterCommit, this);  // instead of checkpoints in COMMIT
+        checkpointer = std::thread([this, on] { CheckpointLoop(on); });
+    }
+    std::shared_mutex memoryMutex;  // the committed copy below, read by every request
+    RecordMap records;
+    RankIndex ranks;
+    std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
+
+    // Group commit: writers queue their changes and the committer thread commits the whole
+    // queue in one transaction, so one disk sync acknowledges many writes; while it syncs, the
+    // next batch gathers, and it takes that one up at once. A change is worked out against the
+    // newest value, committed or still queued.
     struct Pending {
         bool device = false;  // a registration; else a record change
         std::string id;
-        std::optional<json> record;
+        std::optional<Entry> record;  // nullopt: the record goes
+        std::string doc;              // the record's text
         std::string secretHash;
     };
-    std::mutex writeMutex;  // guards everything from here down
-    std::condition_variable committed;
+    std::array<std::mutex, 256> recordLocks;  // one change at a time per record, by id's hash
+    std::mutex writeMutex;                    // guards everything from here down
+    std::condition_variable work;             // wakes the committer
+    // At most two batches are open, the one committing and the one gathering: a writer waits on
+    // its batch's parity, so a commit wakes only the writers it acknowledges, and they return
+    // without taking writeMutex again.
+    std::atomic<uint64_t> doneBatch{0};  // the last batch committed (or failed)
+    std::atomic<uint32_t> commits[2] = {0, 0};
+    std::atomic<uint64_t> failures{0};  // commits that ever failed
+    bool stopping = false;
+    std::thread committer;
     std::vector<Pending> queued;
     std::unordered_map<std::string, std::pair<uint64_t, std::optional<json>>> queuedRecords;
     std::unordered_map<std::string, uint64_t> queuedDevices;
     uint64_t nextBatch = 1;            // the batch that queued changes join
-    uint64_t doneBatch = 0;            // the last batch committed (or failed)
     std::set<uint64_t> failedBatches;  // recent batches whose commit failed
-    bool leading = false;
 
     // Closes once the statements above are finalized by their own destructors.
-    ~Impl() { sqlite3_close_v2(db); }
+    ~Impl() {
+        if (committer.joinable()) {
+            {
+                std::lock_guard lock(writeMutex);
+                stopping = true;
+            }
+            work.notify_one();
+            committer.join();
+        }
+        if (checkpointer.joinable()) {
+            {
+                std::lock_guard lock(checkpointMutex);
+                checkpointStopping = true;
+            }
+            checkpointDue.notify_one();
+            checkpointer.join();
+        }
+        idleReaders.clear();
+        sqlite3_close_v2(db);
+    }
+
+    /// Reads with an idle read connection (opening one when none is idle); which(reader) names
+    /// the statement, which selects one text column for key. Nullopt when it finds no row.
+    std::optional<std::string> ReadText(Statement Reader::*which, const std::string& key) {
+        std::unique_ptr<Reader> reader;
+        {
+            std::lock_guard lock(readersMutex);
+            if (!idleReaders.empty()) {
+                reader = std::move(idleReaders.back());
+                idleReaders.pop_back();
+            }
+        }
+        if (!reader) reader = OpenReader();
+        Statement& s = (*reader).*which;
+        Bind(s, 1, key);
+        const int rc = sqlite3_step(s.stmt);
+        std::optional<std::string> text;
+        if (rc == SQLITE_ROW) text = Text(s.stmt, 0);
+        sqlite3_reset(s.stmt);
+        sqlite3_clear_bindings(s.stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(reader->db));
+        std::lock_guard lock(readersMutex);
+        idleReaders.push_back(std::move(reader));
+        return text;
+    }
+
+    std::unique_ptr<Reader> OpenReader() {
+        auto reader = std::make_unique<Reader>();
+        reader->db = db;
+        if (path != ":memory:" && !path.empty()) {
+            if (sqlite3_open_v2(path.c_str(), &reader->db,
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(reader->db);
+                throw std::runtime_error("sqlite: cannot open " + path + " to read it");
+            }
+            reader->owned = true;
+            // A reader may meet the log being restarted after a checkpoint: it waits, briefly.
+            sqlite3_busy_timeout(reader->db, 5000);
+            // The page cache is the operating system's; each connection keeps only a little.
+            sqlite3_exec(reader->db, "PRAGMA cache_size=-512", nullptr, nullptr, nullptr);
+        }
+        Prepare(reader->secret, "SELECT secret_hash FROM devices WHERE id = ?1", reader->db);
+        Prepare(reader->record, "SELECT doc FROM records WHERE id = ?1", reader->db);
+        return reader;
+    }
 
     void Exec(const char* sql) {
         char* error = nullptr;
@@ -67,9 +210,10 @@ struct SqliteStore::Impl {
             throw std::runtime_error(std::string("sqlite: ") + text + " in " + sql);
         }
     }
-    void Prepare(Statement& s, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s.stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
+    void Prepare(Statement& s, const char* sql, sqlite3* on = nullptr) {
+        if (!on) on = db;
+        if (sqlite3_prepare_v2(on, sql, -1, &s.stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(on));
     }
     bool Step(Statement& s) {
         const int rc = sqlite3_step(s.stmt);
@@ -80,64 +224,93 @@ struct SqliteStore::Impl {
     }
     static void Bind(Statement& s, int index, const std::string& text) {
         sqlite3_bind_text(s.stmt, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+                          SQLITE_STATIC);  // the text outlives the statement's step
+    }
+    /// Binds a record's text (unless left out), row and rank beside its id.
+    static void BindRecord(Statement& s, const std::string& id, const std::string* doc,
+                           const Entry& entry) {
+        Bind(s, 1, id);
+        if (doc) Bind(s, 2, *doc);
+        Bind(s, 3, entry.row);
+        sqlite3_bind_int64(s.stmt, 4, entry.rank.score);
+        sqlite3_bind_int64(s.stmt, 5, static_cast<int64_t>(entry.rank.updated));
     }
 
+    /// Reads the records into memory (on several connections at once) and builds the rank
+    /// tree from their keys, already sorted, while the id map fills.
     void Load() {
-        Statement devices, rows;
-        Prepare(devices, "SELECT id, secret_hash FROM devices");
-        while (sqlite3_step(devices.stmt) == SQLITE_ROW)
-            secrets[Text(devices.stmt, 0)] = Text(devices.stmt, 1);
-        Prepare(rows, "SELECT id, doc FROM records");
-        size_t damaged = 0;
-        while (sqlite3_step(rows.stmt) == SQLITE_ROW) {
-            std::string id = Text(rows.stmt, 0);
-            json doc = json::parse(Text(rows.stmt, 1), nullptr, false);
-            if (doc.is_discarded() || StoredRecordProblem(doc, id)) {
-                ++damaged;  // kept on disk for a person to look at, served as absent
-                continue;
+        LoadedRecords loaded = LoadRecords(path, db);
+        std::thread tree([&] { ranks.Assign(loaded.ranked); });
+        records.Fill(loaded.parts);
+        tree.join();
+        if (loaded.damaged)  // kept on disk for a person to look at, served as absent
+            LogLine("store", std::to_string(loaded.damaged) + " damaged records left out");
+        if (!loaded.completed.empty()) {
+            // A file from before rows were kept: they are written once, and the next start
+            // reads them.
+            Statement complete;
+            Prepare(complete,
+                    "UPDATE records SET row = ?3, score = ?4, updated = ?5 WHERE id = ?1");
+            Exec("BEGIN");
+            for (const std::string& id : loaded.completed) {
+                BindRecord(complete, id, nullptr, *records.Find(id));
+                Step(complete);
             }
-            ranks.Insert(RankKey::Of(id, RankFieldsOf(doc)));
-            records.emplace(std::move(id), std::move(doc));
+            Exec("COMMIT");
+            LogLine("store", "leaderboard rows written beside " +
+                                 std::to_string(loaded.completed.size()) + " records");
         }
-        if (damaged) LogLine("store", std::to_string(damaged) + " damaged records left out");
+        RebuildTop();
     }
     static std::string Text(sqlite3_stmt* s, int col) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
     }
 
-    /// Waits until the batch holding the caller's change is committed, committing batches
-    /// itself while no other writer does; false when that batch failed.
+    /// Waits until the batch holding the caller's change (just queued) is committed; false
+    /// when that batch failed.
     bool CommitQueued(std::unique_lock<std::mutex>& lock) {
         const uint64_t mine = nextBatch;
-        while (doneBatch < mine) {
-            if (leading) {
-                committed.wait(lock);
-                continue;
-            }
-            leading = true;
+        lock.unlock();
+        work.notify_one();
+        std::atomic<uint32_t>& commit = commits[mine % 2];
+        while (doneBatch.load() < mine) {
+            const uint32_t seen = commit.load();
+            if (doneBatch.load() >= mine) break;
+            commit.wait(seen);
+        }
+        if (failures.load() == 0) return true;  // the usual case: no commit ever failed
+        lock.lock();
+        return failedBatches.count(mine) == 0;
+    }
+
+    /// The committer thread: commits batch after batch while there are changes queued.
+    void CommitLoop() {
+        std::unique_lock lock(writeMutex);
+        for (;;) {
+            work.wait(lock, [&] { return stopping || !queued.empty(); });
+            if (queued.empty()) return;  // stopping, with nothing left to commit
             const uint64_t batch = nextBatch++;
-            std::vector<Pending> work;
-            work.swap(queued);
+            std::vector<Pending> changes;
+            changes.swap(queued);
             lock.unlock();
-            const bool ok = Persist(work);
-            if (ok) ApplyToMemory(work);
+            const bool ok = Persist(changes);
+            if (ok) ApplyToMemory(changes);
             lock.lock();
             if (!ok) {
                 failedBatches.insert(batch);
                 if (failedBatches.size() > 64) failedBatches.erase(failedBatches.begin());
+                ++failures;
             }
             std::erase_if(queuedRecords, [&](const auto& e) { return e.second.first <= batch; });
             std::erase_if(queuedDevices, [&](const auto& e) { return e.second <= batch; });
-            doneBatch = batch;
-            leading = false;
-            committed.notify_all();
+            doneBatch.store(batch);
+            ++commits[batch % 2];
+            commits[batch % 2].notify_all();
         }
-        return failedBatches.count(mine) == 0;
     }
 
-    bool Persist(const std::vector<Pending>& work) {
+    bool Persist(const std::vector<Pending>& changes) {
         char* error = nullptr;
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, &error) != SQLITE_OK) {
             LogLine("store", std::string("cannot begin a write: ") + (error ? error : ""));
@@ -145,14 +318,13 @@ struct SqliteStore::Impl {
             return false;
         }
         bool ok = true;
-        for (const auto& p : work) {
+        for (const auto& p : changes) {
             if (p.device) {
                 Bind(insertDevice, 1, p.id);
                 Bind(insertDevice, 2, p.secretHash);
                 ok = Step(insertDevice) && ok;
             } else if (p.record) {
-                Bind(upsertRecord, 1, p.id);
-                Bind(upsertRecord, 2, p.record->dump());
+                BindRecord(upsertRecord, p.id, &p.doc, *p.record);
                 ok = Step(upsertRecord) && ok;
             } else {
                 Bind(deleteRecord, 1, p.id);
@@ -167,48 +339,83 @@ struct SqliteStore::Impl {
         return false;
     }
 
-    void ApplyToMemory(const std::vector<Pending>& work) {
+    void ApplyToMemory(std::vector<Pending>& changes) {
         std::unique_lock memory(memoryMutex);
-        for (const auto& p : work) {
-            if (p.device) {
-                secrets.emplace(p.id, p.secretHash);
-                continue;
-            }
-            if (const auto old = records.find(p.id); old != records.end()) {
-                ranks.Erase(RankKey::Of(p.id, RankFieldsOf(old->second)));
-                records.erase(old);
-            }
-            if (p.record) {
-                ranks.Insert(RankKey::Of(p.id, RankFieldsOf(*p.record)));
-                records.emplace(p.id, *p.record);
-            }
+        bool topChanged = false;
+        for (auto& p : changes) {
+            if (p.device) continue;  // read from the file, where it now is
+            topChanged = Replace(p.id, std::move(p.record)) || topChanged;
         }
+        if (topChanged) RebuildTop();
     }
 
-    std::vector<Standing::Row> Rows(int64_t first, int64_t last) const {
-        std::vector<Standing::Row> rows;
-        for (auto& id : ranks.IdsAt(first, last)) rows.emplace_back(id, records.at(id));
+    /// Puts record (or its absence) in place of id's; true when the top ten may have changed.
+    /// The caller holds memoryMutex exclusively.
+    bool Replace(const std::string& id, std::optional<Entry> record) {
+        bool inTop = false;
+        if (const Entry* old = records.Find(id)) {
+            const RankKey key = RankKey::Of(id, old->rank);
+            inTop = ranks.RankOf(key) <= 10;
+            ranks.Erase(key);
+        }
+        if (!record) {
+            records.Erase(id);
+            return inTop;
+        }
+        const RankKey key = RankKey::Of(id, record->rank);
+        ranks.Insert(key);
+        records.Put(id, std::move(*record));
+        return inTop || ranks.RankOf(key) <= 10;
+    }
+
+    void RebuildTop() { top = std::make_shared<const std::string>(JoinedRows(1, 10)); }
+
+    /// The rows ranked first..last, joined by commas.
+    std::string JoinedRows(int64_t first, int64_t last) const {
+        std::string rows;
+        rows.reserve(static_cast<size_t>(last - first + 1) * 128);
+        ranks.ForEachAt(first, last, [&](const RankKey& key) {
+            if (!rows.empty()) rows += ',';
+            rows += records.Find(key.id)->row;
+        });
         return rows;
     }
 };
 
 SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Impl) {
+    impl_->path = path;
     if (sqlite3_open_v2(path.c_str(), &impl_->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the store at " + path);
+    // The checkpointer and the readers hold the log's locks now and then, briefly: a commit
+    // waits for them rather than failing.
+    sqlite3_busy_timeout(impl_->db, 5000);
     impl_->Exec("PRAGMA journal_mode=WAL");
     impl_->Exec(sync == SyncMode::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     impl_->Exec(
         "CREATE TABLE IF NOT EXISTS devices (id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL);"
         "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, doc TEXT NOT NULL);");
+    // Each record's leaderboard row and rank beside it, so that a start parses no JSON. A file
+    // from before gets the columns here and their values once, while loading.
+    Statement probe;
+    if (sqlite3_prepare_v2(impl_->db, "SELECT row, score, updated FROM records", -1, &probe.stmt,
+                           nullptr) != SQLITE_OK)
+        impl_->Exec(
+            "ALTER TABLE records ADD COLUMN row TEXT;"
+            "ALTER TABLE records ADD COLUMN score INTEGER;"
+            "ALTER TABLE records ADD COLUMN updated INTEGER;");
     impl_->Prepare(impl_->insertDevice,
                    "INSERT OR IGNORE INTO devices (id, secret_hash) VALUES (?1, ?2)");
     impl_->Prepare(impl_->upsertRecord,
-                   "INSERT INTO records (id, doc) VALUES (?1, ?2) "
-                   "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc");
+                   "INSERT INTO records (id, doc, row, score, updated) VALUES (?1, ?2, ?3, ?4, ?5) "
+                   "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc, row = excluded.row, "
+                   "score = excluded.score, updated = excluded.updated");
     impl_->Prepare(impl_->deleteRecord, "DELETE FROM records WHERE id = ?1");
+    impl_->idleReaders.push_back(impl_->OpenReader());
     impl_->Load();
+    impl_->StartCheckpointer();
+    impl_->committer = std::thread([impl = impl_.get()] { impl->CommitLoop(); });
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -217,34 +424,54 @@ bool SqliteStore::Register(const std::string& id, const std::string& secretHash)
     std::unique_lock lock(impl_->writeMutex);
     if (impl_->queuedDevices.count(id) || SecretHash(id)) return false;
     impl_->queuedDevices[id] = impl_->nextBatch;
-    impl_->queued.push_back({true, id, std::nullopt, secretHash});
+    impl_->queued.push_back({true, id, std::nullopt, {}, secretHash});
     if (!impl_->CommitQueued(lock)) throw std::runtime_error("a registration could not be stored");
     return true;
 }
 
 std::optional<std::string> SqliteStore::SecretHash(const std::string& id) {
-    std::shared_lock read(impl_->memoryMutex);
-    const auto it = impl_->secrets.find(id);
-    if (it == impl_->secrets.end()) return std::nullopt;
-    return it->second;
+    return impl_->ReadText(&Impl::Reader::secret, id);
 }
 
 std::optional<json> SqliteStore::Record(const std::string& id) {
-    std::shared_lock read(impl_->memoryMutex);
-    const auto it = impl_->records.find(id);
-    if (it == impl_->records.end()) return std::nullopt;
-    return it->second;
+    const std::optional<std::string> doc = impl_->ReadText(&Impl::Reader::record, id);
+    if (!doc) return std::nullopt;
+    json record = json::parse(*doc, nullptr, false);
+    if (record.is_discarded() || StoredRecordProblem(record, id)) {
+        LogLine("store", "the record of a device is damaged in the file; served as absent");
+        return std::nullopt;
+    }
+    return record;
 }
 
 WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
+    // Changes to one record are worked out one after the other, each against the newest value
+    // (queued or committed: a change leaves the queue only once it is committed); changes to
+    // different records at once.
+    std::unique_lock recordLock(
+        impl_->recordLocks[std::hash<std::string>{}(id) % impl_->recordLocks.size()]);
     std::unique_lock lock(impl_->writeMutex);
     const auto queued = impl_->queuedRecords.find(id);
-    const std::optional<json> current =
-        queued != impl_->queuedRecords.end() ? queued->second.second : Record(id);
+    std::optional<json> current;
+    if (queued != impl_->queuedRecords.end()) {
+        current = queued->second.second;
+        lock.unlock();
+    } else {
+        lock.unlock();
+        current = Record(id);
+    }
     WriteResult result = change(current);
     if (result.errorStatus || (!result.record && !current)) return result;
+    std::optional<Entry> entry;
+    std::string doc;
+    if (result.record) {
+        entry = Entry::Of(id, *result.record);
+        doc = result.record->dump();
+    }
+    lock.lock();
     impl_->queuedRecords[id] = {impl_->nextBatch, result.record};
-    impl_->queued.push_back({false, id, result.record, {}});
+    impl_->queued.push_back({false, id, std::move(entry), std::move(doc), {}});
+    recordLock.unlock();
     if (!impl_->CommitQueued(lock)) return {std::nullopt, 503, "the store failed"};
     return result;
 }
@@ -252,11 +479,11 @@ WriteResult SqliteStore::Update(const std::string& id, const Change& change) {
 Standing SqliteStore::Leaderboard(const std::string& id) {
     std::shared_lock read(impl_->memoryMutex);
     Standing s;
-    s.top = impl_->Rows(1, 10);
-    const auto it = impl_->records.find(id);
-    if (it == impl_->records.end()) return s;
-    s.index = impl_->ranks.RankOf(RankKey::Of(id, RankFieldsOf(it->second)));
-    if (s.index > 10) s.near = impl_->Rows(s.index - 10, s.index);
+    s.top = impl_->top;
+    const Entry* entry = impl_->records.Find(id);
+    if (!entry) return s;
+    s.index = impl_->ranks.RankOf(RankKey::Of(id, entry->rank));
+    if (s.index > 10) s.near = impl_->JoinedRows(s.index - 10, s.index);
     return s;
 }
 
@@ -268,19 +495,15 @@ void SqliteStore::BulkLoad(const std::vector<std::pair<std::string, json>>& reco
         Impl::Bind(impl_->insertDevice, 1, id);
         Impl::Bind(impl_->insertDevice, 2, secretHash);
         impl_->Step(impl_->insertDevice);
-        Impl::Bind(impl_->upsertRecord, 1, id);
-        Impl::Bind(impl_->upsertRecord, 2, doc.dump());
+        const Entry entry = Entry::Of(id, doc);
+        const std::string text = doc.dump();
+        Impl::BindRecord(impl_->upsertRecord, id, &text, entry);
         impl_->Step(impl_->upsertRecord);
     }
     impl_->Exec("COMMIT");
     std::unique_lock memory(impl_->memoryMutex);
-    for (const auto& [id, doc] : records) {
-        impl_->secrets[id] = secretHash;
-        if (auto old = impl_->records.find(id); old != impl_->records.end())
-            impl_->ranks.Erase(RankKey::Of(id, RankFieldsOf(old->second)));
-        impl_->ranks.Insert(RankKey::Of(id, RankFieldsOf(doc)));
-        impl_->records[id] = doc;
-    }
+    for (const auto& [id, doc] : records) impl_->Replace(id, Entry::Of(id, doc));
+    impl_->RebuildTop();
 }
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,12 +14,14 @@
 namespace server {
 
 /// A player's place on the leaderboard: the rank (-1 without a record), the top ten, and the
-/// players ranked index-10 .. index when the player is below the top ten.
+/// players ranked index-10 .. index when the player is below the top ten. Rows come as their
+/// JSON text (LeaderboardRowText) joined by commas, ready to go between the answer's brackets:
+/// a store keeps each row's text from the moment it is written and the top ten's until it
+/// changes, so an answer builds no JSON.
 struct Standing {
-    using Row = std::pair<std::string, nlohmann::json>;  ///< id and record
     int64_t index = -1;
-    std::vector<Row> top;
-    std::vector<Row> near;
+    std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
+    std::string near;
 };
 
 /// Where devices, records and ranks are kept: SQLite beside an in-memory rank tree, or Redis.

@@ -178,4 +178,8 @@ json LeaderboardRow(const std::string& id, const json& record) {
                 {"name", record.value("name", std::string())}};
 }
 
+std::string LeaderboardRowText(const std::string& id, const json& record) {
+    return LeaderboardRow(id, record).dump();
+}
+
 }  // namespace server

@@ -55,5 +55,7 @@ RankFields RankFieldsOf(const nlohmann::json& record);
 
 /// One leaderboard row as the game reads it.
 nlohmann::json LeaderboardRow(const std::string& id, const nlohmann::json& record);
+/// The same row as the text an answer carries; stores keep it beside the record.
+std::string LeaderboardRowText(const std::string& id, const nlohmann::json& record);
 
 }  // namespace server

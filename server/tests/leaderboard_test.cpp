@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+
+#include <hiredis/hiredis.h>
+#include <sqlite3.h>
+
+#include "rank_index.h"
 #include "redis_store.h"
 #include "sqlite_store.h"
 #include "test_support.h"
@@ -115,7 +122,7 @@ TEST_P(Ranks, TiesOrderByEarlierUpdateThenId) {
     }
     std::vector<std::string> ids;
     const server::Standing f = store->Leaderboard("f");
-    for (const auto& [id, record] : f.top) ids.push_back(id);
+    for (const json& row : json::parse("[" + *f.top + "]")) ids.push_back(row.at("userId"));
     EXPECT_EQ(ids, (std::vector<std::string>{"d", "e", "c", "a", "b", "f"}));
     EXPECT_EQ(store->Leaderboard("a").index, 4);
     EXPECT_EQ(store->Leaderboard("b").index, 5);
@@ -131,6 +138,117 @@ TEST_P(Ranks, ChangedAndRemovedRecordsMove) {
     EXPECT_EQ(Leaderboard(port, "p0").at("index"), -1);
     EXPECT_EQ(Leaderboard(port, "p1").at("index"), 2);
     EXPECT_EQ(Leaderboard(port, "p13").at("index"), 14);
+}
+
+/// The answer as a JSON tree of the records dumps it: the reference the server's bytes must
+/// match whatever way it builds them.
+std::string AnswerFromTree(const std::map<std::string, json>& records, const std::string& id) {
+    std::vector<server::RankKey> order;
+    for (const auto& [key, record] : records)
+        order.push_back(server::RankKey::Of(key, server::RankFieldsOf(record)));
+    std::sort(order.begin(), order.end());
+    json rows = json::array();
+    auto add = [&](size_t rank) {
+        const std::string& rowId = order[rank - 1].id;
+        rows.push_back(server::LeaderboardRow(rowId, records.at(rowId)));
+    };
+    for (size_t rank = 1; rank <= std::min<size_t>(10, order.size()); ++rank) add(rank);
+    int64_t index = -1;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].id == id) index = static_cast<int64_t>(i) + 1;
+    for (int64_t rank = index - 10; index > 10 && rank <= index; ++rank) add(size_t(rank));
+    return json{{"index", index}, {"userList", rows}}.dump();
+}
+
+TEST_P(Ranks, AnswersAreByteForByteTheJsonTreesThroughWritesAndARestart) {
+    // Names as JSON text: escapes, non-ASCII, a surrogate pair (names with control characters
+    // are refused); below, fields left out, extreme values and ties.
+    const char* names[] = {R"("Zo\u00eb \"quoted\" \\ back")",
+                           R"("\u65e5\u672c\u8a9e")",
+                           R"("dice \ud83c\udfb2")",
+                           R"("caf\u00e9 au lait")",
+                           R"("\u00bfqu\u00e9?")",
+                           R"("")",
+                           R"("/slash/")",
+                           R"("<b>&amp;</b>")"};
+    std::map<std::string, json> records;
+    std::map<std::string, Device> devices;
+    auto put = [&](const std::string& id, const json& record) {
+        const auto reply = Send(server.Port(), "PUT", "/UsersV2/" + id + ".json", record.dump(),
+                                devices.at(id).Auth());
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        records[id] = json::parse(reply.body);  // as stored: the time of a change is the server's
+    };
+    for (int i = 0; i < 30; ++i) {
+        const std::string id = "u" + std::to_string(i);
+        devices.emplace(id, Register(server.Port(), id));
+        json record{{"score", (i % 7) * 1000 + (i % 3)}, {"userId", id}};
+        record["name"] = json::parse(names[i % 8]);
+        if (i % 5 != 0) record["lastUpdateTime"] = std::to_string(1700000000000 + i % 4);
+        if (i % 4 != 0) record["flag"] = i * 6 % 184;
+        if (i % 6 != 0) record["clientVersion"] = i % 2 ? -5 - i : 2147483647;
+        if (i == 29) record["score"] = INT64_MAX;
+        if (i == 28) record.erase("name");
+        put(id, record);
+    }
+    auto compare = [&](const char* when) {
+        for (const char* id : {"u0", "u3", "u12", "u17", "u29", "u28", "nobody"})
+            EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                      AnswerFromTree(records, id))
+                << id << " " << when;
+    };
+    compare("after the first writes");
+
+    json renamed = records.at("u29");
+    renamed["name"] = "a new name at the top";
+    put("u29", renamed);  // the top ten's rows change without any rank changing
+    json risen = records.at("u12");
+    risen["score"] = 900000;
+    put("u12", risen);
+    ASSERT_EQ(Send(server.Port(), "DELETE", "/UsersV2/u6.json", "", devices.at("u6").Auth()).status,
+              200);
+    records.erase("u6");
+    compare("after a rename, a rise and a removal in the top ten");
+
+    server.Signal(SIGKILL);
+    server.Wait();
+    ServerProcess again(Options());
+    for (const char* id : {"u0", "u12", "u17", "u28"})
+        EXPECT_EQ(Send(again.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                  AnswerFromTree(records, id))
+            << id << " after a restart";
+}
+
+TEST_P(Ranks, ChangesToOneRecordFromManyConnectionsAtOnceAreNeverLost) {
+    // Each writer adds one to the score with If-Match, again on 412, while the others do: a
+    // change worked out against a stale value would lose an addition.
+    const int port = server.Port();
+    const Device d = Register(port, "counted");
+    ASSERT_EQ(Send(port, "PUT", "/UsersV2/counted/score.json", "0", d.Auth()).status, 200);
+    constexpr int kWriters = 8, kEach = 12;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&] {
+            for (int done = 0; done < kEach;) {
+                const HttpAnswer now =
+                    Send(port, "GET", "/UsersV2/counted/score.json", "", d.Auth());
+                auto headers = d.Auth();
+                headers["If-Match"] = now.headers.count("etag") ? now.headers.at("etag") : "";
+                const int next = std::atoi(now.body.c_str()) + 1;
+                const int status =
+                    Send(port, "PUT", "/UsersV2/counted/score.json", std::to_string(next), headers)
+                        .status;
+                if (status == 200)
+                    ++done;
+                else if (status != 412 && ++failures > 0)
+                    return;
+            }
+        });
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(Send(port, "GET", "/UsersV2/counted/score.json", "", d.Auth()).body,
+              std::to_string(kWriters * kEach));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Ranks, ::testing::Values(false, true),
@@ -178,6 +296,75 @@ TEST(RedisShared, ARedisThatGoesAwayGets503sAndTheServerRecovers) {
     }
     EXPECT_EQ(health, 200);
     EXPECT_EQ(Send(server.Port(), "POST", "/register/p").status, 201);
+}
+
+TEST(Leaderboard, AFileFromBeforeRowsWereKeptGivesTheSameAnswersAndLeavesOutDamage) {
+    TempDir dir;
+    std::map<std::string, json> records;
+    {
+        // The store's file as it was: records as JSON text and nothing beside them.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir.Path() + "/records.sqlite").c_str(), &db), SQLITE_OK);
+        std::string sql =
+            "CREATE TABLE devices (id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL);"
+            "CREATE TABLE records (id TEXT PRIMARY KEY, doc TEXT NOT NULL);"
+            "INSERT INTO records VALUES ('bad1', '{\"score\": '), ('bad2', '{\"score\": -4}');";
+        for (int i = 0; i < 25; ++i) {
+            const std::string id = "o" + std::to_string(i);
+            records[id] = {{"name", "old " + std::to_string(i)},
+                           {"score", i * 37 % 11},
+                           {"lastUpdateTime", std::to_string(1600000000000 + i)},
+                           {"userId", id}};
+            sql += "INSERT INTO records VALUES ('" + id + "', '" + records[id].dump() + "');";
+        }
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const char* start : {"the first start", "the next start"}) {
+        ServerProcess server({"--data-dir", dir.Path()});
+        for (const char* id : {"o0", "o7", "o24", "bad1", "bad2"})
+            EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                      AnswerFromTree(records, id))
+                << id << " at " << start;
+    }
+}
+
+TEST(RedisShared, ARedisFromBeforeMembersCarriedRowsGivesTheSameAnswers) {
+    RedisProcess redis;
+    std::map<std::string, json> records;
+    {
+        // Records, rank members without rows and the member of each id, as they were kept.
+        redisContext* c = redisConnect("127.0.0.1", redis.Port());
+        ASSERT_TRUE(c && !c->err);
+        for (int i = 0; i < 25; ++i) {
+            const std::string id = "r" + std::to_string(i);
+            records[id] = {{"name", "old " + std::to_string(i)},
+                           {"score", i * 37 % 11},
+                           {"userId", id},
+                           {"flag", i}};
+            const std::string doc = records[id].dump();
+            const std::string member =
+                server::RankKey::Of(id, server::RankFieldsOf(records[id])).Encoded();
+            for (const auto& command :
+                 std::vector<std::vector<std::string>>{{"SET", "ct:rec:" + id, doc},
+                                                       {"ZADD", "ct:rank", "0", member},
+                                                       {"HSET", "ct:rankkey", id, member}}) {
+                std::vector<const char*> argv;
+                std::vector<size_t> lengths;
+                for (const auto& a : command) {
+                    argv.push_back(a.data());
+                    lengths.push_back(a.size());
+                }
+                freeReplyObject(redisCommandArgv(c, int(argv.size()), argv.data(), lengths.data()));
+            }
+        }
+        redisFree(c);
+    }
+    ServerProcess server({"--redis", redis.Address()});
+    for (const char* id : {"r0", "r7", "r24", "nobody"})
+        EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/" + std::string(id)).body,
+                  AnswerFromTree(records, id))
+            << id;
 }
 
 TEST(Leaderboard, MalformedIdIsRefused) {

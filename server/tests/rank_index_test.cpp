@@ -35,6 +35,30 @@ TEST(RankIndex, AgreesWithASortedListThroughInsertsAndErasures) {
     EXPECT_TRUE(index.IdsAt(static_cast<int64_t>(all.size()) + 1, 1'000'000).empty());
 }
 
+TEST(RankIndex, ABuildFromSortedKeysInJoinedPartsRanksAsInsertsDo) {
+    // Enough keys that the build is split into parts on several threads and joined.
+    std::mt19937 random(11);
+    std::vector<RankKey> all;
+    for (int i = 0; i < 50000; ++i)
+        all.push_back(
+            {static_cast<int64_t>(random() % 500), random() % 3, "k" + std::to_string(i)});
+    std::sort(all.begin(), all.end());
+    RankIndex index;
+    index.Assign(all);
+    ASSERT_EQ(index.Size(), all.size());
+    for (size_t i = 0; i < all.size(); i += 997)
+        EXPECT_EQ(index.RankOf(all[i]), static_cast<int64_t>(i) + 1);
+    const auto ids = index.IdsAt(24995, 25005);
+    ASSERT_EQ(ids.size(), 11u);
+    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], all[24994 + i].id);
+    // The joined tree keeps working as one: a new best key, and one taken out.
+    index.Insert({1000, 0, "best"});
+    index.Erase(all[0]);
+    EXPECT_EQ(index.RankOf({1000, 0, "best"}), 1);
+    EXPECT_EQ(index.RankOf(all[1]), 2);
+    EXPECT_EQ(index.RankOf(all.back()), static_cast<int64_t>(all.size()));
+}
+
 TEST(RankKey, EncodedTextSortsInRankOrder) {
     const RankKey keys[] = {{INT64_MAX, 0, "a"}, {500, 1, "b"},       {500, 2, "a"},
                             {500, 2, "ab"},      {499, 0, "a"},       {1, UINT64_MAX, "z"},
