@@ -3,6 +3,7 @@
 #include <boost/asio/ip/address.hpp>
 
 #include "device_auth.h"
+#include "json_response.h"
 #include "server_log.h"
 #include "text_rules.h"
 #include "tree_path.h"
@@ -14,14 +15,6 @@ using nlohmann::json;
 namespace http = boost::beast::http;
 
 namespace {
-
-Response Error(int status, std::string_view text) {
-    return {status, json{{"error", text}}.dump(), "application/json; charset=utf-8", {}};
-}
-
-Response Json(int status, const json& value, std::string etag = {}) {
-    return {status, value.dump(), "application/json; charset=utf-8", std::move(etag)};
-}
 
 std::string TagOf(const json& value) {
     return '"' + ContentTag(value.dump()) + '"';

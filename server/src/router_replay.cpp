@@ -4,6 +4,7 @@
 #include <boost/beast/http/verb.hpp>
 
 #include "device_auth.h"
+#include "json_response.h"
 #include "replay_verifier.h"
 #include "router.h"
 #include "text_rules.h"
@@ -12,18 +13,6 @@ namespace server {
 
 using nlohmann::json;
 namespace http = boost::beast::http;
-
-namespace {
-
-Response Error(int status, std::string_view text) {
-    return {status, json{{"error", text}}.dump(), "application/json; charset=utf-8", {}};
-}
-
-Response Json(int status, const json& value) {
-    return {status, value.dump(), "application/json; charset=utf-8", {}};
-}
-
-}  // namespace
 
 Response Router::ReplayBuilds() const {
     json builds = json::array();

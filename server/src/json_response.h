@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "router.h"
+
+namespace server {
+
+/// An answer of JSON text: every endpoint's success and error answers take this form.
+inline Response Json(int status, const nlohmann::json& value, std::string etag = {}) {
+    return {status, value.dump(), "application/json; charset=utf-8", std::move(etag)};
+}
+
+/// {"error": text}, the body of every refusal.
+inline Response Error(int status, std::string_view text) {
+    return Json(status, nlohmann::json{{"error", text}});
+}
+
+}  // namespace server
