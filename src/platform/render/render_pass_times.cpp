@@ -11,6 +11,8 @@ const char* PassName(RenderPass pass) {
             return "clear";
         case RenderPass::Boxes:
             return "boxes";
+        case RenderPass::Backdrop:
+            return "backdrop";
         case RenderPass::Shadows:
             return "shadows";
         case RenderPass::SeeThrough:

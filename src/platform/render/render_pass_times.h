@@ -9,6 +9,7 @@ namespace platform {
 enum class RenderPass {
     Clear,       ///< binding the target and clearing it
     Boxes,       ///< opaque boxes with their labels
+    Backdrop,    ///< the sky and floor, where no box stands
     Shadows,     ///< blob shadows on the board
     SeeThrough,  ///< see-through boxes
     Ribbons,     ///< the aiming line and trails

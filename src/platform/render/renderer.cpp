@@ -134,9 +134,10 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     boxes.DrawOpaque(frame, view, texts);
+    passes.EndPass(RenderPass::Boxes);
     // Only where no box stands: behind the depth the boxes left, at the far plane.
     backdrop.Draw(frame, view, quality.backdropDetail);
-    passes.EndPass(RenderPass::Boxes);
+    passes.EndPass(RenderPass::Backdrop);
 
     // Everything see-through: blended, tested against the boxes' depth, not writing it.
     glEnable(GL_BLEND);

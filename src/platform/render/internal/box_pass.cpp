@@ -64,28 +64,34 @@ BoxPass::~BoxPass() {
     GlObjects::DeleteVertexArray(cubeArray_);
 }
 
-bool BoxPass::BuildBoxProgram(bool highlights) {
-    const std::string fragment =
+bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
+    if (!program.Build(name, kBoxVertexShader, fragment.c_str())) return false;
+    const ShaderProgram& p = program;
+    at = {p.Location("uModel"),      p.Location("uViewProjection"), p.Location("uNormalMatrix"),
+          p.Location("uScale"),      p.Location("uBevel"),          p.Location("uColor"),
+          p.Location("uLabelColor"), p.Location("uLabel"),          p.Location("uHasLabel"),
+          p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
+          p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
+          p.Location("uSkyColor"),   p.Location("uGroundColor")};
+    return true;
+}
+
+bool BoxPass::BuildBoxPrograms(bool highlights) {
+    const std::string box =
         std::string(highlights ? "#define BOX_HIGHLIGHTS 1\n" : "") + kBoxFragmentShader;
-    if (!boxProgram_.Build("box", kBoxVertexShader, fragment.c_str())) return false;
+    if (!boxProgram_.Build("box", box)) return false;
+    if (!highlights && !plainProgram_.Build("plain box", kPlainBoxFragmentShader)) return false;
     highlights_ = highlights;
-    const ShaderProgram& p = boxProgram_;
-    at_ = {p.Location("uModel"),      p.Location("uViewProjection"), p.Location("uNormalMatrix"),
-           p.Location("uScale"),      p.Location("uBevel"),          p.Location("uColor"),
-           p.Location("uLabelColor"), p.Location("uLabel"),          p.Location("uHasLabel"),
-           p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
-           p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
-           p.Location("uSkyColor"),   p.Location("uGroundColor")};
     return true;
 }
 
 bool BoxPass::SetHighlights(bool highlights) {
-    return highlights == highlights_ || BuildBoxProgram(highlights);
+    return highlights == highlights_ || BuildBoxPrograms(highlights);
 }
 
 bool BoxPass::Init(GlObjects& objects, unsigned blankTexture, bool highlights) {
     blankTexture_ = blankTexture;
-    if (!BuildBoxProgram(highlights)) return false;
+    if (!BuildBoxPrograms(highlights)) return false;
     if (!blobProgram_.Build("blob shadow", kBlobVertexShader, kBlobFragmentShader)) return false;
     blobViewProjection_ = blobProgram_.Location("uViewProjection");
 
@@ -118,27 +124,39 @@ bool BoxPass::Init(GlObjects& objects, unsigned blankTexture, bool highlights) {
 }
 
 void BoxPass::BeginBoxes(const SceneView& view) {
-    boxProgram_.Use();
-    ShaderProgram::Set(at_.viewProjection, view.viewProjection);
-    ShaderProgram::Set(at_.toLight, view.toLight);
-    ShaderProgram::Set(at_.cameraPosition, view.cameraPosition);
-    ShaderProgram::Set(at_.sunColor, kSunColor);
-    ShaderProgram::Set(at_.skyColor, kSkyColor);
-    ShaderProgram::Set(at_.groundColor, kGroundColor);
-    ShaderProgram::Set(at_.label, 0);
-    ShaderProgram::Set(at_.leftHanded, glm::determinant(glm::mat3(view.view)) < 0.0f ? 1 : 0);
+    const int leftHanded = glm::determinant(glm::mat3(view.view)) < 0.0f ? 1 : 0;
+    for (BoxProgram* p : {&plainProgram_, &boxProgram_}) {
+        if (p == &plainProgram_ && highlights_) continue;
+        p->program.Use();
+        ShaderProgram::Set(p->at.viewProjection, view.viewProjection);
+        ShaderProgram::Set(p->at.toLight, view.toLight);
+        ShaderProgram::Set(p->at.cameraPosition, view.cameraPosition);
+        ShaderProgram::Set(p->at.sunColor, kSunColor);
+        ShaderProgram::Set(p->at.skyColor, kSkyColor);
+        ShaderProgram::Set(p->at.groundColor, kGroundColor);
+        ShaderProgram::Set(p->at.label, 0);
+        ShaderProgram::Set(p->at.leftHanded, leftHanded);
+    }
+    current_ = &boxProgram_;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(cubeArray_);
 }
 
+void BoxPass::UseProgram(const BoxProgram& program) {
+    if (current_ == &program) return;
+    program.program.Use();
+    current_ = &program;
+}
+
 void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
                        TextTextureCache& texts) {
+    const Locations& at = current_->at;
     const TextTexture* label = nullptr;
     if (!box.label.empty()) {
         label = texts.Get({FontFace::Latin, true, kLabelPixelSize, 0, true, box.label}, view.frame);
     }
     if (!label || label->metrics.lineHeight <= 0) {
-        ShaderProgram::Set(at_.hasLabel, 0);
+        ShaderProgram::Set(at.hasLabel, 0);
         glBindTexture(GL_TEXTURE_2D, blankTexture_);
         return;
     }
@@ -152,15 +170,15 @@ void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& vie
     // The shader divides by these sizes: a label that fits no face is not drawn at all.
     for (glm::vec2 size : sizes) {
         if (!(size.x > 0 && size.y > 0 && std::isfinite(size.x) && std::isfinite(size.y))) {
-            ShaderProgram::Set(at_.hasLabel, 0);
+            ShaderProgram::Set(at.hasLabel, 0);
             glBindTexture(GL_TEXTURE_2D, blankTexture_);
             return;
         }
     }
-    glUniform2fv(at_.labelSize, 3, &sizes[0].x);
-    ShaderProgram::Set(at_.labelCapCentre, (m.ascent - 0.5f * m.capHeight) / float(label->height));
-    ShaderProgram::Set(at_.labelColor, box.labelColor);
-    ShaderProgram::Set(at_.hasLabel, 1);
+    glUniform2fv(at.labelSize, 3, &sizes[0].x);
+    ShaderProgram::Set(at.labelCapCentre, (m.ascent - 0.5f * m.capHeight) / float(label->height));
+    ShaderProgram::Set(at.labelColor, box.labelColor);
+    ShaderProgram::Set(at.hasLabel, 1);
     glBindTexture(GL_TEXTURE_2D, label->texture);
 }
 
@@ -168,13 +186,16 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
     glm::mat3 linear(box.model);
     float determinant = glm::determinant(linear);
     if (!(std::abs(determinant) > kMinDeterminant)) return;
+    // Without highlights an unlabelled box looks the same from the plain shader, for less.
+    UseProgram(box.label.empty() && !highlights_ ? plainProgram_ : boxProgram_);
+    const Locations& at = current_->at;
     glm::vec3 scale = AxisLengths(box.model);
     float smallest = std::min({scale.x, scale.y, scale.z});
-    ShaderProgram::Set(at_.model, box.model);
-    ShaderProgram::Set(at_.normalMatrix, glm::transpose(glm::inverse(linear)));
-    ShaderProgram::Set(at_.scale, scale);
-    ShaderProgram::Set(at_.bevel, std::min(kMaxBevel, kBevelShare * smallest));
-    ShaderProgram::Set(at_.color, box.color);
+    ShaderProgram::Set(at.model, box.model);
+    ShaderProgram::Set(at.normalMatrix, glm::transpose(glm::inverse(linear)));
+    ShaderProgram::Set(at.scale, scale);
+    ShaderProgram::Set(at.bevel, std::min(kMaxBevel, kBevelShare * smallest));
+    ShaderProgram::Set(at.color, box.color);
     SetLabel(box, scale, view, texts);
     // A mirrored model turns the cube inside out; flip the front face so culling still works.
     // A mirroring view (a left-handed game space) flips the winding on screen as well.

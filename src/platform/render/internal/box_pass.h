@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/render/internal/blob_shadow.h"
@@ -38,15 +39,25 @@ class BoxPass {
             leftHanded, labelSize, labelCapCentre, toLight, cameraPosition, sunColor, skyColor,
             groundColor;
     };
+    /// One variant of the box shader and where its uniforms are.
+    struct BoxProgram {
+        ShaderProgram program;
+        Locations at{};
+        bool Build(const char* name, const std::string& fragment);
+    };
 
-    bool BuildBoxProgram(bool highlights);
+    bool BuildBoxPrograms(bool highlights);
     void BeginBoxes(const SceneView& view);
+    void UseProgram(const BoxProgram& program);
     void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts);
     void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
                   TextTextureCache& texts);
 
-    ShaderProgram boxProgram_;
-    Locations at_{};
+    BoxProgram boxProgram_;
+    /// Without highlights, boxes without a label (the board and its walls, most of the screen)
+    /// are drawn by a shader that reads no label at all; with them, `boxProgram_` draws all.
+    BoxProgram plainProgram_;
+    const BoxProgram* current_ = nullptr;
     bool highlights_ = true;
     unsigned cubeArray_ = 0, cubeVertices_ = 0, cubeIndices_ = 0;
     unsigned blankTexture_ = 0;

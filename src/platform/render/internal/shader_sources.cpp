@@ -13,6 +13,7 @@ uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform vec3 uScale;          // world length of each local axis
 uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
+uniform vec3 uToLight;
 out vec2 vFace;               // the position on the face along its right and up axes (-0.5..0.5)
 out vec3 vWorld;
 flat out vec3 vWorldN;
@@ -20,6 +21,7 @@ flat out vec3 vWorldU;
 flat out vec3 vWorldV;
 flat out vec2 vFaceSize;      // the face's world width and height
 flat out int vAxis;           // 0, 1, 2: the face is across x, y, z
+flat out vec3 vLight;         // the sun's direction along the face's normal, right and up axes
 
 // The face's right and up directions as a viewer facing it sees them; the top face reads
 // from the +z side, the usual camera position.
@@ -49,6 +51,8 @@ void main() {
     vWorldN = normalize(uNormalMatrix * aNormal);
     vWorldU = normalize(mat3(uModel) * u);
     vWorldV = normalize(mat3(uModel) * v);
+    vec3 toLight = normalize(uToLight);
+    vLight = vec3(dot(vWorldN, toLight), dot(vWorldU, toLight), dot(vWorldV, toLight));
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProjection * world;
@@ -129,6 +133,44 @@ void main() {
     vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
     vec3 color = mix(lit, label, ink) + uSunColor * specular + uSkyColor * rim;
     fragColor = vec4(color * uColor.a, uColor.a);
+}
+)";
+
+// The box shader's light without label or highlights, for the large unlabelled boxes (the
+// board and its walls) where a CPU draws them. The face's axes are orthonormal, so the bent
+// normal's light and height are sums of per-face products, scaled by its known length: the
+// same colours as the box shader gives an unlabelled box, for fewer operations a pixel.
+const char* const kPlainBoxFragmentShader = R"(
+in vec2 vFace;
+flat in vec3 vWorldN;
+flat in vec3 vWorldU;
+flat in vec3 vWorldV;
+flat in vec2 vFaceSize;
+flat in vec3 vLight;
+uniform float uBevel;
+uniform vec4 uColor;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+out vec4 fragColor;
+
+void main() {
+    float tu = 1.0 - clamp((0.5 - abs(vFace.x)) * vFaceSize.x / uBevel, 0.0, 1.0);
+    float tv = 1.0 - clamp((0.5 - abs(vFace.y)) * vFaceSize.y / uBevel, 0.0, 1.0);
+    float bu = sign(vFace.x) * tu;
+    float bv = sign(vFace.y) * tv;
+    float bent = tu * tu + tv * tv;
+    float along = sqrt(max(1.0 - bent, 0.0));
+    float scale = inversesqrt(max(1.0 - bent, 0.0) + bent);
+    float towardsLight = (along * vLight.x + bu * vLight.y + bv * vLight.z) * scale;
+    float up = (along * vWorldN.y + bu * vWorldU.y + bv * vWorldV.y) * scale;
+    float edge = max(tu, tv);
+    float occlusion = 1.0 - 0.28 * edge * edge;
+
+    float diffuse = max((towardsLight + 0.15) / 1.15, 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * up);
+    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) * occlusion;
+    fragColor = vec4(lit * uColor.a, uColor.a);
 }
 )";
 

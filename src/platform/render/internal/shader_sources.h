@@ -9,6 +9,8 @@ namespace platform {
 /// with BOX_HIGHLIGHTS defined, a specular highlight and a rim light as well.
 extern const char* const kBoxVertexShader;
 extern const char* const kBoxFragmentShader;
+/// The same light for a box without label or highlights, in fewer operations a pixel.
+extern const char* const kPlainBoxFragmentShader;
 
 /// Soft dark blobs under boxes.
 extern const char* const kBlobVertexShader;
