@@ -24,6 +24,7 @@
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/leaderboard_builder.h"
+#include "scene/press_animation.h"
 #include "scene/profile_builder.h"
 #include "scene/scene_data.h"
 #include "scene/settings_builder.h"
@@ -142,6 +143,7 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
     BuildHud(ui, canvas.canvas, canvas.background, themes);
+    hud::AnimatePresses(canvas.canvas, scene.Tweens());
     ui.prizeSprites = {platform::GameAssetsDir() + "/sprites/prize_color.png",
                        platform::GameAssetsDir() + "/sprites/prize_bomb.png"};
 
