@@ -59,12 +59,15 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.noAdsButton = &AddButton(
         bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
         {170, 120}, [&ui] { ui.OnNoAdsButtonPressed(); }, "OnNoAdsButtonPressed");
+    hud::AddIcon(*ui.noAdsButton, "no_ads");
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
+    hud::AddIcon(*ui.retryButton, "retry");
     ui.changeModeButton = &AddButton(
         bar, ui.NameOf(ui.changeModeButton), "ModeButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-192, 0},
         {140, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
+    hud::AddIcon(*ui.changeModeButton, "mode");
 
     Panel& alt = Add(ui, root, ui.alternateModeUI);
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
@@ -80,10 +83,12 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.backButton = &AddButton(
         alt, ui.NameOf(ui.backButton), "BackButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
         {170, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
+    hud::AddIcon(*ui.backButton, "mode");
     // the alternate game can be given up too, from the same corner as the main one
     ui.altModeRetryButton = &AddButton(
         alt, ui.NameOf(ui.altModeRetryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
+    hud::AddIcon(*ui.altModeRetryButton, "retry");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
@@ -93,10 +98,12 @@ void BuildSideButtons(UIController& ui, Widget& root) {
     ui.settingsButton = &AddButton(
         root, ui.NameOf(ui.settingsButton), "MenuButton", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250},
         {200, 100}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
+    hud::AddIcon(*ui.settingsButton, "menu");
     ui.leaderboardButton = &AddButton(
         root, ui.NameOf(ui.leaderboardButton), "RanksButton", {0.0f, 1.0f}, {0.0f, 1.0f},
         {36, -365}, {200, 100}, [&ui] { ui.OnLeaderboardButtonPressed(); },
         "OnLeaderboardButtonPressed");
+    hud::AddIcon(*ui.leaderboardButton, "ranks");
 
     // Releasing the drag over this button keeps the cube; it only shows during a drag, laid
     // by the controller over the whole area where a release cancels.
