@@ -418,13 +418,29 @@ void BuildScreens(UIController& ui, Widget& root) {
     BuildRestartScreen(ui, root);
     AddScreen(ui, root, ui.infoPopupScreen, "InfoTitle", &card);
     Label& how = AddLabel(*card, "infoText", "InfoHowToThrow", 40, kSoftWhite);
-    Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {820, 130});
+    Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 130});
     how.wrap = true;
     Label& how2 = AddLabel(*card, "infoText2", "InfoHowToMerge", 40, kSoftWhite);
-    Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 130});
+    Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {820, 130});
     how2.wrap = true;
     AddCloseButton(
         *card, "infoCloseButton", "InfoPlay", [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+    // The moving hand of the how-to (HowToHand drives it): a small cube to drag, and the hand
+    // on it, after the card's other children so that their places stay as they were.
+    Widget& demo = card->AddChild<Widget>("infoHandDemo");
+    Place(demo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 290}, {0, 0});
+    Panel& cube = demo.AddChild<Panel>("infoHandCube");
+    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+    cube.color = {0.93f, 0.33f, 0.40f, 1.0f};
+    cube.cornerRadius = 18;
+    cube.raycastTarget = false;
+    AddGameText(cube, "infoHandCubeNumber", "2", 56);
+    Stretch(*cube.Find("infoHandCubeNumber"));
+    Image& hand = demo.AddChild<Image>("infoHand");
+    hand.sprite = platform::GameAssetsDir() + "/ui/hand.png";
+    // the fingertip (a third in from the left, near the top of the picture) rests on the cube
+    Place(hand, {0.5f, 0.5f}, {0.44f, 0.86f}, {0, 0}, {150, 150});
+    hand.raycastTarget = false;
 
     BuildNoAdsScreen(ui, root);
 
