@@ -430,7 +430,7 @@ void BuildScreens(UIController& ui, Widget& root) {
     Widget& demo = card->AddChild<Widget>("infoHandDemo");
     Place(demo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 290}, {0, 0});
     Panel& cube = demo.AddChild<Panel>("infoHandCube");
-    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {110, 110});
     cube.color = {0.93f, 0.33f, 0.40f, 1.0f};
     cube.cornerRadius = 18;
     cube.raycastTarget = false;
@@ -438,8 +438,9 @@ void BuildScreens(UIController& ui, Widget& root) {
     Stretch(*cube.Find("infoHandCubeNumber"));
     Image& hand = demo.AddChild<Image>("infoHand");
     hand.sprite = platform::GameAssetsDir() + "/ui/hand.png";
-    // the fingertip (a third in from the left, near the top of the picture) rests on the cube
-    Place(hand, {0.5f, 0.5f}, {0.44f, 0.86f}, {0, 0}, {150, 150});
+    // the fingertip (a little left of the middle, near the top of the picture) rests on the
+    // cube under its number
+    Place(hand, {0.5f, 0.5f}, {0.44f, 0.86f}, {0, -30}, {180, 180});
     hand.raycastTarget = false;
 
     BuildNoAdsScreen(ui, root);
