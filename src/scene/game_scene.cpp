@@ -24,6 +24,7 @@
 #include "scene/game_starter.h"
 #include "scene/hud_builder.h"
 #include "scene/leaderboard_builder.h"
+#include "scene/press_animation.h"
 #include "scene/profile_builder.h"
 #include "scene/scene_data.h"
 #include "scene/settings_builder.h"
@@ -32,6 +33,7 @@
 #include "services/notification_manager.h"
 #include "services/review_prompt_controller.h"
 #include "startup/loading_manager.h"
+#include "ui/how_to_hand.h"
 #include "ui/interface_canvas.h"
 #include "ui/language_startup.h"
 #include "ui/localized_text.h"
@@ -142,6 +144,11 @@ void BuildGameScene(platform::Scene& scene, const GameSceneOptions& options) {
     gc.canvasMatchWidthOrHeight = &canvas.canvas.scaler.matchWidthOrHeight;
     auto& ui = scene.CreateObject("UIController").AddComponent<UIController>();
     BuildHud(ui, canvas.canvas, canvas.background, themes);
+    hud::AnimatePresses(canvas.canvas, scene.Tweens());
+    auto& howTo = scene.CreateObject("HowToHand").AddComponent<HowToHand>();
+    howTo.screen = ui.infoPopupScreen;
+    howTo.hand = ui.infoPopupScreen->Find("infoHand");
+    howTo.cube = ui.infoPopupScreen->Find("infoHandCube");
     ui.prizeSprites = {platform::GameAssetsDir() + "/sprites/prize_color.png",
                        platform::GameAssetsDir() + "/sprites/prize_bomb.png"};
 

@@ -59,12 +59,15 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.noAdsButton = &AddButton(
         bar, ui.NameOf(ui.noAdsButton), "NoAdsButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
         {170, 120}, [&ui] { ui.OnNoAdsButtonPressed(); }, "OnNoAdsButtonPressed");
+    hud::AddIcon(*ui.noAdsButton, "no_ads");
     ui.retryButton = &AddButton(
         bar, ui.NameOf(ui.retryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
+    hud::AddIcon(*ui.retryButton, "retry");
     ui.changeModeButton = &AddButton(
         bar, ui.NameOf(ui.changeModeButton), "ModeButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-192, 0},
         {140, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
+    hud::AddIcon(*ui.changeModeButton, "mode");
 
     Panel& alt = Add(ui, root, ui.alternateModeUI);
     Place(alt, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, 0}, {0, 230});
@@ -80,10 +83,12 @@ void BuildTopBar(UIController& ui, Widget& root) {
     ui.backButton = &AddButton(
         alt, ui.NameOf(ui.backButton), "BackButton", {0.0f, 0.5f}, {0.0f, 0.5f}, {36, 0},
         {170, 120}, [&ui] { ui.OnChangeModeButtonPressed(); }, "OnChangeModeButtonPressed");
+    hud::AddIcon(*ui.backButton, "mode");
     // the alternate game can be given up too, from the same corner as the main one
     ui.altModeRetryButton = &AddButton(
         alt, ui.NameOf(ui.altModeRetryButton), "RetryButton", {1.0f, 0.5f}, {1.0f, 0.5f}, {-36, 0},
         {140, 120}, [&ui] { ui.OnRetryLevelButtonPressed(); }, "OnRetryLevelButtonPressed");
+    hud::AddIcon(*ui.altModeRetryButton, "retry");
 }
 
 void BuildSideButtons(UIController& ui, Widget& root) {
@@ -93,10 +98,12 @@ void BuildSideButtons(UIController& ui, Widget& root) {
     ui.settingsButton = &AddButton(
         root, ui.NameOf(ui.settingsButton), "MenuButton", {0.0f, 1.0f}, {0.0f, 1.0f}, {36, -250},
         {200, 100}, [&ui] { ui.OnSettingsButtonPressed(); }, "OnSettingsButtonPressed");
+    hud::AddIcon(*ui.settingsButton, "menu");
     ui.leaderboardButton = &AddButton(
         root, ui.NameOf(ui.leaderboardButton), "RanksButton", {0.0f, 1.0f}, {0.0f, 1.0f},
         {36, -365}, {200, 100}, [&ui] { ui.OnLeaderboardButtonPressed(); },
         "OnLeaderboardButtonPressed");
+    hud::AddIcon(*ui.leaderboardButton, "ranks");
 
     // Releasing the drag over this button keeps the cube; it only shows during a drag, laid
     // by the controller over the whole area where a release cancels.
@@ -411,13 +418,30 @@ void BuildScreens(UIController& ui, Widget& root) {
     BuildRestartScreen(ui, root);
     AddScreen(ui, root, ui.infoPopupScreen, "InfoTitle", &card);
     Label& how = AddLabel(*card, "infoText", "InfoHowToThrow", 40, kSoftWhite);
-    Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {820, 130});
+    Place(how, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {820, 130});
     how.wrap = true;
     Label& how2 = AddLabel(*card, "infoText2", "InfoHowToMerge", 40, kSoftWhite);
-    Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 130});
+    Place(how2, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -110}, {820, 130});
     how2.wrap = true;
     AddCloseButton(
         *card, "infoCloseButton", "InfoPlay", [&ui] { ui.CloseInfoPanel(); }, "CloseInfoPanel");
+    // The moving hand of the how-to (HowToHand drives it): a small cube to drag, and the hand
+    // on it, after the card's other children so that their places stay as they were.
+    Widget& demo = card->AddChild<Widget>("infoHandDemo");
+    Place(demo, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 290}, {0, 0});
+    Panel& cube = demo.AddChild<Panel>("infoHandCube");
+    Place(cube, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {110, 110});
+    cube.color = {0.93f, 0.33f, 0.40f, 1.0f};
+    cube.cornerRadius = 18;
+    cube.raycastTarget = false;
+    AddGameText(cube, "infoHandCubeNumber", "2", 56);
+    Stretch(*cube.Find("infoHandCubeNumber"));
+    Image& hand = demo.AddChild<Image>("infoHand");
+    hand.sprite = platform::GameAssetsDir() + "/ui/hand.png";
+    // the fingertip (a little left of the middle, near the top of the picture) rests on the
+    // cube under its number
+    Place(hand, {0.5f, 0.5f}, {0.44f, 0.86f}, {0, -30}, {180, 180});
+    hand.raycastTarget = false;
 
     BuildNoAdsScreen(ui, root);
 

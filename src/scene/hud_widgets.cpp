@@ -1,6 +1,12 @@
 #include "scene/hud_widgets.h"
 
+#include <algorithm>
+
+#include "platform/paths/game_files.h"
+#include "platform/ui/image.h"
+
 using platform::Button;
+using platform::Image;
 using platform::Label;
 using platform::Panel;
 using platform::Widget;
@@ -31,7 +37,6 @@ Button& AddButton(Widget& parent, const std::string& name, const std::string& ca
     Button& b = parent.AddChild<Button>(name);
     Place(b, anchor, pivot, pos, size);
     b.color = kButtonColor;
-    b.cornerRadius = 28;
     b.onClick = std::move(onClick);
     b.handlerName = handler;
     if (!captionKey.empty()) {
@@ -41,7 +46,44 @@ Button& AddButton(Widget& parent, const std::string& name, const std::string& ca
         l.sizeDelta = {-24, 0};
         l.wrap = true;
     }
+    StyleButton(b);
     return b;
+}
+
+void StyleButton(Button& button) {
+    button.cornerRadius = std::min(button.sizeDelta.x, button.sizeDelta.y) / 3;
+    button.pressedTint = {0.7f, 0.7f, 0.7f, 1};
+}
+
+void AddIcon(Button& button, const std::string& icon) {
+    const glm::vec2 size = button.sizeDelta;
+    const bool beside = size.x >= 1.8f * size.y;
+    const float side = beside ? size.y * 0.46f : size.y * 0.42f;
+    Image& image = button.AddChild<Image>(button.name + "Icon");
+    image.sprite = platform::GameAssetsDir() + "/ui/icons/" + icon + ".png";
+    image.raycastTarget = false;
+    Label* caption = nullptr;
+    for (const auto& child : button.Children()) {
+        if (auto* l = dynamic_cast<Label*>(child.get()); l && !caption) caption = l;
+    }
+    if (caption) image.color = caption->color;
+    if (beside) {
+        const float pad = size.y * 0.18f;
+        Place(image, {0.0f, 0.5f}, {0.0f, 0.5f}, {pad, 0}, {side, side});
+        if (caption) {
+            // the caption keeps the room right of the icon
+            caption->anchoredPosition.x = (pad + side) / 2;
+            caption->sizeDelta.x = -(pad + side) - 12;
+        }
+    } else {
+        Place(image, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -size.y * 0.12f}, {side, side});
+        if (caption) {
+            caption->anchorMax.y = 0.5f;  // the lower half, under the icon
+            caption->sizeDelta.y = size.y * 0.06f;
+            caption->anchoredPosition.y = size.y * 0.04f;
+            caption->fontSize *= 0.8f;
+        }
+    }
 }
 
 Panel& AddScreen(Widget& parent, const std::string& name, const std::string& titleKey,
@@ -68,8 +110,10 @@ Panel& AddScreen(UIController& ui, Widget& root, Panel*& field, const std::strin
 
 Button& AddCloseButton(Panel& card, const std::string& name, const std::string& captionKey,
                        std::function<void()> onClick, const std::string& handler) {
-    return AddButton(card, name, captionKey, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
-                     std::move(onClick), handler);
+    Button& b = AddButton(card, name, captionKey, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {360, 120},
+                          std::move(onClick), handler);
+    if (captionKey == "Close") AddIcon(b, "close");
+    return b;
 }
 
 }  // namespace hud

@@ -47,6 +47,14 @@ platform::Button& AddButton(platform::Widget& parent, const std::string& name,
                             glm::vec2 pos, glm::vec2 size, std::function<void()> onClick,
                             const std::string& handler);
 
+/// The one look every button of the interface shares: rounded to a third of its height (a
+/// pill for the small ones), darker while held. Buttons with a colour of their own keep it.
+void StyleButton(platform::Button& button);
+
+/// Puts one of our icons (assets/ui/icons/NAME.png) on a button, after its other children so
+/// that theirs keep their places: beside the caption on a wide button, above it on a narrow one.
+void AddIcon(platform::Button& button, const std::string& icon);
+
 /// A screen over the game: a dimmed full-screen panel with a titled card in the middle.
 platform::Panel& AddScreen(UIController& ui, platform::Widget& root, platform::Panel*& field,
                            const std::string& titleKey, platform::Panel** card = nullptr);

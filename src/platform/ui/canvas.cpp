@@ -1,9 +1,11 @@
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/dropdown.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/selectable.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace platform {
@@ -89,6 +91,16 @@ void Canvas::AppendDraws(std::vector<UiDraw>& out, int screenWidth, int screenHe
 
 void Canvas::DrawWidget(const Widget& widget, UiDrawList& list) const {
     if (!widget.ActiveSelf()) return;
+    // A pressed widget shrinks with everything on it; only the drawing does, so it still takes
+    // presses over its whole rectangle.
+    const auto* selectable = dynamic_cast<const Selectable*>(&widget);
+    const float pressScale = selectable ? selectable->pressScale : 1.0f;
+    const bool scaled = pressScale != 1.0f && std::isfinite(pressScale) && pressScale > 0.0f;
+    UiDrawList::Scaling previous;
+    if (scaled) {
+        const UiRect& r = widget.layout_.screen;
+        previous = list.ScaleAround({r.x + r.w / 2, r.y + r.h / 2}, pressScale);
+    }
     if (!widget.layout_.clipped) {
         // partly inside a scroll view: only the inside shows
         list.SetClip(widget.layout_.hasClip ? std::optional<UiRect>(widget.layout_.clip)
@@ -97,6 +109,7 @@ void Canvas::DrawWidget(const Widget& widget, UiDrawList& list) const {
         list.SetClip(std::nullopt);
     }
     for (const auto& child : widget.children_) DrawWidget(*child, list);
+    if (scaled) list.RestoreScale(previous);
 }
 
 void Canvas::DropStaleState() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,6 +40,9 @@ class Canvas {
     float dragThreshold = 10;
     /// How far one notch of the mouse wheel scrolls, in reference pixels.
     float wheelStep = 120;
+    /// Called when the pointer presses a usable widget, before it is released (the press
+    /// animation). It must not change the tree.
+    std::function<void(Selectable&)> onPress;
 
     /// The root group: as large as the canvas, never moved or scaled.
     Widget& Root() { return *root_; }
@@ -108,6 +112,9 @@ class Canvas {
     /// children, children in order), then an open dropdown list over everything.
     void AppendDraws(std::vector<UiDraw>& out, int screenWidth, int screenHeight);
 
+    /// The widget with this id (Widget::Id), or null once it is destroyed.
+    Widget* FindById(std::uint64_t id) const;
+
   private:
     struct LayoutStep;
 
@@ -115,7 +122,6 @@ class Canvas {
     void DrawWidget(const Widget& widget, UiDrawList& list) const;
     void DropStaleState();
 
-    Widget* FindById(std::uint64_t id) const;
     Widget* TopHit(glm::vec2 screenPoint) const;
     static Selectable* HandlerOf(Widget* hit);
     static ScrollView* ScrollerOf(Widget* hit);

@@ -105,7 +105,10 @@ void Canvas::PointerDown(glm::vec2 screenPoint) {
         EndEdit();  // game code runs here and may change the tree
         handler = dynamic_cast<Selectable*>(FindById(handlerId));
     }
-    if (handler && handler->Usable()) SetPressed(handler);
+    if (handler && handler->Usable()) {
+        SetPressed(handler);
+        Notify(onPress, *handler);
+    }
 }
 
 void Canvas::PointerMove(glm::vec2 screenPoint) {

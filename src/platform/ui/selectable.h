@@ -13,6 +13,10 @@ class Selectable : public Panel {
     bool interactable = true;
     glm::vec4 pressedTint{0.78f, 0.78f, 0.78f, 1};
     glm::vec4 disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+    /// Shrinks how the widget and its children are drawn, around its centre, without moving
+    /// the area that takes presses: the press animation drives it, and a press near the edge
+    /// still lands where the player saw the widget.
+    float pressScale = 1;
 
     /// Held down by the pointer, with the pointer still over it.
     bool Pressed() const { return pressed_; }

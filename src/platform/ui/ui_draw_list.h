@@ -22,6 +22,16 @@ class UiDrawList {
     /// Cuts the items added from now on to a screen rectangle (bottom-left origin), or no longer.
     void SetClip(std::optional<UiRect> screenClip) { clip_ = screenClip; }
 
+    /// Scales the items added from now on by `scale` around a screen point, on top of the
+    /// scaling already set (a pressed button with everything on it). Returns the previous
+    /// scaling, for RestoreScale. Clip rectangles are not scaled.
+    struct Scaling {
+        glm::vec2 offset{0};
+        float scale = 1;
+    };
+    Scaling ScaleAround(glm::vec2 screenCentre, float scale);
+    void RestoreScale(Scaling previous) { scaling_ = previous; }
+
     /// `quad.rect` is in screen pixels (bottom-left origin). Fully transparent quads are not
     /// drawn.
     void AddQuad(UiQuadDraw quad);
@@ -36,7 +46,11 @@ class UiDrawList {
 
     std::vector<UiDraw>& out_;
     float height_;
+    UiRect Scaled(const UiRect& screen) const;
+
     std::optional<UiRect> clip_;
+    // screen point p is drawn at offset + scale * p
+    Scaling scaling_;
 };
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <variant>
 #include <vector>
@@ -222,6 +223,46 @@ TEST_F(CanvasTest, HiddenRootDrawsNothing) {
     Tagged(canvas.Root(), "a", 0.1f);
     canvas.Root().SetActive(false);
     EXPECT_TRUE(Draw().empty());
+}
+
+// The press animation shrinks a button with its caption around its centre; presses still land
+// on the whole rectangle, so a release near the edge of a shrunk button still clicks.
+TEST_F(CanvasTest, APressScaleShrinksTheDrawingOnly) {
+    auto& button = canvas.Root().AddChild<Button>("button");
+    PlaceAt(button, 100, 100, 200, 100);
+    button.cornerRadius = 20;
+    auto& caption = button.AddChild<Label>("caption");
+    PlaceAt(caption, 0, 0, 200, 100);
+    caption.text = "Go";
+    caption.fontSize = 40;
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+    int presses = 0;
+    canvas.onPress = [&](Selectable& pressed) {
+        EXPECT_EQ(&pressed, &button);
+        ++presses;
+    };
+
+    button.pressScale = 0.5f;
+    const std::vector<UiDraw> draws = Draw();
+    const std::vector<UiQuadDraw> quads = Quads(draws);
+    const std::vector<UiTextDraw> texts = Texts(draws);
+    ASSERT_EQ(quads.size(), 1u);
+    ASSERT_EQ(texts.size(), 1u);
+    // centre (200, 150) on screen, (200, 1770) in the window
+    ExpectRectNear(quads[0].rect, {150, 1920 - 175, 100, 50});
+    EXPECT_FLOAT_EQ(quads[0].cornerRadius, 10);
+    ExpectRectNear(texts[0].rect, {150, 1920 - 175, 100, 50});
+    EXPECT_FLOAT_EQ(texts[0].pixelSize, 20);
+    ExpectRectNear(canvas.ScreenRect(button), {100, 100, 200, 100});
+
+    Tap({105, 105});  // outside the drawing, inside the button
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(presses, 1);
+
+    // A damaged scale draws the widget as laid out.
+    button.pressScale = std::nanf("");
+    ExpectRectNear(Quads(Draw())[0].rect, {100, 1920 - 200, 200, 100});
 }
 
 }  // namespace
