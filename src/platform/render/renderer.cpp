@@ -35,6 +35,17 @@ glm::vec3 TowardsLight(glm::vec3 lightDirection) {
     return -glm::normalize(lightDirection);
 }
 
+// What the passes need of a camera and its light, for one frame.
+SceneView ViewFrom(const RenderCamera& camera, glm::vec3 lightDirection, uint64_t frame) {
+    SceneView view;
+    view.view = camera.view;
+    view.viewProjection = camera.projection * camera.view;
+    view.cameraPosition = camera.position;
+    view.toLight = TowardsLight(lightDirection);
+    view.frame = frame;
+    return view;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -173,12 +184,7 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
 // had it.
 void Renderer::Impl::DrawOverlay(const OverlayDraw& overlay) {
     overlayFrame.boxes.assign(overlay.boxes.begin(), overlay.boxes.end());
-    SceneView view;
-    view.view = overlay.camera.view;
-    view.viewProjection = overlay.camera.projection * overlay.camera.view;
-    view.cameraPosition = overlay.camera.position;
-    view.toLight = TowardsLight(overlay.lightDirection);
-    view.frame = frame;
+    const SceneView view = ViewFrom(overlay.camera, overlay.lightDirection, frame);
     glDepthMask(GL_TRUE);  // the mask applies to the clear too
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -208,12 +214,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    SceneView view;
-    view.view = f.camera.view;
-    view.viewProjection = f.camera.projection * f.camera.view;
-    view.cameraPosition = f.camera.position;
-    view.toLight = TowardsLight(f.lightDirection);
-    view.frame = frame;
+    const SceneView view = ViewFrom(f.camera, f.lightDirection, frame);
     passes.EndPass(RenderPass::Clear);
     DrawScene(f, view);
 
