@@ -209,6 +209,9 @@ TEST_F(LeaderboardScreen, OpeningShowsTheSameRowsAndRefreshesOnlyThePlayersRow) 
     WithPrefs([](platform::PreferenceStore& p) { p.SetString("Language", "Japanese"); });
     Start();
     ASSERT_TRUE(RowsBuilt());
+    // On a busy machine the rows can come while the start layout still drops: let it land, so
+    // that its cubes' knocks are not taken for the screen's sounds below.
+    Seconds(4.0);
     // ranked 13th: the top ten, then ranks 11 to 13 (the neighbours 3 to 10 are listed once)
     ASSERT_EQ(board().Rows().size(), 13u);
     // rows made after the language switch write in its script, as their template does
