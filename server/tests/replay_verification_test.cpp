@@ -52,6 +52,10 @@ class ReplayVerification : public testing::TestWithParam<bool> {
         // (a game continued in a later session starts from a stored board: no replay proves it)
         for (int tries = 0; tries < 4 && !fs::exists(gameDir_ + "/replays/best.ctr"); ++tries) {
             fs::remove_all(gameDir_);
+            // offline, whatever answers at the default address on this machine: a service there
+            // could take the game's identity or its uploads
+            fs::create_directories(gameDir_);
+            std::ofstream(gameDir_ + "/services.json") << R"({"service": "http://127.0.0.1:9"})";
             ASSERT_EQ(std::system(play.c_str()), 0);
             summary_ = json::parse(ReadAll(dir_.Path() + "/summary.json"), nullptr, false);
             ASSERT_TRUE(summary_.is_object());
