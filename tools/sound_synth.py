@@ -266,7 +266,7 @@ def brass(freq, seconds, tau):
     return partials(freq, seconds, parts, attack=0.015)
 
 
-def special_combos():
+def combo_fanfare():
     """A short fanfare, I - IV - V - I, crowned with sparkling bells."""
     out = []
     chords = [(0.0, [72, 76, 79], 0.16), (0.16, [72, 77, 81], 0.16), (0.32, [74, 79, 83], 0.16),
@@ -373,7 +373,7 @@ def effects():
         out.append(("sfx", "throw_%d" % (v + 1), throw(v)))
     out += [("sfx", "click", click()), ("sfx", "game_over", game_over()),
             ("sfx", "new_cube_screen", new_cube_screen()),
-            ("sfx", "special_combos", special_combos()), ("sfx", "best_score", best_score()),
+            ("sfx", "combo_fanfare", combo_fanfare()), ("sfx", "best_score", best_score()),
             ("sfx", "buff_use", buff_use()), ("sfx", "buff_cancel", buff_cancel()),
             ("sfx", "destroy_and_count", destroy_and_count()),
             ("sfx", "rescue_countdown", rescue_countdown())]

@@ -124,7 +124,7 @@ AudioControllers BuildAudioControllers(platform::Scene& scene, const std::string
     am.clickSound = clips.Effect("click");
     am.gameOverSound = clips.Effect("game_over");
     am.newCubeScreenSound = clips.Effect("new_cube_screen");
-    am.specialCombosSound = clips.Effect("special_combos");
+    am.specialCombosSound = clips.Effect("combo_fanfare");
     am.bestScoreSound = clips.Effect("best_score");
     am.buffUseSound = clips.Effect("buff_use");
     am.buffCancelSound = clips.Effect("buff_cancel");

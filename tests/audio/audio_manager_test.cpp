@@ -136,7 +136,7 @@ const EffectCase kEffects[] = {
     {"ButtonClick", &AudioManager::PlayButtonClickSound, "click"},
     {"BestScore", &AudioManager::PlayBestScoreSound, "best_score"},
     {"DestroyAndCount", &AudioManager::PlayDestroyAndCountSound, "destroy_and_count"},
-    {"SpecialCombos", &AudioManager::PlaySpecialCombosSound, "special_combos"},
+    {"SpecialCombos", &AudioManager::PlaySpecialCombosSound, "combo_fanfare"},
     {"BuffUse", &AudioManager::PlayBuffUseSound, "buff_use"},
     {"GameOver", &AudioManager::PlayGameOverSound, "game_over"},
     {"BuffCancel", &AudioManager::PlayBuffCancelSound, "buff_cancel"},
