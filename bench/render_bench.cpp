@@ -158,15 +158,24 @@ const char* NameOf(Variant variant) {
     return "?";
 }
 
-void BM_BusyAgainstEmpty(benchmark::State& state) {
+// The stage drawing at the benchmark's variant, warmed up (textures, shaders); null, and the
+// benchmark skipped, without a GL window.
+Stage* StageAt(benchmark::State& state, Variant variant) {
     Stage& stage = Stage::Get();
     if (!stage.window) {
         state.SkipWithError("no offscreen GL 3.3 window");
-        return;
+        return nullptr;
     }
-    const Variant variant = Variant(state.range(0));
     stage.renderer.SetQuality(QualityOf(variant));
-    stage.Round(stage.busy);  // warm-up: textures, shaders
+    stage.Round(stage.busy);
+    return &stage;
+}
+
+void BM_BusyAgainstEmpty(benchmark::State& state) {
+    const Variant variant = Variant(state.range(0));
+    Stage* at = StageAt(state, variant);
+    if (!at) return;
+    Stage& stage = *at;
     stage.Round(stage.empty);
     std::vector<double> busy, empty, ratios;
     for (auto _ : state) {
@@ -194,14 +203,10 @@ BENCHMARK(BM_BusyAgainstEmpty)
     ->Unit(benchmark::kMillisecond);
 
 void BM_PassTimes(benchmark::State& state) {
-    Stage& stage = Stage::Get();
-    if (!stage.window) {
-        state.SkipWithError("no offscreen GL 3.3 window");
-        return;
-    }
     const Variant variant = Variant(state.range(0));
-    stage.renderer.SetQuality(QualityOf(variant));
-    stage.Round(stage.busy);
+    Stage* at = StageAt(state, variant);
+    if (!at) return;
+    Stage& stage = *at;
     stage.renderer.SetPassTiming(platform::PassTiming::Waiting);
     stage.renderer.TakePassTimes();
     for (auto _ : state) stage.Round(stage.busy);
