@@ -129,15 +129,19 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             [self = this->shared_from_this()](beast::error_code ec, size_t) {
                 if (ec) return self->OnRead(ec);
                 // the header first: only a replay upload may bring the larger body
-                const size_t limit = self->parser_->get().target().starts_with("/replay/")
-                                         ? self->shared_.options.maxReplayBytes
-                                         : self->shared_.options.maxBodyBytes;
+                const size_t limit = self->BodyLimit();
                 const auto length = self->parser_->content_length();
                 if (length && *length > limit) return self->OnRead(http::error::body_limit);
                 self->parser_->body_limit(limit);  // a chunked body counts as it comes
                 http::async_read(self->stream_, self->buffer_, *self->parser_,
                                  [self](beast::error_code ec2, size_t) { self->OnRead(ec2); });
             });
+    }
+
+    // The largest body the request being read may bring: a replay upload's, or any other's.
+    size_t BodyLimit() const {
+        return parser_->get().target().starts_with("/replay/") ? shared_.options.maxReplayBytes
+                                                               : shared_.options.maxBodyBytes;
     }
 
     void OnRead(beast::error_code ec) {
@@ -152,11 +156,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             std::string text = "malformed request";
             if (ec == http::error::body_limit) {
                 status = 413;
-                text = "the body is larger than " +
-                       std::to_string(parser_->get().target().starts_with("/replay/")
-                                          ? shared_.options.maxReplayBytes
-                                          : shared_.options.maxBodyBytes) +
-                       " bytes";
+                text = "the body is larger than " + std::to_string(BodyLimit()) + " bytes";
             } else if (ec == http::error::header_limit) {
                 status = 431;
                 text = "the request header is too large";

@@ -49,12 +49,6 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-std::optional<std::string> DecodedId(std::string_view raw) {
-    auto id = PercentDecode(raw);
-    if (!id || KeyProblem(*id)) return std::nullopt;
-    return id;
-}
-
 std::string_view Unquoted(std::string_view tag) {
     if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"')
         return tag.substr(1, tag.size() - 2);
@@ -180,14 +174,14 @@ Response Router::Tree(const Request& request, TreePath& path) const {
 }
 
 std::optional<Response> Router::RefuseUnlessOwner(const Request& request,
-                                                  const std::string& ownerId) const {
+                                                  const std::string& ownerId,
+                                                  std::string_view otherDevice) const {
     const auto proof = ParseAuthorization(request.authorization);
     if (!proof) return Error(401, "sign in with the device's id and secret");
     const auto hash = s_.store.SecretHash(proof->id);
     if (!hash || !SecretMatches(proof->secret, *hash))
         return Error(401, "the device's id and secret do not match");
-    if (ownerId.empty() || proof->id != ownerId)
-        return Error(403, "a device reads and writes only its own record");
+    if (ownerId.empty() || proof->id != ownerId) return Error(403, otherDevice);
     return std::nullopt;
 }
 

@@ -60,9 +60,11 @@ class Router {
     Response Register(const Request& request, std::string_view rawId) const;
     /// Nothing when the request is signed by the device that owns the record ownerId (its id
     /// and secret in "Authorization"); otherwise the answer to give instead: 401 without a
-    /// proof or with a wrong one, 403 for another device's record (or none at all).
-    std::optional<Response> RefuseUnlessOwner(const Request& request,
-                                              const std::string& ownerId) const;
+    /// proof or with a wrong one, 403 (saying `otherDevice`) for another device's record (or
+    /// none at all).
+    std::optional<Response> RefuseUnlessOwner(
+        const Request& request, const std::string& ownerId,
+        std::string_view otherDevice = "a device reads and writes only its own record") const;
     Response Leaderboard(std::string_view rawId) const;
     Response Geo(std::string_view rest) const;
     Response Ip(const Request& request) const;

@@ -3,7 +3,6 @@
 
 #include <boost/beast/http/verb.hpp>
 
-#include "device_auth.h"
 #include "json_response.h"
 #include "replay_verifier.h"
 #include "router.h"
@@ -26,8 +25,8 @@ Response Router::Replay(const Request& request, std::string_view rest) const {
     const size_t slash = rest.find('/');
     const std::string_view rawId = rest.substr(0, slash);
     const std::string_view tail = slash == std::string_view::npos ? "" : rest.substr(slash);
-    const auto id = PercentDecode(rawId);
-    if (!id || KeyProblem(*id)) return Error(400, "invalid user id");
+    const auto id = DecodedId(rawId);
+    if (!id) return Error(400, "invalid user id");
     const bool get = request.method == http::verb::get || request.method == http::verb::head;
 
     if (tail == "/status") {
@@ -43,12 +42,8 @@ Response Router::Replay(const Request& request, std::string_view rest) const {
     if (request.method != http::verb::put) return Error(405, "method not allowed");
 
     // the record's own owner check: only the device that owns the record uploads its replay
-    const auto proof = ParseAuthorization(request.authorization);
-    if (!proof) return Error(401, "sign in with the device's id and secret");
-    const auto hash = s_.store.SecretHash(proof->id);
-    if (!hash || !SecretMatches(proof->secret, *hash))
-        return Error(401, "the device's id and secret do not match");
-    if (proof->id != *id) return Error(403, "a device uploads only its own replays");
+    if (auto refusal = RefuseUnlessOwner(request, *id, "a device uploads only its own replays"))
+        return *refusal;
     if (!s_.writeLimit.Allow(ClientAddress(request)))
         return Error(429, "too many writes; slow down");
     const ReplayVerifier::Submitted s = s_.replays->Submit(*id, request.body);

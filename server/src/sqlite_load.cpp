@@ -12,6 +12,11 @@ namespace server {
 
 using nlohmann::json;
 
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : "";
+}
+
 namespace {
 
 /// What one read connection found in its range of rows.
@@ -21,11 +26,6 @@ struct Part {
     std::vector<std::string> completed;
     size_t damaged = 0;
 };
-
-std::string Text(sqlite3_stmt* s, int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
-}
 
 void ReadRange(sqlite3* db, int64_t first, int64_t last, Part& part) {
     sqlite3_stmt* s = nullptr;
@@ -37,14 +37,14 @@ void ReadRange(sqlite3* db, int64_t first, int64_t last, Part& part) {
     sqlite3_bind_int64(s, 1, first);
     sqlite3_bind_int64(s, 2, last);
     while (sqlite3_step(s) == SQLITE_ROW) {
-        std::string id = Text(s, 0);
+        std::string id = ColumnText(s, 0);
         RecordEntry entry;
         if (sqlite3_column_type(s, 2) != SQLITE_NULL) {
-            entry.row = Text(s, 2);
+            entry.row = ColumnText(s, 2);
             entry.rank = {sqlite3_column_int64(s, 3),
                           static_cast<uint64_t>(sqlite3_column_int64(s, 4))};
         } else {
-            const json doc = json::parse(Text(s, 1), nullptr, false);
+            const json doc = json::parse(ColumnText(s, 1), nullptr, false);
             if (doc.is_discarded() || StoredRecordProblem(doc, id)) {
                 ++part.damaged;  // kept on disk for a person to look at, served as absent
                 continue;

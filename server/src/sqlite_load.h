@@ -12,8 +12,12 @@
 #include "user_record.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace server {
+
+/// A text column of the current row, its bytes as stored ("" for NULL).
+std::string ColumnText(sqlite3_stmt* statement, int column);
 
 /// What the SQLite store keeps of a record in memory, and beside the record in its file: its
 /// leaderboard row's text and its rank, worked out once when it is written, never per answer

@@ -15,8 +15,8 @@
 
 #include "rank_index.h"
 #include "server_log.h"
-#include "verified_score.h"
 #include "sqlite_load.h"
+#include "verified_score.h"
 
 namespace server {
 
@@ -172,7 +172,7 @@ struct SqliteStore::Impl {
         Bind(s, 1, key);
         const int rc = sqlite3_step(s.stmt);
         std::optional<std::string> text;
-        if (rc == SQLITE_ROW) text = Text(s.stmt, 0);
+        if (rc == SQLITE_ROW) text = ColumnText(s.stmt, 0);
         sqlite3_reset(s.stmt);
         sqlite3_clear_bindings(s.stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
@@ -261,10 +261,6 @@ struct SqliteStore::Impl {
                                  std::to_string(loaded.completed.size()) + " records");
         }
         RebuildTop();
-    }
-    static std::string Text(sqlite3_stmt* s, int col) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : "";
     }
 
     /// Waits until the batch holding the caller's change (just queued) is committed; false

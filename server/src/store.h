@@ -18,9 +18,12 @@ namespace server {
 /// JSON text (LeaderboardRowText) joined by commas, ready to go between the answer's brackets:
 /// a store keeps each row's text from the moment it is written and the top ten's until it
 /// changes, so an answer builds no JSON.
+/// No rows: the default top ten, shared so that an answer allocates none for it.
+inline const std::shared_ptr<const std::string> kNoRows = std::make_shared<const std::string>();
+
 struct Standing {
     int64_t index = -1;
-    std::shared_ptr<const std::string> top = std::make_shared<const std::string>();
+    std::shared_ptr<const std::string> top = kNoRows;
     std::string near;
 };
 

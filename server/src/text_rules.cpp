@@ -120,4 +120,10 @@ std::optional<std::string> PercentDecode(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> DecodedId(std::string_view raw) {
+    auto id = PercentDecode(raw);
+    if (!id || KeyProblem(*id)) return std::nullopt;
+    return id;
+}
+
 }  // namespace server

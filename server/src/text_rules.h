@@ -22,4 +22,7 @@ std::optional<std::string> DisplayTextProblem(std::string_view text);
 /// Decodes %XX escapes of a URL path segment; nullopt for a broken escape.
 std::optional<std::string> PercentDecode(std::string_view text);
 
+/// A device's id from its URL path segment; nullopt when it does not decode to a valid key.
+std::optional<std::string> DecodedId(std::string_view raw);
+
 }  // namespace server
