@@ -35,8 +35,8 @@
 
 namespace {
 
-using bench::Clock;
 using bench::Median;
+using bench::Seconds;
 
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFramesPerRound = 30;
@@ -112,13 +112,14 @@ struct Stage {
     // Seconds per frame over a round, the driver's work included.
     double Round(const platform::RenderFrame& frame) {
         renderer.WaitUntilDrawn();
-        const auto start = Clock::now();
-        for (int i = 0; i < kFramesPerRound; ++i) {
-            renderer.Draw(frame);
-            window->SwapBuffers();
-        }
-        renderer.WaitUntilDrawn();
-        return std::chrono::duration<double>(Clock::now() - start).count() / kFramesPerRound;
+        return Seconds([&] {
+                   for (int i = 0; i < kFramesPerRound; ++i) {
+                       renderer.Draw(frame);
+                       window->SwapBuffers();
+                   }
+                   renderer.WaitUntilDrawn();
+               }) /
+               kFramesPerRound;
     }
 
     std::string Label() const {

@@ -7,13 +7,10 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/scene/visual_effects.h"
 #include "ui/ui_controller.h"
 
 namespace {
-
-const glm::vec4 kConfettiColors[] = {{0.95f, 0.30f, 0.35f, 1}, {1.0f, 0.62f, 0.15f, 1},
-                                     {1.0f, 0.88f, 0.25f, 1},  {0.30f, 0.85f, 0.45f, 1},
-                                     {0.25f, 0.60f, 1.0f, 1},  {0.70f, 0.40f, 0.95f, 1}};
 
 // A fixed number in 0..1 for piece `i` and property `k`: the confetti falls the same way every
 // time and takes nothing from any random stream.
@@ -41,7 +38,7 @@ void AppendConfetti(glm::vec2 screen, float t, std::vector<platform::UiDraw>& ui
         const float w = size * (0.2f + 0.8f * turn), h = size * 0.6f;
         platform::UiQuadDraw q;
         q.rect = {x - 0.5f * w, y - 0.5f * h, w, h};
-        q.color = kConfettiColors[i % 6];
+        q.color = platform::kConfettiPalette[i % 6];
         const float fade =
             std::clamp((MilestoneOverlay::kConfettiSeconds - age) / 0.6f, 0.0f, 1.0f);
         q.color.a *= fade;

@@ -1,5 +1,6 @@
 #include "scene/settings_builder.h"
 
+#include "platform/paths/game_files.h"
 #include "scene/game_fonts.h"
 #include "scene/hud_widgets.h"
 #include "ui/languages.h"
@@ -87,7 +88,7 @@ void BuildMainCard(UIController& ui, Panel& card) {
     // the arrow says the box opens a list
     platform::Image& arrow = dropdown.AddChild<platform::Image>("fpsDropdownArrow");
     Place(arrow, {1.0f, 0.5f}, {1.0f, 0.5f}, {-16, 0}, {48, 48});
-    arrow.sprite = std::string(CUBE_ASSETS_DIR) + "/ui/arrow_down.png";
+    arrow.sprite = platform::GameAssetsDir() + "/ui/arrow_down.png";
     arrow.raycastTarget = false;
     ui.fpsDropdown = &dropdown;
 
@@ -115,7 +116,7 @@ void BuildLanguageList(UIController& ui, Widget& screen) {
         // the tick at the left marks the language in use
         platform::Image& tick = b.AddChild<platform::Image>(name + "Tick");
         Place(tick, {0.0f, 0.5f}, {0.0f, 0.5f}, {24, 0}, {72, 72});
-        tick.sprite = std::string(CUBE_ASSETS_DIR) + "/ui/tick.png";
+        tick.sprite = platform::GameAssetsDir() + "/ui/tick.png";
         tick.raycastTarget = false;
         tick.SetActive(false);
     }
@@ -137,7 +138,7 @@ void BuildOtherGames(UIController& ui, Widget& screen) {
 platform::Image& AddTick(UIController& ui, Button& button, platform::Image*& field) {
     platform::Image& tick = Add(ui, button, field);
     Place(tick, {1.0f, 0.5f}, {0.0f, 0.5f}, {24, 0}, {96, 96});
-    tick.sprite = std::string(CUBE_ASSETS_DIR) + "/ui/tick.png";
+    tick.sprite = platform::GameAssetsDir() + "/ui/tick.png";
     tick.raycastTarget = false;
     tick.SetActive(false);
     return tick;

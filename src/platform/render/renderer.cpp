@@ -91,7 +91,6 @@ struct Renderer::Impl {
     void Draw(const RenderFrame& frame);
     void DrawScene(const RenderFrame& frame, const SceneView& view);
     void DrawOverlay(const OverlayDraw& overlay);
-    RenderFrame overlayFrame;  // the overlay's boxes, kept to reuse their storage
 };
 
 bool Renderer::Impl::Init() {
@@ -144,7 +143,7 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    boxes.DrawOpaque(frame, view, texts);
+    boxes.DrawOpaque(frame.boxes, view, texts);
     passes.EndPass(RenderPass::Boxes);
     // Only where no box stands: behind the depth the boxes left, at the far plane.
     backdrop.Draw(frame, view, quality.backdropDetail);
@@ -183,7 +182,6 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) 
 // Over the interface, on a depth cleared for it; the blending state is left as the interface
 // had it.
 void Renderer::Impl::DrawOverlay(const OverlayDraw& overlay) {
-    overlayFrame.boxes.assign(overlay.boxes.begin(), overlay.boxes.end());
     const SceneView view = ViewFrom(overlay.camera, overlay.lightDirection, frame);
     glDepthMask(GL_TRUE);  // the mask applies to the clear too
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -192,7 +190,7 @@ void Renderer::Impl::DrawOverlay(const OverlayDraw& overlay) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    boxes.DrawOpaque(overlayFrame, view, texts);
+    boxes.DrawOpaque(overlay.boxes, view, texts);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

@@ -28,10 +28,6 @@ float EaseOut(float t) {
     return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
 }
 
-const glm::vec4 kCubeColors[] = {{0.95f, 0.30f, 0.35f, 1}, {1.0f, 0.62f, 0.15f, 1},
-                                 {1.0f, 0.88f, 0.25f, 1},  {0.30f, 0.85f, 0.45f, 1},
-                                 {0.25f, 0.60f, 1.0f, 1},  {0.70f, 0.40f, 0.95f, 1}};
-
 }  // namespace
 
 float VisualEffects::Uniform(float lo, float hi) {
@@ -91,8 +87,8 @@ void VisualEffects::ColorBurst(glm::vec3 at) {
     for (int i = 0; i < 48 && sparks_.size() < kMaxSparks; ++i) {
         glm::vec3 d = OnSphere();
         d.y = std::abs(d.y) * 0.9f + 0.1f;
-        sparks_.push_back({at, d * Uniform(3.0f, 7.0f), kCubeColors[i % 6], Uniform(0.16f, 0.3f), 0,
-                           Uniform(0.5f, 0.9f), 4.0f});
+        sparks_.push_back({at, d * Uniform(3.0f, 7.0f), kConfettiPalette[i % 6],
+                           Uniform(0.16f, 0.3f), 0, Uniform(0.5f, 0.9f), 4.0f});
     }
 }
 
@@ -116,7 +112,7 @@ void VisualEffects::Celebrate(glm::vec3 board) {
             board + glm::vec3(Uniform(-3.2f, 3.2f), Uniform(4.5f, 8.0f), Uniform(1.0f, 10.0f));
         Spark paper{at,
                     glm::vec3(Uniform(-0.6f, 0.6f), Uniform(-1.0f, 0.5f), Uniform(-0.6f, 0.6f)),
-                    kCubeColors[i % 6],
+                    kConfettiPalette[i % 6],
                     Uniform(0.14f, 0.24f),
                     0,
                     Uniform(1.8f, 2.8f),

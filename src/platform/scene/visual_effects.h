@@ -11,6 +11,11 @@
 
 namespace platform {
 
+/// The bright colours of bursts and confetti, on the board and on the milestone screen alike.
+inline constexpr glm::vec4 kConfettiPalette[] = {
+    {0.95f, 0.30f, 0.35f, 1}, {1.0f, 0.62f, 0.15f, 1}, {1.0f, 0.88f, 0.25f, 1},
+    {0.30f, 0.85f, 0.45f, 1}, {0.25f, 0.60f, 1.0f, 1}, {0.70f, 0.40f, 0.95f, 1}};
+
 class GameObject;
 
 /// Effects that are only seen: a merge's pop, ring and combo count, a blast's flash, a throw's

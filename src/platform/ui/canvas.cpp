@@ -93,8 +93,7 @@ void Canvas::DrawWidget(const Widget& widget, UiDrawList& list) const {
     if (!widget.ActiveSelf()) return;
     // A pressed widget shrinks with everything on it; only the drawing does, so it still takes
     // presses over its whole rectangle.
-    const auto* selectable = dynamic_cast<const Selectable*>(&widget);
-    const float pressScale = selectable ? selectable->pressScale : 1.0f;
+    const float pressScale = widget.DrawScale();
     const bool scaled = pressScale != 1.0f && std::isfinite(pressScale) && pressScale > 0.0f;
     UiDrawList::Scaling previous;
     if (scaled) {

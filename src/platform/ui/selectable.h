@@ -17,6 +17,7 @@ class Selectable : public Panel {
     /// the area that takes presses: the press animation drives it, and a press near the edge
     /// still lands where the player saw the widget.
     float pressScale = 1;
+    float DrawScale() const override { return pressScale; }
 
     /// Held down by the pointer, with the pointer still over it.
     bool Pressed() const { return pressed_; }

@@ -127,6 +127,8 @@ class Widget {
     virtual glm::vec2 ContentShift() const { return {0, 0}; }
     /// Whether children outside this widget's rectangle are hidden.
     virtual bool ClipsChildren() const { return false; }
+    /// How much smaller than its rectangle this widget and its children are drawn.
+    virtual float DrawScale() const { return 1; }
     /// Called after this widget's rectangle is computed and before its children's.
     virtual void OnLaidOut() {}
 

@@ -74,9 +74,6 @@ struct Window::Impl {
     void Feed(const PointerInput& input, std::vector<WindowEvent>& out) {
         if (auto event = pointer.Feed(input)) out.push_back(*event);
     }
-    static void Aim(std::optional<float> aim, std::vector<WindowEvent>& out) {
-        if (aim) out.push_back({WindowEvent::Type::Aim, 0, 0, {}, *aim});
-    }
     void TranslateKey(const SDL_KeyboardEvent& e, std::vector<WindowEvent>& out);
     void TranslateController(const SDL_Event& e, std::vector<WindowEvent>& out);
 
@@ -295,8 +292,8 @@ void Window::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<Wi
     using Type = WindowEvent::Type;
     switch (e.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            pointer.Reset();             // the release may go to another window
-            Aim(controls.Reset(), out);  // and so may the key up
+            pointer.Reset();                 // the release may go to another window
+            PushAim(controls.Reset(), out);  // and so may the key up
             out.push_back({Type::FocusLost});
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -321,8 +318,8 @@ void Window::Impl::TranslateKey(const SDL_KeyboardEvent& e, std::vector<WindowEv
     using Held = PlayControls::Held;
     const bool down = e.type == SDL_KEYDOWN;
     const SDL_Keycode key = e.keysym.sym;
-    if (key == SDLK_LEFT || key == SDLK_a) Aim(controls.Set(Held::KeyLeft, down), out);
-    if (key == SDLK_RIGHT || key == SDLK_d) Aim(controls.Set(Held::KeyRight, down), out);
+    if (key == SDLK_LEFT || key == SDLK_a) PushAim(controls.Set(Held::KeyLeft, down), out);
+    if (key == SDLK_RIGHT || key == SDLK_d) PushAim(controls.Set(Held::KeyRight, down), out);
     if (!down) return;
     if (key == SDLK_BACKSPACE) out.push_back({Type::BackspaceKey});
     if (e.repeat) return;
@@ -344,7 +341,7 @@ void Window::Impl::TranslateController(const SDL_Event& e, std::vector<WindowEve
         case SDL_CONTROLLERDEVICEREMOVED:
             if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
                 SDL_GameControllerClose(pad);
-            Aim(controls.Reset(), out);
+            PushAim(controls.Reset(), out);
             break;
         default:
             TranslateControllerInput(e, controls, out);

@@ -204,24 +204,25 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
     glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
 }
 
-void BoxPass::DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts) {
+void BoxPass::DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& view,
+                         TextTextureCache& texts) {
     // Nearest first, and the board (what receives shadows) after the cubes on it: the depth
     // test then drops the hidden pixels before they are shaded.
     order_.clear();
-    depth_.assign(frame.boxes.size(), 0.0f);
-    for (size_t i = 0; i < frame.boxes.size(); ++i) {
-        const BoxDraw& box = frame.boxes[i];
+    depth_.assign(boxes.size(), 0.0f);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const BoxDraw& box = boxes[i];
         if (!(box.color.a >= 1.0f)) continue;
         order_.push_back(i);
         depth_[i] = (view.view * box.model[3]).z;  // more negative is farther away
     }
     std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-        const bool aCasts = frame.boxes[a].castShadow, bCasts = frame.boxes[b].castShadow;
+        const bool aCasts = boxes[a].castShadow, bCasts = boxes[b].castShadow;
         if (aCasts != bCasts) return aCasts;
         return depth_[a] > depth_[b];
     });
     BeginBoxes(view);
-    for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
+    for (size_t i : order_) DrawBox(boxes[i], view, texts);
     glFrontFace(GL_CCW);
 }
 

@@ -27,7 +27,8 @@ class BoxPass {
     /// Switches between the box shader with highlights and the cheaper one without.
     bool SetHighlights(bool highlights);
     /// Boxes with full alpha, depth written.
-    void DrawOpaque(const RenderFrame& frame, const SceneView& view, TextTextureCache& texts);
+    void DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& view,
+                    TextTextureCache& texts);
     /// Blob shadows: after the opaque boxes, before anything see-through.
     void DrawShadows(const RenderFrame& frame, const SceneView& view);
     /// See-through boxes, farthest first.

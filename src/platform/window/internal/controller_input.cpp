@@ -1,30 +1,27 @@
 #include "platform/window/internal/controller_input.h"
 
 namespace platform {
-namespace {
 
-void Aim(std::optional<float> aim, std::vector<WindowEvent>& out) {
+void PushAim(std::optional<float> aim, std::vector<WindowEvent>& out) {
     if (aim) out.push_back({WindowEvent::Type::Aim, 0, 0, {}, *aim});
 }
-
-}  // namespace
 
 void TranslateControllerInput(const SDL_Event& e, PlayControls& controls,
                               std::vector<WindowEvent>& out) {
     using Held = PlayControls::Held;
     if (e.type == SDL_CONTROLLERAXISMOTION) {
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
-            Aim(controls.SetStick(float(e.caxis.value) / 32767.0f), out);
+            PushAim(controls.SetStick(float(e.caxis.value) / 32767.0f), out);
         return;
     }
     if (e.type != SDL_CONTROLLERBUTTONDOWN && e.type != SDL_CONTROLLERBUTTONUP) return;
     const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
     switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            Aim(controls.Set(Held::PadLeft, down), out);
+            PushAim(controls.Set(Held::PadLeft, down), out);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            Aim(controls.Set(Held::PadRight, down), out);
+            PushAim(controls.Set(Held::PadRight, down), out);
             break;
         case SDL_CONTROLLER_BUTTON_A:
             if (down) out.push_back({WindowEvent::Type::ThrowKey});
