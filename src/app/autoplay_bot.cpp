@@ -5,6 +5,7 @@
 
 #include "app/pointer_routing.h"
 #include "app/termination.h"
+#include "core/board_text.h"
 #include "core/game_controller.h"
 #include "core/number_format.h"
 #include "cubes/cube_controller.h"
@@ -101,19 +102,17 @@ void AutoplayBot::MaybeTakeBuff() {
     Frames(1);
 }
 
-// Cubes in play that lie outside the board in use: past a wall, off an end, below the ground.
+// Cubes still listed on the board in use that can never come back to it: fallen past a wall,
+// off an end, below the ground. The game takes such cubes out of play; any left is a fault.
 int AutoplayBot::CubesOffTheBoard() const {
     const GameController* gc = GameController::Instance;
     // during a game over the lost board's cubes still wait on the board left behind
     if (!gc || !Gameplay::Instance || Gameplay::Instance->isGameOver) return 0;
-    const float offset = gc->BoardOffset();
+    const glm::vec3 offset{0.0f, 0.0f, gc->BoardOffset()};
     int off = 0;
-    for (const CubeController* c : gc->activeCubesList) {
-        if (!c->gameObject().ActiveInHierarchy()) continue;
-        const glm::vec3 p = c->transform().Position();
-        if (std::abs(p.x) > 2.7f || p.z < offset - 0.3f || p.z > offset + 15.0f || p.y < 0.4f)
+    for (const CubeController* c : gc->activeCubesList)
+        if (c->gameObject().ActiveInHierarchy() && OffTheBoard(c->transform().Position() - offset))
             ++off;
-    }
     return off;
 }
 

@@ -170,6 +170,40 @@ bool ReadFields(Cursor& in, Record& r) {
 
 }  // namespace
 
+namespace {
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+}  // namespace
+
+std::string ToHex(const std::string& bytes) {
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex.push_back(kHexDigits[c >> 4]);
+        hex.push_back(kHexDigits[c & 15]);
+    }
+    return hex;
+}
+
+std::string ToHex(std::uint64_t value) {
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4) hex[std::size_t(i)] = kHexDigits[value & 15];
+    return hex;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(char(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
+    return bytes;
+}
+
 std::uint64_t Fnv1a(const void* data, std::size_t size, std::uint64_t seed) {
     std::uint64_t h = seed;
     const auto* p = static_cast<const unsigned char*>(data);

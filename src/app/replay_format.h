@@ -118,6 +118,15 @@ Replay Parse(const std::string& bytes);
 /// The bytes of `replay` written out again (its end record, when it has one, with a fresh
 /// hash): for tools and tests that edit a replay.
 std::string Encode(const Replay& replay);
+/// Bytes as lower-case hex, two digits a byte: how the header keeps a stored text that is not
+/// UTF-8, byte for byte.
+std::string ToHex(const std::string& bytes);
+/// A 64-bit value as 16 lower-case hex digits: how checksums are shown.
+std::string ToHex(std::uint64_t value);
+/// The bytes of such hex. A digit that is not one counts as 0 (then the replay disagrees with
+/// itself and says so); an odd last digit is left out.
+std::string FromHex(const std::string& hex);
+
 /// FNV-1a, 64 bits: the hash of the end record and of the simulation checksum.
 std::uint64_t Fnv1a(const void* data, std::size_t size,
                     std::uint64_t seed = 14695981039346656037ull);

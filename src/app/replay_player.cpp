@@ -1,7 +1,6 @@
 #include "app/replay_player.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,25 +26,6 @@ namespace {
 
 // A replay of a whole day of play is a few megabytes; more is not a replay of ours.
 constexpr std::uintmax_t kLargestReplay = 64u << 20;
-
-std::string Hex(std::uint64_t v) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;  // not ours: the replay then disagrees with itself and says so
-}
-
-std::string BytesOf(const std::string& hex) {
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(char(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])));
-    return bytes;
-}
 
 std::string MakeTempDir() {
     const char* tmp = std::getenv("TMPDIR");
@@ -97,7 +77,7 @@ json ReplayOutcome::ToJson() const {
               {"score", score},
               {"startScore", startScore},
               {"throws", throws},
-              {"checksum", Hex(checksum)},
+              {"checksum", replay::ToHex(checksum)},
               {"frames", frames},
               {"gameOvers", gameOvers},
               {"endedInGameOver", endedInGameOver},
@@ -148,7 +128,7 @@ std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(const std::string& bytes, std::
         else if (value.is_string())
             store->SetString(key, value.get<std::string>());
         else if (value.is_object() && value.contains("bytes") && value["bytes"].is_string())
-            store->SetString(key, BytesOf(value["bytes"].get<std::string>()));
+            store->SetString(key, replay::FromHex(value["bytes"].get<std::string>()));
     }
     SeedGenerators({h["seed"].get<std::uint64_t>(), h.value("player", std::string()),
                     h.value("seedGiven", false)});

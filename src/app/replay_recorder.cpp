@@ -40,16 +40,6 @@ bool Secret(std::string key) {
     return false;
 }
 
-std::string HexOf(const std::string& bytes) {
-    static const char* kDigits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex.push_back(kDigits[c >> 4]);
-        hex.push_back(kDigits[c & 15]);
-    }
-    return hex;
-}
-
 std::int64_t StoredBest(const platform::PreferenceStore& store) {
     const std::string text = store.GetString("PlayerBestScore", "0");
     try {
@@ -97,7 +87,7 @@ json ReplayRecorder::Header(const SessionSettings& settings, const platform::Pre
                  !FirstInvalidUtf8Byte(text))
             prefs[name] = text;
         else
-            prefs[name] = {{"bytes", HexOf(text)}};  // a damaged text, kept byte for byte
+            prefs[name] = {{"bytes", replay::ToHex(text)}};  // a damaged text, kept byte for byte
     }
     return {
         {"build", CUBE_VERSION},

@@ -113,8 +113,26 @@ void WriteBoardText(const std::vector<BoardEntry>& entries, std::string& out) {
     }
 }
 
+namespace {
+// The board as a cube's centre sees it on the first main board: the inner faces of the side
+// walls, its two ends, the ground's surface and the top of the barriers on the walls.
+constexpr float kWallX = 2.7f;
+constexpr float kNearZ = -0.3f;
+constexpr float kFarZ = 15.0f;
+constexpr float kGroundY = 0.4f;
+constexpr float kBarrierTopY = 9.4f;
+constexpr float kHighestY = 25.0f;
+}  // namespace
+
 bool OnTheBoard(glm::vec3 p) {
-    return std::abs(p.x) < 2.7f && p.z >= -0.3f && p.z <= 15.0f && p.y >= 0.4f && p.y <= 25.0f;
+    return std::abs(p.x) < kWallX && p.z >= kNearZ && p.z <= kFarZ && p.y >= kGroundY &&
+           p.y <= kHighestY;
+}
+
+bool OffTheBoard(glm::vec3 p) {
+    // written so that a position that is not a number counts as gone
+    const bool beyondTheWalls = !(std::abs(p.x) < kWallX && p.z <= kFarZ);
+    return !(p.y >= kGroundY) || (beyondTheWalls && !(p.y >= kBarrierTopY));
 }
 
 std::vector<BoardEntry> ReadBoardText(const std::string& text) {

@@ -29,6 +29,14 @@ constexpr size_t kMaxBoardCubes = 80;
 /// its surface up to well above the highest launch of a merged cube (y from 0.4 to 25).
 bool OnTheBoard(glm::vec3 position);
 
+/// Whether a cube in play whose centre stands at `position` (placed as on the first main
+/// board: z relative to the board's offset, y less the board's lift) can never come back onto
+/// the board: it has sunk below the ground's surface (y < 0.4: fallen off an end or beside the
+/// board), or it is beyond a side wall (|x| >= 2.7) or the far wall (z > 15) lower than the
+/// barriers on them reach (y < 9.4). A cube flying over the barriers is still in play until
+/// it comes down beside them.
+bool OffTheBoard(glm::vec3 position);
+
 /// Entries joined by "!", no "!" after the last.
 std::string WriteBoardText(const std::vector<BoardEntry>& entries);
 /// The same text written into `out`, reusing its storage.

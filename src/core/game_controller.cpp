@@ -20,7 +20,6 @@
 using platform::Log;
 
 namespace {
-constexpr glm::vec3 kFirstBoardPosition{0.0f, 0.97f, 7.35f};
 constexpr float kRestoreTargetDuration = 1.5f;
 // A stored frame-rate choice outside these is damaged; the display's rate is used then.
 constexpr int kLowestFrameRate = 15;

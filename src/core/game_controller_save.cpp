@@ -24,6 +24,8 @@ const std::string& BoardText(const std::vector<CubeController*>& cubes, float of
         const platform::Transform& t = cube->gameObject().transform();
         glm::vec3 p = t.Position();
         p.z -= offset;
+        // what the restore would not take back is not written (a cube falling off this frame)
+        if (!OnTheBoard(p)) continue;
         saved.entries.push_back({cube->phase, p, t.EulerAngles()});
     }
     WriteBoardText(saved.entries, saved.text);

@@ -6,6 +6,9 @@
 
 class CubeController;
 
+/// Where the first main board stands; every board's cubes are placed as on it, shifted by
+/// the board offset along z (and the alternate board's lift).
+inline constexpr glm::vec3 kFirstBoardPosition{0.0f, 0.97f, 7.35f};
 /// How far apart along z the boards stand: the next game's board and the alternate board are
 /// both built one spacing beyond the board in play.
 inline constexpr float kBoardSpacing = 53.0f;

@@ -10,6 +10,7 @@
 #include "cubes/cube_controller.h"
 #include "cubes/object_pool_manager.h"
 #include "platform/haptics/haptics.h"
+#include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "platform/scene/tweens.h"
 
@@ -81,6 +82,7 @@ Board Gameplay::BoardOf(bool isAltMode) {
 }
 
 void Gameplay::Update() {
+    DropCubesOffTheBoard();
     // The milestone check waits a moment after the merge that armed it.
     if (!willNewCubePanelShow) return;
     if (timeRemaining > 0.0f) {
@@ -90,6 +92,29 @@ void Gameplay::Update() {
     timeRemaining = 0.0f;
     willNewCubePanelShow = false;
     CheckForNewCubePanel(tempPhase);
+}
+
+// A cube knocked over a wall or off an end, or launched out, falls for ever beside the board:
+// it leaves the list, so that it is never saved, merged with, aimed at, cleared by the rescue
+// or counted, and goes back to the pool.
+void Gameplay::DropCubesOffTheBoard() {
+    // a game over or a change of board moves boards and their cubes apart for a moment
+    if (isGameOver || isModChanging) return;
+    Board board = ActiveBoard();
+    if (!board.platform || board.cubes.empty()) return;
+    // the board's cubes as they would lie on the first main board
+    const glm::vec3 shift = board.platform->transform().Position() - kFirstBoardPosition;
+    std::erase_if(board.cubes, [&](CubeController* cube) {
+        GameObject& obj = cube->gameObject();
+        if (!obj.ActiveInHierarchy()) return false;
+        const glm::vec3 at = obj.transform().Position() - shift;
+        if (!OffTheBoard(at)) return false;
+        platform::Log::Info("A " + GiveEditedNumberText(cube->phase) + " cube left the board at " +
+                            VectorToString(at));
+        platform::KillTweens(obj);
+        ObjectPoolManager::ReturnObjectToPool(obj);
+        return true;
+    });
 }
 
 float Gameplay::BoardOffset() const {

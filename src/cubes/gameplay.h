@@ -143,6 +143,8 @@ class Gameplay : public platform::Component, public platform::SingleInstance<Gam
 
   private:
     void ApplyLooks(CubeController& cube, int phase);
+    /// Takes the cubes that have left the board in use out of the game.
+    void DropCubesOffTheBoard();
     // The milestone checks (flow/milestones.cpp).
     void CheckForNewCubeScreen(int phase);
     void CheckForNewCubePanel(int phase);

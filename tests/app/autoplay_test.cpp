@@ -26,4 +26,16 @@ TEST(Autoplay, ALongGameEndsGamesUsesBuffsAndKeepsEveryCubeOnTheBoard) {
     EXPECT_NE(r.err.find("Game over"), std::string::npos);
 }
 
+TEST(Autoplay, ACubeLaunchedOverTheFarWallLeavesTheBoardList) {
+    // With this seed a merged 32 flies over the far wall within the first ten throws.
+    TempDir dir;
+    ASSERT_TRUE(dir.Made());
+    const ChildResult r = RunChild(
+        GameBinary().string(), {"--autoplay", "10", "--seed", "42", "--data-dir", dir.File("data")},
+        "/dev/null", dir.Path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(r.err.find("cube left the board at"), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["mostCubesOffTheBoard"], 0) << r.out;
+}
+
 }  // namespace

@@ -84,6 +84,19 @@ TEST(ReplayFormat, EveryRecordReadsBackAsWritten) {
     EXPECT_EQ(replay::Encode(r), w.Finished(9223372036854775807ll, 40, 42));
 }
 
+TEST(ReplayFormat, HexKeepsEveryByteAndShowsChecksumsAtFullWidth) {
+    std::string every;
+    for (int b = 0; b < 256; ++b) every.push_back(char(b));
+    const std::string hex = replay::ToHex(every);
+    EXPECT_EQ(hex.substr(0, 8), "00010203");
+    EXPECT_EQ(hex.substr(hex.size() - 4), "feff");
+    EXPECT_EQ(replay::FromHex(hex), every);
+    EXPECT_EQ(replay::ToHex(std::uint64_t{0x2a}), "000000000000002a");
+    EXPECT_EQ(replay::ToHex(~std::uint64_t{0}), "ffffffffffffffff");
+    // digits of no hex count as 0, and an odd last digit is left out
+    EXPECT_EQ(replay::FromHex("4zA1f"), std::string("\x40\x01", 2));
+}
+
 TEST(ReplayFormat, DamageIsNamedAndWhatCameBeforeItIsKept) {
     replay::Writer w(json{{"build", "test"}});
     w.Frame(0.02f);

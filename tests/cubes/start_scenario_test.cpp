@@ -15,11 +15,17 @@ class StartScenarioTest : public GameSceneFixture, public testing::WithParamInte
         GameSceneFixture::SetUp();
         Seconds(0.5);  // an empty board and its throwing cube
     }
+    /// The board of the third game: z counts from the offset 106, where its ground now lies.
+    void OnTheThirdBoard() {
+        controller().gameOverCount = 2;
+        gameplay().currentPlatform->transform().SetPosition(kFirstBoardPosition +
+                                                            glm::vec3(0.0f, 0.0f, 106.0f));
+    }
 };
 
 TEST_P(StartScenarioTest, PlacesExactlyItsCubesAndUnlocksTheThrowWhenDone) {
     const int type = GetParam();
-    controller().gameOverCount = 2;  // a later board: z counts from the offset 106
+    OnTheThirdBoard();
     const StartScenario& scenario = controller().startScenarios[size_t(type)];
     const double start = Now();
     controller().StartCoroutine(gameplay().SpawnGameStartCubes(type));
@@ -46,7 +52,7 @@ TEST_P(StartScenarioTest, PlacesExactlyItsCubesAndUnlocksTheThrowWhenDone) {
 INSTANTIATE_TEST_SUITE_P(AllScenarios, StartScenarioTest, testing::Range(0, 17));
 
 TEST_F(StartScenarioTest, EachCubeStartsAtItsPlaceAboveTheBoardWithItsTurn) {
-    controller().gameOverCount = 2;
+    OnTheThirdBoard();
     std::vector<CubeController*>& placed = controller().activeCubesList;
     for (int type = 0; type < 17; ++type) {
         const StartScenario& scenario = controller().startScenarios[size_t(type)];

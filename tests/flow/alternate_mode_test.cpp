@@ -88,6 +88,20 @@ TEST_F(AlternateModeTest, LeavingAndComingBackKeepsBothGamesWhereTheyWere) {
     platform::ExpectNear(Position(altCube), altAt, 0.02f);
 }
 
+TEST_F(AlternateModeTest, ACubeOffTheAlternateBoardLeavesItsListAndTheMainBoardIsLeftAlone) {
+    CubeController& mainCube = PlaceBoardCube(4, {1.0f, 0.98f, 10.0f});
+    Enter();
+    auto place = [this](int phase, glm::vec3 at) -> CubeController& {
+        return gameplay().SpawnNewCube(phase, false, at, glm::vec3(0), true, false, 1.5f);
+    };
+    CubeController& resting = place(5, {-1.0f, 1.69f, 64.0f});
+    CubeController& beside = place(6, {-4.0f, 1.69f, 62.0f});  // beyond its left wall
+    Seconds(2.0);
+    EXPECT_THAT(controller().altModeActiveCubesList, testing::ElementsAre(&resting));
+    EXPECT_FALSE(beside.gameObject().ActiveInHierarchy());
+    EXPECT_THAT(controller().activeCubesList, testing::ElementsAre(&mainCube));
+}
+
 TEST_F(AlternateModeTest, OnlyAScoreAboveTheTargetWinsAndTheWinGrantsTwoOfEachBuff) {
     Enter();
     controller().IncreaseScore(1000, true);

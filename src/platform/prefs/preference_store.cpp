@@ -188,7 +188,10 @@ void PreferenceStore::Impl::Open() {
     if (path != ":memory:" && !std::filesystem::exists(path)) CreateStoreFile(path);
     SetAsideAnEmptyFile();
     // looked at before SQLite opens the log: it drops a damaged end without a word
-    const std::string logDamage = path == ":memory:" ? std::string() : WalDamage(path + "-wal");
+    const std::string walPath = path + "-wal";
+    std::string wal = path == ":memory:" ? std::string() : ReadWal(walPath);
+    const std::string logDamage = WalDamage(wal, walPath);
+    if (logDamage.empty()) wal = std::string();  // only a damaged log is read further
     StoreFile::Opened opened = StoreFile::Open(path);
     if (!opened.file && !opened.damaged) {
         Log::Error("Preferences cannot be kept at " + path + " (" + opened.reason +
@@ -209,7 +212,7 @@ void PreferenceStore::Impl::Open() {
         int found = AddRowsFromPages(bytes, contents);
         // the commits after a damaged frame of the log, as far as their own frames check out
         if (!logDamage.empty())
-            found += AddRowsFromPages(PagesWithCommitsOf(bytes, path + "-wal"), contents, true);
+            found += AddRowsFromPages(PagesWithCommitsOf(bytes, wal), contents, true);
         if (found > 0)
             Log::Info("Preferences at " + path + ": " + Count(found, "row") +
                       " read from the file's pages directly");

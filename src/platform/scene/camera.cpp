@@ -29,6 +29,10 @@ float Camera::VerticalFieldOfView() const {
     return glm::degrees(2.0f * std::atan(halfTan));
 }
 
+// The half height is taken from the field of view in degrees, though in a narrow window that
+// field came from a tangent itself: the round trip rounds differently from the tangent alone
+// (by a few float steps), and the pointer's world point moves the cubes. Replays recorded in
+// such windows play again only with the very same rounding.
 glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 screen) const {
     const Screen& s = scene().screen;
     const float halfH = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);

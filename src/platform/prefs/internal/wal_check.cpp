@@ -58,12 +58,15 @@ std::optional<uint32_t> FramesTheWriterKnew(const std::string& walPath,
 
 }  // namespace
 
-std::string WalDamage(const std::string& walPath) {
+std::string ReadWal(const std::string& walPath) {
     std::ifstream in(walPath, std::ios::binary);
     if (!in) return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string WalDamage(const std::string& wal, const std::string& walPath) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(wal.data());
+    const size_t size = wal.size();
     if (size < kHeader) return {};
     const uint32_t magic = BigEndian32(bytes);
     const uint32_t pageSize = BigEndian32(bytes + 8);
@@ -114,12 +117,10 @@ std::string WalDamage(const std::string& walPath) {
     return {};
 }
 
-std::string PagesWithCommitsOf(const std::string& fileBytes, const std::string& walPath) {
+std::string PagesWithCommitsOf(const std::string& fileBytes, const std::string& wal) {
     std::string image = fileBytes;
-    std::ifstream in(walPath, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (text.size() < kHeader) return image;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(wal.data());
+    if (wal.size() < kHeader) return image;
     const uint32_t magic = BigEndian32(bytes);
     const uint32_t pageSize = BigEndian32(bytes + 8);
     if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536 ||
@@ -130,7 +131,7 @@ std::string PagesWithCommitsOf(const std::string& fileBytes, const std::string& 
     uint32_t before[2] = {BigEndian32(bytes + 24), BigEndian32(bytes + 28)};
     std::vector<size_t> pending;  // frames of the commit under way
     bool tainted = false;
-    for (size_t at = kHeader; at + frame <= text.size(); at += frame) {
+    for (size_t at = kHeader; at + frame <= wal.size(); at += frame) {
         const unsigned char* f = bytes + at;
         if (BigEndian32(f + 8) != BigEndian32(bytes + 16) ||
             BigEndian32(f + 12) != BigEndian32(bytes + 20))
@@ -150,7 +151,7 @@ std::string PagesWithCommitsOf(const std::string& fileBytes, const std::string& 
             for (const size_t p : pending) {
                 const uint32_t page = BigEndian32(bytes + p);
                 if (page == 0 || page > commitPages) continue;
-                image.replace(size_t(page - 1) * pageSize, pageSize, text, p + kFrameHeader,
+                image.replace(size_t(page - 1) * pageSize, pageSize, wal, p + kFrameHeader,
                               pageSize);
             }
         }
