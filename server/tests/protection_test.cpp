@@ -66,12 +66,17 @@ TEST(Protection, ConnectionCapClosesConnectionsBeyondIt) {
 
 TEST(Protection, WritesPerAddressAreRateLimited) {
     TempDir dir;
-    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "1", "--write-burst", "3"});
+    // one write every 4 s once the burst is spent
+    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0.25", "--write-burst", "3"});
     const Device me = Register(server.Port(), "d");  // the first of the three
     EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/d/score.json", "1", me.Auth()).status, 200);
-    EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/d/score.json", "2", me.Auth()).status, 200);
+    const HttpAnswer allowed = Send(server.Port(), "PUT", "/UsersV2/d/score.json", "2", me.Auth());
+    EXPECT_EQ(allowed.status, 200);
+    EXPECT_EQ(allowed.headers.count("retry-after"), 0u);
     const HttpAnswer refused = Send(server.Port(), "PUT", "/UsersV2/d/score.json", "3", me.Auth());
     EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.headers.count("retry-after") ? refused.headers.at("retry-after") : "", "4")
+        << "the seconds until the bucket holds a write again";
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/d/score.json", "", me.Auth()).body, "2");
     EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/d").status, 200)
         << "reads have a bucket of their own";
@@ -84,7 +89,9 @@ TEST(Protection, ReadsPerAddressAreRateLimited) {
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 200);
     EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 200);
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r/score.json", "", me.Auth()).status, 200);
-    EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 429);
+    const HttpAnswer refused = Send(server.Port(), "GET", "/getUserRankV2/r");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.headers.count("retry-after") ? refused.headers.at("retry-after") : "", "1");
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 429);
     EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/r/score.json", "1", me.Auth()).status, 200)
         << "writes have a bucket of their own";
