@@ -98,6 +98,16 @@ struct SqliteStore::Impl {
             throw std::runtime_error("sqlite: cannot open " + path + " for checkpoints");
         }
         sqlite3_busy_timeout(on, 5000);
+        // A connection finds the file in WAL mode, and opens its log, only at its first read: a
+        // checkpoint asked of one that never read does nothing at all.
+        char* error = nullptr;
+        if (sqlite3_exec(on, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
+            SQLITE_OK) {
+            const std::string why = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close_v2(on);
+            throw std::runtime_error("sqlite: cannot read " + path + " for checkpoints: " + why);
+        }
         sqlite3_wal_hook(db, &Impl::AfterCommit, this);  // instead of checkpoints in COMMIT
         checkpointer = std::thread([this, on] { CheckpointLoop(on); });
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -202,6 +203,36 @@ TEST(Protection, HugeHeadersAndGarbageAreRefused) {
     garbage.Write("\x16\x03\x01 not http at all\r\n\r\n");
     EXPECT_NE(garbage.ReadAnswer().find("400 Bad Request"), std::string::npos);
     EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 200);
+}
+
+// The write-ahead log is copied into the store's file while the server runs, so that the log
+// stays small (a log never copied grows with every write, and every read searches it).
+TEST(Protection, TheStoresLogIsCheckpointedWhileTheServerRuns) {
+    TempDir dir;
+    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0", "--read-rate", "0"});
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 80; ++i) {
+                const Device d =
+                    Register(server.Port(), "c" + std::to_string(w) + "-" + std::to_string(i));
+                const json record{{"name", std::string(100, 'n')}, {"score", i}};
+                EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/" + d.id + ".json", record.dump(),
+                               d.Auth())
+                              .status,
+                          200);
+            }
+        });
+    for (auto& t : writers) t.join();
+    // 640 commits of a few pages each: the log passed the thousand pages that ask for a copy
+    const std::string file = dir.Path() + "/records.sqlite";
+    uintmax_t size = 0;
+    for (int i = 0; i < 200 && size < 64 * 1024; ++i) {
+        std::this_thread::sleep_for(10ms);
+        size = std::filesystem::file_size(file);
+    }
+    EXPECT_GE(size, 64u * 1024) << "the records are still only in the log";
+    EXPECT_LT(std::filesystem::file_size(file + "-wal"), 16u * 1024 * 1024);
 }
 
 TEST(Protection, AcknowledgedWritesSurviveSigkill) {
