@@ -383,26 +383,33 @@ std::string LoadAverage() {
 }
 
 /// Seeds a SQLite store of n players and times the server from its start to its first
-/// leaderboard answer.
+/// leaderboard answer: the usual start, then the start after verification was turned on (every
+/// rank worked out again from its record, once) and the next one.
 void MeasureStartup(const Settings& s) {
     const server_test::TempDir dir;
     auto seedStart = Clock::now();
     server::SqliteStore(dir.Path() + "/records.sqlite", server::SyncMode::Normal)
         .BulkLoad(bench::Players(s.startupPlayers), server::HashSecret(bench::kSeedSecret));
     const double seeded = std::chrono::duration<double>(Clock::now() - seedStart).count();
-    for (int round = 0; round < s.rounds; ++round) {
+    std::ofstream(dir.Path() + "/builds.json") << R"({"1.0": "/bin/false"})";
+    for (int round = 0; round < s.rounds + 2; ++round) {
+        const bool verified = round >= s.rounds;
         auto args = ServerArgs(s);
         args.insert(args.end(), {"--data-dir", dir.Path()});
+        if (verified) args.insert(args.end(), {"--verifiers", dir.Path() + "/builds.json"});
         const auto start = Clock::now();
         const server_test::ServerProcess server(args);
         const double listening = std::chrono::duration<double>(Clock::now() - start).count();
         const auto answer = Get(server.Port(), "/getUserRankV2/p1");
         const double answered = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf(
-            "start-up with %s players (seeded in %.1f s): listening after %.3f s, first "
+            "start-up with %s players (seeded in %.1f s)%s: listening after %.3f s, first "
             "leaderboard answer after %.3f s%s\n",
-            Thousands(double(s.startupPlayers)).c_str(), seeded, listening, answered,
-            answer ? "" : " (no answer!)");
+            Thousands(double(s.startupPlayers)).c_str(), seeded,
+            !verified           ? ""
+            : round == s.rounds ? ", verification just turned on (ranks worked out again)"
+                                : ", verified as the start before",
+            listening, answered, answer ? "" : " (no answer!)");
         std::fflush(stdout);
     }
 }

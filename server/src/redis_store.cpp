@@ -270,9 +270,10 @@ struct RedisStore::Impl {
             Command(c, {"DEL", kTop});
             Command(c, {"SET", kFormat, "2"});
             Command(c, {"SET", kRanked, rule});
-            LogLine("store", "rank members of " + std::to_string(rewritten) +
-                                 " records written again, with their rows, under rank rule " +
-                                 rule);
+            if (rewritten)
+                LogLine("store", "rank members of " + std::to_string(rewritten) +
+                                     " records written again, with their rows, under rank rule " +
+                                     rule);
         }
         Script(c, kWriteScript, writeSha,
                {"5", kRank, kRankKey, kTop, kRecord, kRule, "", "", "", rule});

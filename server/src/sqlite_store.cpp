@@ -81,8 +81,11 @@ struct SqliteStore::Impl {
             if (checkpointStopping) break;
             checkpointWanted = false;
             lock.unlock();
-            if (sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                          nullptr) != SQLITE_OK)
+            // Busy: it met the committer updating the log's header and would have had to
+            // wait for its lock; it never does, and the next commit asks again.
+            const int rc = sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                     nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                 LogLine("store", std::string("a checkpoint failed: ") + sqlite3_errmsg(on));
             lock.lock();
         }
