@@ -83,8 +83,8 @@ struct SqliteStore::Impl {
             lock.unlock();
             // Busy: it met the committer updating the log's header and would have had to
             // wait for its lock; it never does, and the next commit asks again.
-            const int rc = sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                     nullptr, nullptr);
+            const int rc =
+                sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                 LogLine("store", std::string("a checkpoint failed: ") + sqlite3_errmsg(on));
             lock.lock();
