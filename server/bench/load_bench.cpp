@@ -6,7 +6,8 @@
 // (see server/README.md), never by CI:
 //   build/server/cube-toss-server-load --store sqlite|redis [--players 20000]
 //       [--connections 64] [--wrk-threads 4] [--seconds 5] [--rounds 3]
-//       [--server-threads 8] [--startup-players 1000000 (sqlite: time to the first answer)]
+//       [--server-threads 8] [--startup-players 1000000 (time to the first answer; with
+//       redis, after verification is turned on)]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -383,26 +384,63 @@ std::string LoadAverage() {
 }
 
 /// Seeds a SQLite store of n players and times the server from its start to its first
-/// leaderboard answer.
+/// leaderboard answer: the usual start, then the start after verification was turned on (every
+/// rank worked out again from its record, once) and the next one.
 void MeasureStartup(const Settings& s) {
     const server_test::TempDir dir;
     auto seedStart = Clock::now();
     server::SqliteStore(dir.Path() + "/records.sqlite", server::SyncMode::Normal)
         .BulkLoad(bench::Players(s.startupPlayers), server::HashSecret(bench::kSeedSecret));
     const double seeded = std::chrono::duration<double>(Clock::now() - seedStart).count();
-    for (int round = 0; round < s.rounds; ++round) {
+    std::ofstream(dir.Path() + "/builds.json") << R"({"1.0": "/bin/false"})";
+    for (int round = 0; round < s.rounds + 2; ++round) {
+        const bool verified = round >= s.rounds;
         auto args = ServerArgs(s);
         args.insert(args.end(), {"--data-dir", dir.Path()});
+        if (verified) args.insert(args.end(), {"--verifiers", dir.Path() + "/builds.json"});
         const auto start = Clock::now();
         const server_test::ServerProcess server(args);
         const double listening = std::chrono::duration<double>(Clock::now() - start).count();
         const auto answer = Get(server.Port(), "/getUserRankV2/p1");
         const double answered = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf(
-            "start-up with %s players (seeded in %.1f s): listening after %.3f s, first "
+            "start-up with %s players (seeded in %.1f s)%s: listening after %.3f s, first "
             "leaderboard answer after %.3f s%s\n",
-            Thousands(double(s.startupPlayers)).c_str(), seeded, listening, answered,
-            answer ? "" : " (no answer!)");
+            Thousands(double(s.startupPlayers)).c_str(), seeded,
+            !verified           ? ""
+            : round == s.rounds ? ", verification just turned on (ranks worked out again)"
+                                : ", verified as the start before",
+            listening, answered, answer ? "" : " (no answer!)");
+        std::fflush(stdout);
+    }
+}
+
+/// Seeds a Redis with n players and times a server from its start to its first leaderboard
+/// answer: one started with verification turned on (it writes every rank member again), then
+/// the next one.
+void MeasureRedisStartup(const Settings& s) {
+    const server_test::TempDir dir;
+    server_test::RedisProcess redis;
+    auto seedStart = Clock::now();
+    server::RedisStore("127.0.0.1", redis.Port())
+        .BulkLoad(bench::Players(s.startupPlayers), server::HashSecret(bench::kSeedSecret));
+    const double seeded = std::chrono::duration<double>(Clock::now() - seedStart).count();
+    std::ofstream(dir.Path() + "/builds.json") << R"({"1.0": "/bin/false"})";
+    for (int round = 0; round < 2; ++round) {
+        auto args = ServerArgs(s);
+        args.insert(args.end(), {"--data-dir", dir.Path(), "--redis", redis.Address(),
+                                 "--verifiers", dir.Path() + "/builds.json"});
+        const auto start = Clock::now();
+        const server_test::ServerProcess server(args);
+        const auto answer = Get(server.Port(), "/getUserRankV2/p1");
+        const double answered = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf(
+            "Redis, %s players (seeded in %.1f s), %s: first leaderboard answer after "
+            "%.3f s%s\n",
+            Thousands(double(s.startupPlayers)).c_str(), seeded,
+            round == 0 ? "verification just turned on (every member written again)"
+                       : "verified as the start before",
+            answered, answer ? "" : " (no answer!)");
         std::fflush(stdout);
     }
 }
@@ -418,8 +456,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the load benchmark needs wrk (scripts/install-deps installs it)\n");
         return 1;
     }
-    if (s.startupPlayers > 0 && s.store == "sqlite") {
-        MeasureStartup(s);
+    if (s.startupPlayers > 0) {
+        if (s.store == "sqlite")
+            MeasureStartup(s);
+        else
+            MeasureRedisStartup(s);
         return 0;
     }
     const auto players = bench::Players(s.players);

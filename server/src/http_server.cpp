@@ -208,6 +208,8 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         res->set(http::field::content_type, response.contentType);
         res->set(http::field::cache_control, "no-store");
         if (!response.etag.empty()) res->set(http::field::etag, response.etag);
+        if (response.retryAfter > 0)
+            res->set(http::field::retry_after, std::to_string(response.retryAfter));
         const size_t bytes = response.body.size();
         if (request.method != http::verb::head) res->body() = std::move(response.body);
         res->keep_alive(keepAlive);

@@ -19,4 +19,11 @@ inline Response Error(int status, std::string_view text) {
     return Json(status, nlohmann::json{{"error", text}});
 }
 
+/// 429 for a client over its rate, with the seconds until it may try again.
+inline Response TooMany(int retryAfterSeconds, std::string_view text) {
+    Response r = Error(429, text);
+    r.retryAfter = retryAfterSeconds;
+    return r;
+}
+
 }  // namespace server

@@ -40,7 +40,8 @@ constexpr const char* kUsage = R"(usage: cube-toss-server [options]
                           with --trust-proxy, where every connection comes from the proxy)
   --max-body BYTES        largest request body (default 16384)
   --read-timeout-ms N     a whole request must arrive within this (default 10000)
-  --write-rate N          writes a second per client address (default 20; 0 = no limit)
+  --write-rate N          writes a second per client address (default 20; 0 = no limit;
+                          a fraction for fewer, 0.25: one every 4 s)
   --write-burst N         burst of writes per address (default 60)
   --read-rate N           record and leaderboard reads a second per address (default 50; 0 = no limit)
   --read-burst N          burst of reads per address (default 200)
@@ -86,6 +87,14 @@ long Number(const std::string& option, const char* text) {
     return v;
 }
 
+/// A rate a second, which may be a fraction (0.25: one every 4 s).
+double Rate(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (!*text || *end || !(v >= 0) || v > 1e9) Fail(option + " needs a number");
+    return v;
+}
+
 Settings Parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
@@ -125,7 +134,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--max-connections-per-address")
             s.http.maxConnectionsPerAddress = Number(a, value());
         else if (a == "--read-rate")
-            s.readRate = Number(a, value());
+            s.readRate = Rate(a, value());
         else if (a == "--read-burst")
             s.readBurst = Number(a, value());
         else if (a == "--redis-timeout-ms")
@@ -135,7 +144,7 @@ Settings Parse(int argc, char** argv) {
         else if (a == "--read-timeout-ms")
             s.http.readTimeout = std::chrono::milliseconds(Number(a, value()));
         else if (a == "--write-rate")
-            s.writeRate = Number(a, value());
+            s.writeRate = Rate(a, value());
         else if (a == "--write-burst")
             s.writeBurst = Number(a, value());
         else if (a == "--verifiers")

@@ -1,11 +1,12 @@
 #include "rate_limit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace server {
 
-bool RateLimiter::Allow(const std::string& address) {
-    if (rate_ <= 0) return true;
+int RateLimiter::SecondsToWait(const std::string& address) {
+    if (rate_ <= 0) return 0;
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
     if (buckets_.size() > 100000) {
@@ -20,9 +21,10 @@ bool RateLimiter::Allow(const std::string& address) {
     const double age = std::chrono::duration<double>(now - b.last).count();
     b.tokens = std::min(burst_, b.tokens + age * rate_);
     b.last = now;
-    if (b.tokens < 1) return false;
+    if (b.tokens < 1)  // (a day at most, whatever the rate)
+        return static_cast<int>(std::clamp(std::ceil((1 - b.tokens) / rate_), 1.0, 86400.0));
     b.tokens -= 1;
-    return true;
+    return 0;
 }
 
 }  // namespace server

@@ -12,7 +12,9 @@ namespace server {
 class RateLimiter {
   public:
     RateLimiter(double perSecond, double burst) : rate_(perSecond), burst_(burst) {}
-    bool Allow(const std::string& address);
+    /// 0 when the address may go on (its request takes a token), else the whole seconds until
+    /// its bucket holds a token again (at least 1), which a refusal tells the client.
+    int SecondsToWait(const std::string& address);
 
   private:
     using Clock = std::chrono::steady_clock;

@@ -32,6 +32,10 @@ using Reply = std::unique_ptr<redisReply, ReplyDeleter>;
 
 const std::string kTop = "ct:top";        // the top ten's rows joined by commas
 const std::string kFormat = "ct:format";  // "2": every rank member carries its row
+// The rank rule (RankRule()) this Redis's writes follow, set by the last server to start, and
+// the one every member has been made under, set once all of them were.
+const std::string kRule = "ct:rankrule";
+const std::string kRanked = "ct:ranked";
 
 // A rank member is the encoded rank key, a \1 and the leaderboard row's JSON text: it sorts by
 // the key (no id holds a control character, so the \1 ends the id below every id character)
@@ -51,21 +55,30 @@ if index <= 10 then return {index, top, {}} end
 return {index, top, redis.call('ZRANGE', KEYS[1], index - 11, index - 1)}
 )lua";
 
-// A record's change after its WATCH: the record, its rank member and, when the change reaches
-// the top ten, the top ten's text. KEYS: rank set, rank members by id, top, the record. ARGV:
-// id ('' to change nothing, only build a missing top ten), the old member ('' for none), the
-// new member and the record ('' to remove the record).
+// A record's change after its WATCH: the record, its rank member (the old one found by the
+// id, as stored) and, when the change reaches the top ten, the top ten's text. KEYS: rank set,
+// rank members by id, top, the record, the rank rule. ARGV: id ('' to change nothing, only
+// build a missing top ten), the new member and the record ('' to remove the record), the rank
+// rule the member was made under. A server started under another rule than the one this Redis
+// now ranks by changes nothing: its members would rank by the wrong score.
 constexpr const char* kWriteScript = R"lua(
 local rank, members, top = KEYS[1], KEYS[2], KEYS[3]
-local id, old, new = ARGV[1], ARGV[2], ARGV[3]
+local id, new = ARGV[1], ARGV[2]
+local rule = redis.call('GET', KEYS[5])
+if rule and rule ~= ARGV[4] then
+  return redis.error_reply('this Redis ranks by rule ' .. rule .. ', this server by ' .. ARGV[4])
+end
 local reachesTop = redis.call('EXISTS', top) == 0
-if old ~= '' then
-  local r = redis.call('ZRANK', rank, old)
-  if r and r < 10 then reachesTop = true end
-  redis.call('ZREM', rank, old)
+if id ~= '' then
+  local old = redis.call('HGET', members, id)
+  if old then
+    local r = redis.call('ZRANK', rank, old)
+    if r and r < 10 then reachesTop = true end
+    redis.call('ZREM', rank, old)
+  end
 end
 if new ~= '' then
-  redis.call('SET', KEYS[4], ARGV[4])
+  redis.call('SET', KEYS[4], ARGV[3])
   redis.call('ZADD', rank, 0, new)
   redis.call('HSET', members, id, new)
   if redis.call('ZRANK', rank, new) < 10 then reachesTop = true end
@@ -84,6 +97,22 @@ end
 return 1
 )lua";
 
+// Puts a member worked out again in place of the stored one, unless the record changed since
+// it was read (a write then put a member of its own). KEYS: rank set, rank members by id, the
+// record. ARGV: id, the record's text as read ('' for none), the new member ('' for none).
+constexpr const char* kRerankScript = R"lua(
+if (redis.call('GET', KEYS[3]) or '') ~= ARGV[2] then return 0 end
+local old = redis.call('HGET', KEYS[2], ARGV[1])
+if old then redis.call('ZREM', KEYS[1], old) end
+if ARGV[3] == '' then
+  redis.call('HDEL', KEYS[2], ARGV[1])
+else
+  redis.call('ZADD', KEYS[1], 0, ARGV[3])
+  redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
+end
+return 1
+)lua";
+
 }  // namespace
 
 struct RedisStore::Impl {
@@ -93,7 +122,7 @@ struct RedisStore::Impl {
     std::string host;
     int port;
     std::chrono::milliseconds timeout;
-    std::string leaderboardSha, writeSha;  // the scripts' SHA-1, as EVALSHA names them
+    std::string leaderboardSha, writeSha, rerankSha;  // the scripts' SHA-1, as EVALSHA names them
     std::mutex poolMutex;
     std::vector<redisContext*> idle;
     /// Until when calls fail at once, in steady-clock ticks: Redis did not answer in time.
@@ -224,56 +253,97 @@ struct RedisStore::Impl {
         return rows;
     }
 
-    /// Rewrites the rank members of a Redis written before members carried their rows (a
-    /// one-time step, done by the first server of this version to start), then makes sure the
-    /// top ten's text is there.
+    /// Makes every rank member carry its row and rank by this server's rule, rewriting them
+    /// when the Redis was written before members carried rows or under the other rule: a
+    /// one-time step, done by the first server to start so; then makes sure the top ten's text
+    /// is there. Writes of servers still running under the old rule are refused from its
+    /// start; those under this rule may go on meanwhile.
     void UpgradeMembers(redisContext* c) {
-        const Reply format = Command(c, {"GET", kFormat});
-        if (format->type != REDIS_REPLY_STRING ||
-            std::string_view(format->str, format->len) != "2") {
-            size_t rewritten = 0;
-            std::string cursor = "0";
-            do {
-                const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
-                cursor.assign(page->element[0]->str, page->element[0]->len);
-                const redisReply* pairs = page->element[1];
-                for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
-                    const std::string id(pairs->element[i]->str, pairs->element[i]->len);
-                    const std::string old(pairs->element[i + 1]->str, pairs->element[i + 1]->len);
-                    if (old.find('\1', 32) != std::string::npos) continue;
-                    const Reply got = Command(c, {"GET", kRecord + id});
-                    std::optional<json> doc;
-                    if (got->type == REDIS_REPLY_STRING) doc = ParseRecord(id, got->str, got->len);
-                    Command(c, {"ZREM", kRank, old});
-                    if (doc) {
-                        const std::string member = Member(id, *doc);
-                        Command(c, {"ZADD", kRank, "0", member});
-                        Command(c, {"HSET", kRankKey, id, member});
-                    } else {
-                        Command(c, {"HDEL", kRankKey, id});
-                    }
-                    ++rewritten;
-                }
-            } while (cursor != "0");
+        const std::string rule = std::to_string(RankRule());
+        auto text = [](const Reply& r) {
+            return r->type == REDIS_REPLY_STRING ? std::string(r->str, r->len) : std::string();
+        };
+        if (text(Command(c, {"GET", kFormat})) != "2" || text(Command(c, {"GET", kRule})) != rule ||
+            text(Command(c, {"GET", kRanked})) != rule) {
+            Command(c, {"SET", kRule, rule});
+            const size_t rewritten = Rerank(c);
             Command(c, {"DEL", kTop});
             Command(c, {"SET", kFormat, "2"});
+            Command(c, {"SET", kRanked, rule});
             if (rewritten)
                 LogLine("store", "rank members of " + std::to_string(rewritten) +
-                                     " records rewritten to carry their rows");
+                                     " records written again, with their rows, under rank rule " +
+                                     rule);
         }
-        Script(c, kWriteScript, writeSha, {"4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
+        Script(c, kWriteScript, writeSha,
+               {"5", kRank, kRankKey, kTop, kRecord, kRule, "", "", "", rule});
+    }
+
+    /// Works out every ranked record's member again, a page of records at a time: one MGET of
+    /// the records, then their new members pipelined. The number of records.
+    size_t Rerank(redisContext* c) {
+        size_t count = 0;
+        std::string cursor = "0";
+        do {
+            const Reply page = Command(c, {"HSCAN", kRankKey, cursor, "COUNT", "1000"});
+            cursor.assign(page->element[0]->str, page->element[0]->len);
+            const redisReply* pairs = page->element[1];
+            std::vector<std::string> ids, get = {"MGET"};
+            for (size_t i = 0; i + 1 < pairs->elements; i += 2) {
+                ids.emplace_back(pairs->element[i]->str, pairs->element[i]->len);
+                get.push_back(kRecord + ids.back());
+            }
+            if (ids.empty()) continue;
+            const Reply docs = Command(c, get);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const redisReply* d = docs->element[i];
+                std::string doc, member;
+                if (d->type == REDIS_REPLY_STRING) {
+                    doc.assign(d->str, d->len);
+                    if (const auto record = ParseRecord(ids[i], d->str, d->len))
+                        member = Member(ids[i], *record);
+                }
+                Append(c, {"EVALSHA", rerankSha, "3", kRank, kRankKey, kRecord + ids[i], ids[i],
+                           doc, member});
+            }
+            for (size_t i = 0; i < ids.size(); ++i) {
+                void* reply = nullptr;
+                if (redisGetReply(c, &reply) != REDIS_OK) {
+                    Rest();
+                    throw std::runtime_error(std::string("Redis: ") + c->errstr);
+                }
+                const Reply r(static_cast<redisReply*>(reply));
+                if (r->type == REDIS_REPLY_ERROR)
+                    throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
+            }
+            count += ids.size();
+        } while (cursor != "0");
+        return count;
+    }
+
+    /// Queues a command on c's pipeline; redisGetReply takes its answer.
+    static void Append(redisContext* c, const std::vector<std::string>& args) {
+        std::vector<const char*> argv;
+        std::vector<size_t> lengths;
+        for (const auto& a : args) {
+            argv.push_back(a.data());
+            lengths.push_back(a.size());
+        }
+        redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data());
     }
 };
 
 RedisStore::RedisStore(const std::string& host, int port, std::chrono::milliseconds timeout)
-    : impl_(new Impl{host, port, timeout, {}, {}, {}, {}}) {
+    : impl_(new Impl{host, port, timeout, {}, {}, {}, {}, {}, {}}) {
     Impl::Lease lease(*impl_);
     redisContext* c = lease.get();
     impl_->Command(c, {"PING"});
     const Reply leaderboard = impl_->Command(c, {"SCRIPT", "LOAD", kLeaderboardScript});
     const Reply write = impl_->Command(c, {"SCRIPT", "LOAD", kWriteScript});
+    const Reply rerank = impl_->Command(c, {"SCRIPT", "LOAD", kRerankScript});
     impl_->leaderboardSha.assign(leaderboard->str, leaderboard->len);
     impl_->writeSha.assign(write->str, write->len);
+    impl_->rerankSha.assign(rerank->str, rerank->len);
     impl_->UpgradeMembers(c);
 }
 
@@ -317,15 +387,14 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
             impl_->Command(c, {"UNWATCH"});
             return result;
         }
-        const std::string old = current ? Member(id, *current) : std::string();
         std::string member, doc;
         if (result.record) {
             member = Member(id, *result.record);
             doc = result.record->dump();
         }
         impl_->Command(c, {"MULTI"});
-        impl_->Command(
-            c, {"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, key, id, old, member, doc});
+        impl_->Command(c, {"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kTop, key, kRule, id,
+                           member, doc, std::to_string(RankRule())});
         const Reply done = impl_->Command(c, {"EXEC"});
         if (done->type != REDIS_REPLY_ARRAY) continue;  // the record changed meanwhile
         const redisReply* applied = done->elements == 1 ? done->element[0] : nullptr;
@@ -335,8 +404,10 @@ WriteResult RedisStore::Update(const std::string& id, const Change& change) {
             impl_->Command(c, {"SCRIPT", "LOAD", kWriteScript});
             continue;
         }
-        if (!applied || applied->type == REDIS_REPLY_ERROR)
-            throw std::runtime_error("Redis: a record's change failed");
+        if (!applied) throw std::runtime_error("Redis: a record's change failed");
+        if (applied->type == REDIS_REPLY_ERROR)
+            throw std::runtime_error("Redis: a record's change failed: " +
+                                     std::string(applied->str, applied->len));
         return result;
     }
     return {std::nullopt, 503, "the record is changing too often; try again"};
@@ -375,13 +446,7 @@ void RedisStore::BulkLoad(const std::vector<std::pair<std::string, json>>& recor
     redisContext* c = lease.get();
     size_t pending = 0;
     auto append = [&](const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lengths;
-        for (const auto& a : args) {
-            argv.push_back(a.data());
-            lengths.push_back(a.size());
-        }
-        redisAppendCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data());
+        Impl::Append(c, args);
         ++pending;
     };
     auto drain = [&] {
@@ -400,7 +465,8 @@ void RedisStore::BulkLoad(const std::vector<std::pair<std::string, json>>& recor
         if (pending > 4000) drain();
     }
     append({"DEL", kTop});
-    append({"EVALSHA", impl_->writeSha, "4", kRank, kRankKey, kTop, kRecord, "", "", "", ""});
+    append({"EVALSHA", impl_->writeSha, "5", kRank, kRankKey, kTop, kRecord, kRule, "", "", "",
+            std::to_string(RankRule())});
     drain();
 }
 

@@ -98,8 +98,8 @@ Response Router::Dispatch(const Request& request) const {
     }
     if (StartsWith(path, "/getUserRankV2/")) {
         if (!get) return Error(405, "method not allowed");
-        if (!s_.readLimit.Allow(ClientAddress(request)))
-            return Error(429, "too many reads; slow down");
+        if (const int wait = s_.readLimit.SecondsToWait(ClientAddress(request)))
+            return TooMany(wait, "too many reads; slow down");
         return Leaderboard(path.substr(15));
     }
     if (StartsWith(path, "/replay/")) return Replay(request, path.substr(8));
@@ -130,8 +130,8 @@ Response Router::Tree(const Request& request, TreePath& path) const {
     if (path.segments.size() >= 3) place.field = path.segments[2];
 
     if (read) {
-        if (!s_.readLimit.Allow(ClientAddress(request)))
-            return Error(429, "too many reads; slow down");
+        if (const int wait = s_.readLimit.SecondsToWait(ClientAddress(request)))
+            return TooMany(wait, "too many reads; slow down");
         json value = ReadPlace(WithoutVerifiedScore(s_.store.Record(owner)), place);
         const std::string etag = TagOf(value);
         if (path.shallow && value.is_object())
@@ -139,8 +139,8 @@ Response Router::Tree(const Request& request, TreePath& path) const {
         return Json(200, value, etag);
     }
 
-    if (!s_.writeLimit.Allow(ClientAddress(request)))
-        return Error(429, "too many writes; slow down");
+    if (const int wait = s_.writeLimit.SecondsToWait(ClientAddress(request)))
+        return TooMany(wait, "too many writes; slow down");
     json value;
     if (kind != WriteKind::Delete) {
         if (NestingDepth(request.body, kMaxJsonDepth) > kMaxJsonDepth)
@@ -191,8 +191,8 @@ std::optional<Response> Router::RefuseUnlessOwner(const Request& request,
 Response Router::Register(const Request& request, std::string_view rawId) const {
     const auto id = DecodedId(rawId);
     if (!id) return Error(400, "invalid device id");
-    if (!s_.writeLimit.Allow(ClientAddress(request)))
-        return Error(429, "too many writes; slow down");
+    if (const int wait = s_.writeLimit.SecondsToWait(ClientAddress(request)))
+        return TooMany(wait, "too many writes; slow down");
     if (request.authorization.empty()) {
         const std::string secret = NewSecret();
         if (!s_.store.Register(*id, HashSecret(secret)))

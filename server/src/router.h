@@ -29,7 +29,8 @@ struct Response {
     int status = 200;
     std::string body;
     std::string contentType = "application/json; charset=utf-8";
-    std::string etag;  ///< quoted; empty for none
+    std::string etag;    ///< quoted; empty for none
+    int retryAfter = 0;  ///< seconds, sent as Retry-After when above 0
 };
 
 /// Answers every endpoint of the service; a pure function of the request and the store, so

@@ -44,8 +44,8 @@ Response Router::Replay(const Request& request, std::string_view rest) const {
     // the record's own owner check: only the device that owns the record uploads its replay
     if (auto refusal = RefuseUnlessOwner(request, *id, "a device uploads only its own replays"))
         return *refusal;
-    if (!s_.writeLimit.Allow(ClientAddress(request)))
-        return Error(429, "too many writes; slow down");
+    if (const int wait = s_.writeLimit.SecondsToWait(ClientAddress(request)))
+        return TooMany(wait, "too many writes; slow down");
     const ReplayVerifier::Submitted s = s_.replays->Submit(*id, request.body);
     if (s.status != 202) return Error(s.status, s.text);
     return Json(202, json{{"state", "queued"}, {"build", s.build}});

@@ -28,9 +28,10 @@ struct Part {
 };
 
 void ReadRange(sqlite3* db, int64_t first, int64_t last, Part& part) {
+    const int rule = RankRule();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT id, doc, row, score, updated FROM records "
+                           "SELECT id, doc, row, score, updated, ranked_by FROM records "
                            "WHERE rowid BETWEEN ?1 AND ?2",
                            -1, &s, nullptr) != SQLITE_OK)
         throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(db));
@@ -39,7 +40,10 @@ void ReadRange(sqlite3* db, int64_t first, int64_t last, Part& part) {
     while (sqlite3_step(s) == SQLITE_ROW) {
         std::string id = ColumnText(s, 0);
         RecordEntry entry;
-        if (sqlite3_column_type(s, 2) != SQLITE_NULL) {
+        // A row and rank worked out under the rule this start ranks by are taken as they are;
+        // one from a file from before rows were kept, or made under the other rule, is worked
+        // out again from the record.
+        if (sqlite3_column_type(s, 2) != SQLITE_NULL && sqlite3_column_int(s, 5) == rule) {
             entry.row = ColumnText(s, 2);
             entry.rank = {sqlite3_column_int64(s, 3),
                           static_cast<uint64_t>(sqlite3_column_int64(s, 4))};

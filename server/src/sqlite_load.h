@@ -51,16 +51,19 @@ class RecordMap {
 
 /// Every record of a store's file, read at start.
 struct LoadedRecords {
-    std::vector<LoadedPart> parts;       ///< the records, as each read connection found them
-    std::vector<RankKey> ranked;         ///< every record's key, in rank order
-    std::vector<std::string> completed;  ///< records whose row and rank the file lacked (older)
-    size_t damaged = 0;                  ///< records that are not valid, left out
+    std::vector<LoadedPart> parts;  ///< the records, as each read connection found them
+    std::vector<RankKey> ranked;    ///< every record's key, in rank order
+    /// records whose row and rank were worked out again: the file lacked them (older) or held
+    /// them as made under the other rank rule
+    std::vector<std::string> completed;
+    size_t damaged = 0;  ///< records that are not valid, left out
 };
 
 /// Reads the records table of the store at path (db is the store's open connection, which
 /// has the table) on several read connections at once, each a range of rows, so that a
-/// million players load in a fraction of a second. A record stored without its row and rank
-/// is parsed and checked; one that fails is counted as damaged and left out.
+/// million players load in a fraction of a second. A record stored without its row and rank,
+/// or with a rank made under another RankRule(), is parsed and checked; one that fails is
+/// counted as damaged and left out.
 LoadedRecords LoadRecords(const std::string& path, sqlite3* db);
 
 }  // namespace server

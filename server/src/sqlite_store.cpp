@@ -81,8 +81,11 @@ struct SqliteStore::Impl {
             if (checkpointStopping) break;
             checkpointWanted = false;
             lock.unlock();
-            if (sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                          nullptr) != SQLITE_OK)
+            // Busy: it met the committer updating the log's header and would have had to
+            // wait for its lock; it never does, and the next commit asks again.
+            const int rc =
+                sqlite3_wal_checkpoint_v2(on, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
                 LogLine("store", std::string("a checkpoint failed: ") + sqlite3_errmsg(on));
             lock.lock();
         }
@@ -98,6 +101,16 @@ struct SqliteStore::Impl {
             throw std::runtime_error("sqlite: cannot open " + path + " for checkpoints");
         }
         sqlite3_busy_timeout(on, 5000);
+        // A connection finds the file in WAL mode, and opens its log, only at its first read: a
+        // checkpoint asked of one that never read does nothing at all.
+        char* error = nullptr;
+        if (sqlite3_exec(on, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
+            SQLITE_OK) {
+            const std::string why = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close_v2(on);
+            throw std::runtime_error("sqlite: cannot read " + path + " for checkpoints: " + why);
+        }
         sqlite3_wal_hook(db, &Impl::AfterCommit, this);  // instead of checkpoints in COMMIT
         checkpointer = std::thread([this, on] { CheckpointLoop(on); });
     }
@@ -226,7 +239,7 @@ struct SqliteStore::Impl {
         sqlite3_bind_text(s.stmt, index, text.data(), static_cast<int>(text.size()),
                           SQLITE_STATIC);  // the text outlives the statement's step
     }
-    /// Binds a record's text (unless left out), row and rank beside its id.
+    /// Binds a record's text (unless left out), row, rank and the rule it ranks by beside its id.
     static void BindRecord(Statement& s, const std::string& id, const std::string* doc,
                            const Entry& entry) {
         Bind(s, 1, id);
@@ -234,6 +247,7 @@ struct SqliteStore::Impl {
         Bind(s, 3, entry.row);
         sqlite3_bind_int64(s.stmt, 4, entry.rank.score);
         sqlite3_bind_int64(s.stmt, 5, static_cast<int64_t>(entry.rank.updated));
+        sqlite3_bind_int(s.stmt, 6, RankRule());
     }
 
     /// Reads the records into memory (on several connections at once) and builds the rank
@@ -246,19 +260,21 @@ struct SqliteStore::Impl {
         if (loaded.damaged)  // kept on disk for a person to look at, served as absent
             LogLine("store", std::to_string(loaded.damaged) + " damaged records left out");
         if (!loaded.completed.empty()) {
-            // A file from before rows were kept: they are written once, and the next start
-            // reads them.
+            // A file from before rows were kept, or ranked under the other rule: the rows and
+            // ranks worked out again are written once, and the next start reads them.
             Statement complete;
             Prepare(complete,
-                    "UPDATE records SET row = ?3, score = ?4, updated = ?5 WHERE id = ?1");
+                    "UPDATE records SET row = ?3, score = ?4, updated = ?5, ranked_by = ?6 "
+                    "WHERE id = ?1");
             Exec("BEGIN");
             for (const std::string& id : loaded.completed) {
                 BindRecord(complete, id, nullptr, *records.Find(id));
                 Step(complete);
             }
             Exec("COMMIT");
-            LogLine("store", "leaderboard rows written beside " +
-                                 std::to_string(loaded.completed.size()) + " records");
+            LogLine("store", "leaderboard rows and ranks worked out again for " +
+                                 std::to_string(loaded.completed.size()) +
+                                 " records (none stored, or ranked under the other rule)");
         }
         RebuildTop();
     }
@@ -394,19 +410,27 @@ SqliteStore::SqliteStore(const std::string& path, SyncMode sync) : impl_(new Imp
         "CREATE TABLE IF NOT EXISTS records (id TEXT PRIMARY KEY, doc TEXT NOT NULL);");
     // Each record's leaderboard row and rank beside it, so that a start parses no JSON. A file
     // from before gets the columns here and their values once, while loading.
-    Statement probe;
-    if (sqlite3_prepare_v2(impl_->db, "SELECT row, score, updated FROM records", -1, &probe.stmt,
-                           nullptr) != SQLITE_OK)
+    // With them, the rule the rank was worked out under (ranked_by: RankRule()).
+    auto lacks = [&](const char* columns) {
+        Statement probe;
+        return sqlite3_prepare_v2(impl_->db,
+                                  (std::string("SELECT ") + columns + " FROM records").c_str(), -1,
+                                  &probe.stmt, nullptr) != SQLITE_OK;
+    };
+    if (lacks("row, score, updated"))
         impl_->Exec(
             "ALTER TABLE records ADD COLUMN row TEXT;"
             "ALTER TABLE records ADD COLUMN score INTEGER;"
             "ALTER TABLE records ADD COLUMN updated INTEGER;");
+    if (lacks("ranked_by")) impl_->Exec("ALTER TABLE records ADD COLUMN ranked_by INTEGER;");
     impl_->Prepare(impl_->insertDevice,
                    "INSERT OR IGNORE INTO devices (id, secret_hash) VALUES (?1, ?2)");
     impl_->Prepare(impl_->upsertRecord,
-                   "INSERT INTO records (id, doc, row, score, updated) VALUES (?1, ?2, ?3, ?4, ?5) "
+                   "INSERT INTO records (id, doc, row, score, updated, ranked_by) "
+                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
                    "ON CONFLICT(id) DO UPDATE SET doc = excluded.doc, row = excluded.row, "
-                   "score = excluded.score, updated = excluded.updated");
+                   "score = excluded.score, updated = excluded.updated, "
+                   "ranked_by = excluded.ranked_by");
     impl_->Prepare(impl_->deleteRecord, "DELETE FROM records WHERE id = ?1");
     impl_->idleReaders.push_back(impl_->OpenReader());
     impl_->Load();

@@ -24,6 +24,10 @@ bool RankingNeedsReplays() {
     return needsReplays;
 }
 
+int RankRule() {
+    return needsReplays ? 2 : 1;
+}
+
 int64_t RankedScore(const nlohmann::json& record) {
     const int64_t claimed = Field(record, "score");
     if (!needsReplays) return claimed;

@@ -21,6 +21,11 @@ inline constexpr const char* kVerifiedScoreField = "verifiedScore";
 void SetRankingNeedsReplays(bool needed);
 bool RankingNeedsReplays();
 
+/// The rule ranks are worked out under: 1 with the claimed score, 2 with the proved one. Stores
+/// keep it beside every rank they keep, so that a start under the other rule (verification
+/// turned on or off) works those ranks out again instead of trusting them.
+int RankRule();
+
 /// The one place that decides the score a record ranks with.
 int64_t RankedScore(const nlohmann::json& record);
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <map>
+#include <memory>
 
 #include <hiredis/hiredis.h>
 #include <sqlite3.h>
@@ -253,6 +256,75 @@ TEST_P(Ranks, ChangesToOneRecordFromManyConnectionsAtOnceAreNeverLost) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, Ranks, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Redis" : "Sqlite"; });
+
+// Ranks follow the verification setting the service starts with: a score claimed without a
+// replay while replays were not verified leaves the ranking once they are, and ranks again
+// once they are not. With Redis, a server still running under the old setting writes nothing.
+class RankRuleAcrossRestarts : public ::testing::TestWithParam<bool> {
+  protected:
+    bool OnRedis() const { return GetParam(); }
+    std::unique_ptr<RedisProcess> redis{OnRedis() ? new RedisProcess : nullptr};
+    TempDir dir;
+    std::unique_ptr<ServerProcess> Start(bool verified) {
+        std::vector<std::string> options = {"--data-dir", dir.Path(),    "--write-rate",
+                                            "0",          "--read-rate", "0"};
+        if (OnRedis()) options.insert(options.end(), {"--redis", redis->Address()});
+        if (verified) {
+            std::ofstream(dir.Path() + "/builds.json") << R"({"1.0": "/bin/false"})";
+            options.insert(options.end(), {"--verifiers", dir.Path() + "/builds.json"});
+        }
+        return std::make_unique<ServerProcess>(options);
+    }
+    // The claimer's place and the score its row shows.
+    static std::pair<json, json> Claimer(int port) {
+        const json board = Leaderboard(port, "claimer");
+        for (const auto& row : board.at("userList"))
+            if (row.at("userId") == "claimer") return {board.at("index"), row.at("score")};
+        return {board.at("index"), nullptr};
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Stores, RankRuleAcrossRestarts, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Redis" : "Sqlite"; });
+
+TEST_P(RankRuleAcrossRestarts, AClaimedScoreRanksOnlyWhileReplaysAreNotVerified) {
+    auto open = Start(false);
+    // the honest player writes first, so that with both at 0 it ranks first (the earlier time)
+    std::map<std::string, Device> devices;
+    for (const auto& [id, score] : {std::pair<const char*, int>{"honest", 0}, {"claimer", 5000}}) {
+        const Device& d = devices[id] = Register(open->Port(), id);
+        const json record{{"name", id}, {"score", score}, {"userId", id}, {"lastUpdateTime", "1"}};
+        ASSERT_EQ(
+            Send(open->Port(), "PUT", "/UsersV2/" + d.id + ".json", record.dump(), d.Auth()).status,
+            200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later time of its own
+    }
+    EXPECT_EQ(Claimer(open->Port()), std::make_pair(json(1), json(5000)));
+
+    auto verified = Start(true);
+    if (OnRedis()) {
+        // the server still running under the old setting may not write ranks by it
+        const Device late = Register(open->Port(), "late");
+        EXPECT_EQ(Send(open->Port(), "PUT", "/UsersV2/late/score.json", "7", late.Auth()).status,
+                  503);
+    }
+    open.reset();
+    for (int restart = 0; restart < 2; ++restart) {
+        EXPECT_EQ(Claimer(verified->Port()), std::make_pair(json(2), json(0)))
+            << "verified, start " << restart + 1;
+        verified = Start(true);
+    }
+    // and the other way: a best claimed while replays are verified ranks once they are not
+    ASSERT_EQ(Send(verified->Port(), "PUT", "/UsersV2/claimer/score.json", "6000",
+                   devices.at("claimer").Auth())
+                  .status,
+              200);
+    EXPECT_EQ(Claimer(verified->Port()), std::make_pair(json(2), json(0)));
+    verified.reset();
+
+    auto again = Start(false);
+    EXPECT_EQ(Claimer(again->Port()), std::make_pair(json(1), json(6000)))
+        << "claimed scores rank again";
+}
 
 TEST(RedisShared, TwoServersOnOneRedisGiveTheSameRanksAndOneOwnerPerId) {
     RedisProcess redis;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,24 +125,59 @@ std::string ServerProcess::Stderr() const {
     return ReadFile(stderrPath_);
 }
 
-RedisProcess::RedisProcess(int port, bool appendOnly) {
-    port_ = port ? port : FreePort();
-    pid_ = Spawn({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1", "--dir",
-                  dir_.Path(), "--save", "", "--appendonly", appendOnly ? "yes" : "no",
-                  "--appendfsync", "everysec", "--logfile", dir_.Path() + "/redis.log"},
-                 -1, dir_.Path() + "/redis.log");
-    for (int i = 0; i < 500; ++i) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port_));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool up = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (up) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+namespace {
+
+/// What a Redis on port answers to CONFIG GET dir: its folder, to tell ours from another's.
+/// Empty while nothing answers there.
+std::string RedisDir(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    const char ask[] = "CONFIG GET dir\r\n";
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        write(fd, ask, sizeof ask - 1) == static_cast<ssize_t>(sizeof ask - 1)) {
+        timeval limit{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[4096];
+        // *2, $3, dir, $n, the folder: five lines
+        while (std::count(answer.begin(), answer.end(), '\n') < 5) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<size_t>(n));
+        }
     }
-    throw std::runtime_error("redis-server did not start (is it installed?)");
+    close(fd);
+    return answer;
+}
+
+}  // namespace
+
+RedisProcess::RedisProcess(int port, bool appendOnly) {
+    // A port found free may be taken by another test's Redis before ours binds it: ours then
+    // exits, and the other answers on that port. Only our own folder in the answer will do.
+    const std::string folder = std::filesystem::canonical(dir_.Path()).string();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = port ? port : FreePort();
+        pid_ = Spawn({"redis-server", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+                      "--dir", dir_.Path(), "--save", "", "--appendonly", appendOnly ? "yes" : "no",
+                      "--appendfsync", "everysec", "--logfile", dir_.Path() + "/redis.log"},
+                     -1, dir_.Path() + "/redis.log");
+        for (int i = 0; i < 500; ++i) {
+            const std::string dir = RedisDir(port_);
+            if (dir.find(folder + "\r\n") != std::string::npos) return;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {  // ours could not take the port
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Stop();
+        if (port) break;
+    }
+    throw std::runtime_error("redis-server did not start (is it installed? is its port taken?)");
 }
 
 RedisProcess::~RedisProcess() {

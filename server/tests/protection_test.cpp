@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -66,12 +67,17 @@ TEST(Protection, ConnectionCapClosesConnectionsBeyondIt) {
 
 TEST(Protection, WritesPerAddressAreRateLimited) {
     TempDir dir;
-    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "1", "--write-burst", "3"});
+    // one write every 4 s once the burst is spent
+    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0.25", "--write-burst", "3"});
     const Device me = Register(server.Port(), "d");  // the first of the three
     EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/d/score.json", "1", me.Auth()).status, 200);
-    EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/d/score.json", "2", me.Auth()).status, 200);
+    const HttpAnswer allowed = Send(server.Port(), "PUT", "/UsersV2/d/score.json", "2", me.Auth());
+    EXPECT_EQ(allowed.status, 200);
+    EXPECT_EQ(allowed.headers.count("retry-after"), 0u);
     const HttpAnswer refused = Send(server.Port(), "PUT", "/UsersV2/d/score.json", "3", me.Auth());
     EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.headers.count("retry-after") ? refused.headers.at("retry-after") : "", "4")
+        << "the seconds until the bucket holds a write again";
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/d/score.json", "", me.Auth()).body, "2");
     EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/d").status, 200)
         << "reads have a bucket of their own";
@@ -84,7 +90,9 @@ TEST(Protection, ReadsPerAddressAreRateLimited) {
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 200);
     EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 200);
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r/score.json", "", me.Auth()).status, 200);
-    EXPECT_EQ(Send(server.Port(), "GET", "/getUserRankV2/r").status, 429);
+    const HttpAnswer refused = Send(server.Port(), "GET", "/getUserRankV2/r");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.headers.count("retry-after") ? refused.headers.at("retry-after") : "", "1");
     EXPECT_EQ(Send(server.Port(), "GET", "/UsersV2/r.json", "", me.Auth()).status, 429);
     EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/r/score.json", "1", me.Auth()).status, 200)
         << "writes have a bucket of their own";
@@ -195,6 +203,36 @@ TEST(Protection, HugeHeadersAndGarbageAreRefused) {
     garbage.Write("\x16\x03\x01 not http at all\r\n\r\n");
     EXPECT_NE(garbage.ReadAnswer().find("400 Bad Request"), std::string::npos);
     EXPECT_EQ(Send(server.Port(), "GET", "/healthz").status, 200);
+}
+
+// The write-ahead log is copied into the store's file while the server runs, so that the log
+// stays small (a log never copied grows with every write, and every read searches it).
+TEST(Protection, TheStoresLogIsCheckpointedWhileTheServerRuns) {
+    TempDir dir;
+    ServerProcess server({"--data-dir", dir.Path(), "--write-rate", "0", "--read-rate", "0"});
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 80; ++i) {
+                const Device d =
+                    Register(server.Port(), "c" + std::to_string(w) + "-" + std::to_string(i));
+                const json record{{"name", std::string(100, 'n')}, {"score", i}};
+                EXPECT_EQ(Send(server.Port(), "PUT", "/UsersV2/" + d.id + ".json", record.dump(),
+                               d.Auth())
+                              .status,
+                          200);
+            }
+        });
+    for (auto& t : writers) t.join();
+    // 640 commits of a few pages each: the log passed the thousand pages that ask for a copy
+    const std::string file = dir.Path() + "/records.sqlite";
+    uintmax_t size = 0;
+    for (int i = 0; i < 200 && size < 64 * 1024; ++i) {
+        std::this_thread::sleep_for(10ms);
+        size = std::filesystem::file_size(file);
+    }
+    EXPECT_GE(size, 64u * 1024) << "the records are still only in the log";
+    EXPECT_LT(std::filesystem::file_size(file + "-wal"), 16u * 1024 * 1024);
 }
 
 TEST(Protection, AcknowledgedWritesSurviveSigkill) {
