@@ -20,6 +20,11 @@ constexpr float kLightFollow = 0.6f;
 constexpr float kMinLightDrop = 0.5f;
 // Lifts the blob off the surface it lies on so the two do not fight in the depth buffer.
 constexpr float kLift = 0.004f;
+// Where a box touches the surface, a tight dark core just past its footprint: the contact
+// shadow that seats it on the board. It is gone once the box is this high.
+constexpr float kContactOpacity = 1.3f;  // past 1: the falloff saturates into a dark core
+constexpr float kContactScale = 1.4f;
+constexpr float kContactHeight = 0.35f;
 
 struct Bounds {
     glm::vec3 min, max;
@@ -56,17 +61,9 @@ std::optional<Bounds> ReceiverUnder(const std::vector<Bounds>& receivers, glm::v
     return best;
 }
 
-void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
+// A soft round quad of `radius` about `middle` on the receiver's top, clipped to it.
+void AppendQuad(glm::vec2 middle, float radius, float opacity, const Bounds& receiver,
                 std::vector<BlobVertex>& out) {
-    glm::vec3 centre = 0.5f * (caster.min + caster.max);
-    float height = std::max(0.0f, caster.min.y - receiver.max.y);
-    float opacity = kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
-    if (opacity <= 0.01f) return;
-    glm::vec3 half = 0.5f * (caster.max - caster.min);
-    float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
-    glm::vec2 middle = glm::vec2(centre.x, centre.z) +
-                       glm::vec2(slant.x, slant.z) * (kLightFollow * (centre.y - receiver.max.y));
-
     glm::vec2 lo = glm::max(middle - radius, glm::vec2(receiver.min.x, receiver.min.z));
     glm::vec2 hi = glm::min(middle + radius, glm::vec2(receiver.max.x, receiver.max.z));
     if (lo.x >= hi.x || lo.y >= hi.y) return;
@@ -77,6 +74,24 @@ void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
     BlobVertex a = corner(lo.x, lo.y), b = corner(hi.x, lo.y), c = corner(hi.x, hi.y),
                d = corner(lo.x, hi.y);
     out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
+                std::vector<BlobVertex>& out) {
+    glm::vec3 centre = 0.5f * (caster.min + caster.max);
+    float height = std::max(0.0f, caster.min.y - receiver.max.y);
+    float opacity = kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
+    if (opacity <= 0.01f) return;
+    glm::vec3 half = 0.5f * (caster.max - caster.min);
+    float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
+    glm::vec2 middle = glm::vec2(centre.x, centre.z) +
+                       glm::vec2(slant.x, slant.z) * (kLightFollow * (centre.y - receiver.max.y));
+    AppendQuad(middle, radius, opacity, receiver, out);
+    const float contact = kContactOpacity * (1 - height / kContactHeight);
+    if (contact > 0.01f) {
+        AppendQuad(glm::vec2(centre.x, centre.z), std::max(half.x, half.z) * kContactScale, contact,
+                   receiver, out);
+    }
 }
 
 }  // namespace
