@@ -25,6 +25,8 @@ constexpr float kLift = 0.004f;
 constexpr float kContactOpacity = 1.3f;  // past 1: the falloff saturates into a dark core
 constexpr float kContactScale = 1.4f;
 constexpr float kContactHeight = 0.35f;
+// The blob's darkness when the sun's own shadow is drawn by other means.
+constexpr float kSkyOnlyDarkness = 0.6f;
 
 struct Bounds {
     glm::vec3 min, max;
@@ -76,11 +78,11 @@ void AppendQuad(glm::vec2 middle, float radius, float opacity, const Bounds& rec
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
-void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
+void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant, float darkness,
                 std::vector<BlobVertex>& out) {
     glm::vec3 centre = 0.5f * (caster.min + caster.max);
     float height = std::max(0.0f, caster.min.y - receiver.max.y);
-    float opacity = kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
+    float opacity = darkness * kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
     if (opacity <= 0.01f) return;
     glm::vec3 half = 0.5f * (caster.max - caster.min);
     float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
@@ -96,8 +98,24 @@ void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
 
 }  // namespace
 
+std::optional<float> SurfaceUnder(const std::vector<BoxDraw>& boxes, const BoxDraw& box) {
+    const glm::vec3 centre(box.model[3]);
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return std::nullopt;
+    std::optional<float> top;
+    for (const BoxDraw& other : boxes) {
+        if (other.castShadow || &other == &box) continue;
+        const Bounds b = WorldBounds(other.model);
+        if (!Finite(b) || b.max.y > centre.y) continue;
+        const bool under = centre.x >= b.min.x && centre.x <= b.max.x && centre.z >= b.min.z &&
+                           centre.z <= b.max.z;
+        if (under && (!top || b.max.y > *top)) top = b.max.y;
+    }
+    return top;
+}
+
 void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
-                       std::vector<BlobVertex>& out) {
+                       std::vector<BlobVertex>& out, bool sunShadowDrawn) {
     std::vector<Bounds> receivers;
     for (const BoxDraw& box : boxes) {
         if (box.castShadow) continue;
@@ -105,14 +123,15 @@ void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirecti
         if (Finite(b)) receivers.push_back(b);
     }
     if (receivers.empty()) return;
-    glm::vec3 slant = SlantPerHeight(lightDirection);
+    const glm::vec3 slant = sunShadowDrawn ? glm::vec3(0) : SlantPerHeight(lightDirection);
+    const float darkness = sunShadowDrawn ? kSkyOnlyDarkness : 1.0f;
     for (const BoxDraw& box : boxes) {
         if (!box.castShadow) continue;
         Bounds caster = WorldBounds(box.model);
         if (!Finite(caster)) continue;
         glm::vec3 centre = 0.5f * (caster.min + caster.max);
         if (std::optional<Bounds> receiver = ReceiverUnder(receivers, centre)) {
-            AppendBlob(caster, *receiver, slant, out);
+            AppendBlob(caster, *receiver, slant, darkness, out);
         }
     }
 }
