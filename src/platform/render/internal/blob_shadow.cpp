@@ -25,6 +25,7 @@ constexpr float kLift = 0.004f;
 constexpr float kContactOpacity = 1.3f;  // past 1: the falloff saturates into a dark core
 constexpr float kContactScale = 1.4f;
 constexpr float kContactHeight = 0.35f;
+constexpr float kContactReach = 0.9f;  // the core's falloff is below 3 % past this
 // The blob's darkness when the sun's own shadow is drawn by other means.
 constexpr float kSkyOnlyDarkness = 0.6f;
 
@@ -63,11 +64,12 @@ std::optional<Bounds> ReceiverUnder(const std::vector<Bounds>& receivers, glm::v
     return best;
 }
 
-// A soft round quad of `radius` about `middle` on the receiver's top, clipped to it.
+// A soft round quad of `radius` about `middle` on the receiver's top, clipped to it and to
+// `reach` of the radius (where the falloff has faded to nothing anyway: fewer pixels).
 void AppendQuad(glm::vec2 middle, float radius, float opacity, const Bounds& receiver,
-                std::vector<BlobVertex>& out) {
-    glm::vec2 lo = glm::max(middle - radius, glm::vec2(receiver.min.x, receiver.min.z));
-    glm::vec2 hi = glm::min(middle + radius, glm::vec2(receiver.max.x, receiver.max.z));
+                std::vector<BlobVertex>& out, float reach = 1.0f) {
+    glm::vec2 lo = glm::max(middle - radius * reach, glm::vec2(receiver.min.x, receiver.min.z));
+    glm::vec2 hi = glm::min(middle + radius * reach, glm::vec2(receiver.max.x, receiver.max.z));
     if (lo.x >= hi.x || lo.y >= hi.y) return;
     float y = receiver.max.y + kLift;
     auto corner = [&](float x, float z) {
@@ -92,7 +94,7 @@ void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant, f
     const float contact = kContactOpacity * (1 - height / kContactHeight);
     if (contact > 0.01f) {
         AppendQuad(glm::vec2(centre.x, centre.z), std::max(half.x, half.z) * kContactScale, contact,
-                   receiver, out);
+                   receiver, out, kContactReach);
     }
 }
 
