@@ -253,8 +253,10 @@ void Renderer::Impl::ApplyQuality(bool chosen) {
     if (!ready) return;  // Init applies it
     if (!boxes.SetHighlights(quality.boxHighlights))
         Log::Error("Renderer: the box shader failed to build for the new quality");
-    if (!shadowMap.Resize(objects, quality.shadowMapSize))
-        Log::Error("Renderer: no shadow map of " + std::to_string(quality.shadowMapSize) +
+    // Only the glossy shader reads the map.
+    const int shadowMapSize = quality.glossyBoxes ? quality.shadowMapSize : 0;
+    if (!shadowMap.Resize(objects, shadowMapSize))
+        Log::Error("Renderer: no shadow map of " + std::to_string(shadowMapSize) +
                    " texels on this driver; blob shadows only");
     if (!boxes.SetLighting(quality.glossyBoxes, shadowMap.Enabled()))
         Log::Error("Renderer: the glossy box shader failed to build; boxes without gloss");

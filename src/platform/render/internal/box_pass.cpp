@@ -7,6 +7,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/internal/box_occlusion.h"
 #include "platform/render/internal/lit_box_shader.h"
 #include "platform/render/internal/shader_sources.h"
 #include "platform/render/internal/text_fit.h"
@@ -73,10 +74,10 @@ bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
           p.Location("uLabelColor"), p.Location("uLabel"),          p.Location("uHasLabel"),
           p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
           p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
-          p.Location("uSkyColor"),   p.Location("uGroundColor"),    p.Location("uEnvSky"),
-          p.Location("uEnvHorizon"), p.Location("uEnvFloor"),       p.Location("uGloss"),
-          p.Location("uSurfaceY"),   p.Location("uShadowMap"),      p.Location("uLightMatrix"),
-          p.Location("uShadowTexel")};
+          p.Location("uSkyColor"),   p.Location("uGroundColor")};
+    lit = {p.Location("uEnvSky"),      p.Location("uEnvHorizon"),  p.Location("uEnvFloor"),
+           p.Location("uGloss"),       p.Location("uSurfaceY"),    p.Location("uShadowMap"),
+           p.Location("uLightMatrix"), p.Location("uShadowTexel"), p.Location("uFaceOcclusion")};
     return true;
 }
 
@@ -155,7 +156,7 @@ void BoxPass::BeginBoxes(const SceneView& view) {
         ShaderProgram::Set(p->at.leftHanded, leftHanded);
     }
     if (glossy_) {
-        const Locations& at = litProgram_.at;
+        const LitLocations& at = litProgram_.lit;
         ShaderProgram::Set(at.envSky, view.envSky);
         ShaderProgram::Set(at.envHorizon, view.envHorizon);
         ShaderProgram::Set(at.envFloor, view.envFloor);
@@ -212,7 +213,7 @@ void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& vie
 }
 
 void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts,
-                      float surfaceY) {
+                      float surfaceY, const std::array<float, 6>& faces) {
     glm::mat3 linear(box.model);
     float determinant = glm::determinant(linear);
     if (!(std::abs(determinant) > kMinDeterminant)) return;
@@ -224,8 +225,9 @@ void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCach
     const Locations& at = current_->at;
     if (glossy_) {
         // Cubes are polished; the board and its walls have a softer sheen.
-        ShaderProgram::Set(at.gloss, box.castShadow ? 1.0f : 0.3f);
-        ShaderProgram::Set(at.surfaceY, surfaceY);
+        ShaderProgram::Set(current_->lit.gloss, box.castShadow ? 1.0f : 0.3f);
+        ShaderProgram::Set(current_->lit.surfaceY, surfaceY);
+        glUniform1fv(current_->lit.faceOcclusion, 6, faces.data());
     }
     glm::vec3 scale = AxisLengths(box.model);
     float smallest = std::min({scale.x, scale.y, scale.z});
@@ -261,14 +263,21 @@ void BoxPass::DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& vie
     });
     BeginBoxes(view);
     if (glossy_) {
-        // Each cube's sides darken towards what it stands on.
+        // Each cube's sides darken towards what it stands on and where other cubes are close.
         surfaceY_.assign(boxes.size(), kNoSurface);
+        faceOcclusion_.assign(boxes.size(), {});
         for (size_t i : order_) {
-            if (boxes[i].castShadow)
-                surfaceY_[i] = SurfaceUnder(boxes, boxes[i]).value_or(kNoSurface);
+            if (!boxes[i].castShadow) continue;
+            surfaceY_[i] = SurfaceUnder(boxes, boxes[i]).value_or(kNoSurface);
+            faceOcclusion_[i] = FaceOcclusion(boxes, i);
         }
     }
-    for (size_t i : order_) DrawBox(boxes[i], view, texts, glossy_ ? surfaceY_[i] : kNoSurface);
+    for (size_t i : order_) {
+        if (glossy_)
+            DrawBox(boxes[i], view, texts, surfaceY_[i], faceOcclusion_[i]);
+        else
+            DrawBox(boxes[i], view, texts);
+    }
     glFrontFace(GL_CCW);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -42,12 +43,17 @@ class BoxPass {
         int model, viewProjection, normalMatrix, scale, bevel, color, labelColor, label, hasLabel,
             leftHanded, labelSize, labelCapCentre, toLight, cameraPosition, sunColor, skyColor,
             groundColor;
-        int envSky, envHorizon, envFloor, gloss, surfaceY, shadowMap, lightMatrix, shadowTexel;
+    };
+    /// The glossy shader's own uniforms.
+    struct LitLocations {
+        int envSky, envHorizon, envFloor, gloss, surfaceY, shadowMap, lightMatrix, shadowTexel,
+            faceOcclusion;
     };
     /// One variant of the box shader and where its uniforms are.
     struct BoxProgram {
         ShaderProgram program;
         Locations at{};
+        LitLocations lit{};
         bool Build(const char* name, const std::string& fragment);
     };
 
@@ -55,7 +61,7 @@ class BoxPass {
     void BeginBoxes(const SceneView& view);
     void UseProgram(const BoxProgram& program);
     void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts,
-                 float surfaceY = kNoSurface);
+                 float surfaceY = kNoSurface, const std::array<float, 6>& faces = {});
     static constexpr float kNoSurface = -1e6f;
     void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
                   TextTextureCache& texts);
@@ -69,6 +75,7 @@ class BoxPass {
     bool glossy_ = false;
     bool litShadows_ = false;
     std::vector<float> surfaceY_;
+    std::vector<std::array<float, 6>> faceOcclusion_;
     const BoxProgram* current_ = nullptr;
     bool highlights_ = true;
     unsigned cubeArray_ = 0, cubeVertices_ = 0, cubeIndices_ = 0;

@@ -28,6 +28,8 @@ uniform vec3 uEnvHorizon;
 uniform vec3 uEnvFloor;
 uniform float uGloss;          // 1 for a polished cube, less for the board
 uniform float uSurfaceY;       // the top of what the box stands on (far below: nothing)
+uniform mat4 uModel;
+uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
 uniform vec2 uShadowTexel;     // one texel of the shadow map, in texture space
@@ -52,12 +54,10 @@ float Sunlight(vec3 n, vec3 toLight) {
     vec3 at = vWorld + n * (0.02 + 0.03 * (1.0 - max(dot(n, toLight), 0.0)));
     vec4 p = uLightMatrix * vec4(at, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 d = uShadowTexel * 2.5;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z));
-    return 0.25 * lit;
+    // Two filtered taps: each is a 2x2 average already.
+    vec2 d = uShadowTexel * vec2(1.2, 0.6);
+    float lit = texture(uShadowMap, vec3(p.xy - d, p.z)) + texture(uShadowMap, vec3(p.xy + d, p.z));
+    return 0.5 * lit;
 #else
     return 1.0;
 #endif
@@ -78,6 +78,9 @@ void main() {
     // A cube's sides darken towards the surface it stands on, where the sky cannot reach.
     float aboveSurface = max(vWorld.y - uSurfaceY, 0.0);
     occlusion *= 1.0 - 0.4 * (1.0 - max(n.y, 0.0)) * exp(-aboveSurface * 9.0);
+    // And the faces that look at a cube close beside them.
+    int side = dot(vWorldN, uModel[vAxis].xyz) > 0.0 ? 0 : 1;
+    occlusion *= 1.0 - uFaceOcclusion[vAxis * 2 + side];
 
     float ink = 0.0;
     float shade = 0.0;
