@@ -54,10 +54,13 @@ float Sunlight(vec3 n, vec3 toLight) {
     vec3 at = vWorld + n * (0.02 + 0.03 * (1.0 - max(dot(n, toLight), 0.0)));
     vec4 p = uLightMatrix * vec4(at, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Two filtered taps: each is a 2x2 average already.
-    vec2 d = uShadowTexel * vec2(1.2, 0.6);
-    float lit = texture(uShadowMap, vec3(p.xy - d, p.z)) + texture(uShadowMap, vec3(p.xy + d, p.z));
-    return 0.5 * lit;
+    // Four filtered taps, each a 2x2 average already: an edge a few centimetres wide.
+    vec2 d = uShadowTexel * 1.5;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z));
+    return 0.25 * lit;
 #else
     return 1.0;
 #endif
