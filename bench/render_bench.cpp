@@ -130,18 +130,29 @@ struct Stage {
     }
 };
 
-// A tier as it is, or the software tier with one of the full tier's costs added back. (The
+// A tier as it is, the software tier with one of the full tier's costs added back, or the
+// full tier with its shadow map or its gloss taken away. (The
 // full tier's anisotropic filtering is not measured on a software driver: the renderer keeps
 // it off there, see SetQuality.)
-enum Variant { kFull, kSoftware, kSoftwareWithMsaa, kSoftwareWithHighlights };
+enum Variant {
+    kFull,
+    kSoftware,
+    kSoftwareWithMsaa,
+    kSoftwareWithHighlights,
+    kFullWithoutShadowMap,
+    kFullWithoutGloss
+};
 
 platform::RenderQuality QualityOf(Variant variant) {
     using platform::QualityTier;
-    platform::RenderQuality q =
-        platform::RenderQuality::Of(variant == kFull ? QualityTier::Full : QualityTier::Software);
+    platform::RenderQuality q = platform::RenderQuality::Of(
+        variant == kFull || variant >= kFullWithoutShadowMap ? QualityTier::Full
+                                                             : QualityTier::Software);
     const platform::RenderQuality full = platform::RenderQuality::Of(QualityTier::Full);
     if (variant == kSoftwareWithMsaa) q.msaaSamples = full.msaaSamples;
     if (variant == kSoftwareWithHighlights) q.boxHighlights = full.boxHighlights;
+    if (variant == kFullWithoutShadowMap) q.shadowMapSize = 0;
+    if (variant == kFullWithoutGloss) q.glossyBoxes = false;
     return q;
 }
 
@@ -155,6 +166,10 @@ const char* NameOf(Variant variant) {
             return "software with 4x MSAA";
         case kSoftwareWithHighlights:
             return "software with highlights";
+        case kFullWithoutShadowMap:
+            return "full without the shadow map";
+        case kFullWithoutGloss:
+            return "full without gloss";
     }
     return "?";
 }
@@ -198,7 +213,7 @@ void BM_BusyAgainstEmpty(benchmark::State& state) {
     state.SetLabel(std::string(NameOf(variant)) + "; " + stage.Label());
 }
 BENCHMARK(BM_BusyAgainstEmpty)
-    ->DenseRange(kFull, kSoftwareWithHighlights)
+    ->DenseRange(kFull, kFullWithoutGloss)
     ->UseManualTime()
     ->Iterations(kRounds)
     ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,10 @@ RenderQuality RenderQuality::Of(QualityTier tier) {
         // The sky and floor keep their colours, haze and the boards' shadow; the hills, the sun
         // and the tiles are most of the backdrop's arithmetic.
         q.backdropDetail = false;
+        // The reflection and the shadow map's taps are arithmetic and reads on every box pixel,
+        // and the map a second drawing of the cubes: the blob's contact core seats the cubes.
+        q.glossyBoxes = false;
+        q.shadowMapSize = 0;
     }
     return q;
 }

@@ -20,6 +20,8 @@ struct RenderQuality {
     bool boxHighlights = true;  ///< specular and rim light on boxes (the cheap variant has neither)
     int maxParticles = 400;     ///< particles beyond this many are not drawn
     bool backdropDetail = true;  ///< hills, sun glow and floor tiles behind the boards
+    bool glossyBoxes = true;     ///< boxes reflect the sky; cube sides darken at the board
+    int shadowMapSize = 1024;    ///< texels across the sun's shadow map; 0: blob shadows only
 
     static RenderQuality Of(QualityTier tier);
     bool IsSoftware() const { return tier == QualityTier::Software; }

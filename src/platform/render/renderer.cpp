@@ -16,6 +16,7 @@
 #include "platform/render/internal/gl_objects.h"
 #include "platform/render/internal/pass_timer.h"
 #include "platform/render/internal/quad_batch.h"
+#include "platform/render/internal/shadow_map_pass.h"
 #include "platform/render/internal/sprite_cache.h"
 #include "platform/render/internal/text_texture_cache.h"
 #include "platform/render/internal/ui_pass.h"
@@ -57,6 +58,7 @@ struct Renderer::Impl {
     FrameTarget target;
     BackdropPass backdrop;
     BoxPass boxes;
+    ShadowMapPass shadowMap;
     EffectPass effects;
     QuadBatch quads;
     UiPass ui{fonts, texts, sprites};
@@ -119,7 +121,7 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (!boxes.Init(objects, blankTexture, quality.boxHighlights) || !effects.Init(objects) ||
-        !quads.Init(objects) || !backdrop.Init(objects)) {
+        !quads.Init(objects) || !backdrop.Init(objects) || !shadowMap.Init(objects)) {
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
         return false;
     }
@@ -136,7 +138,19 @@ bool Renderer::Impl::Init() {
     return true;
 }
 
-void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& view) {
+void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& frameView) {
+    SceneView view = frameView;
+    if (frame.backdrop) {
+        view.envSky = frame.backdrop->skyTop;
+        view.envHorizon = frame.backdrop->horizon;
+        view.envFloor = frame.backdrop->floor;
+    }
+    // The sun's shadow map first, timed with the boxes that read it.
+    if (shadowMap.Draw(frame.boxes, view.toLight)) {
+        view.shadowMap = shadowMap.Texture();
+        view.shadowMatrix = shadowMap.LightMatrix();
+        view.shadowTexel = shadowMap.Texel();
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -239,6 +253,13 @@ void Renderer::Impl::ApplyQuality(bool chosen) {
     if (!ready) return;  // Init applies it
     if (!boxes.SetHighlights(quality.boxHighlights))
         Log::Error("Renderer: the box shader failed to build for the new quality");
+    // Only the glossy shader reads the map.
+    const int shadowMapSize = quality.glossyBoxes ? quality.shadowMapSize : 0;
+    if (!shadowMap.Resize(objects, shadowMapSize))
+        Log::Error("Renderer: no shadow map of " + std::to_string(shadowMapSize) +
+                   " texels on this driver; blob shadows only");
+    if (!boxes.SetLighting(quality.glossyBoxes, shadowMap.Enabled()))
+        Log::Error("Renderer: the glossy box shader failed to build; boxes without gloss");
     target.Resize(objects, target.Width(), target.Height(), quality.msaaSamples);
     effects.SetParticleBudget(quality.maxParticles);
     // llvmpipe's anisotropic sampling can keep one frame busy for minutes (seen with 30

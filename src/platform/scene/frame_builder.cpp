@@ -53,9 +53,8 @@ void BuildRenderFrame(Scene& scene, RenderFrame& out) {
             if (auto* r = dynamic_cast<const MeshRenderer*>(c.get())) {
                 // Objects with a body of their own (cubes) cast shadows; boards receive them.
                 const bool moving = obj->GetComponent<Rigidbody>() != nullptr;
-                glm::mat4 world = obj->transform().LocalToWorld();
-                const glm::vec3 punch = scene.effects.ScaleOf(obj.get());
-                if (punch != glm::vec3(1.0f)) world = glm::scale(world, punch);
+                const glm::mat4 world =
+                    scene.effects.ShapeOf(obj.get(), obj->transform().LocalToWorld());
                 AddRenderer(*r, world, moving, out);
             } else if (auto* t = dynamic_cast<const TextMesh*>(c.get())) {
                 if (t->onFace || t->text.empty() || t->color.a <= 0.0f) continue;

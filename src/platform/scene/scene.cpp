@@ -197,7 +197,23 @@ void Scene::Frame(float realDelta) {
     UpdateComponents();
     tasks_.Resume(time.time, time.unscaledTime);
     tweens_.Update(time.deltaTime, time.unscaledDeltaTime);
+    WatchLandings();
     effects.Update(time.unscaledDeltaTime);
+}
+
+void Scene::WatchLandings() {
+    // Only reads the bodies: the squash and dust are drawn, never simulated.
+    for (const auto& obj : objects_) {
+        if (!obj->ActiveInHierarchy()) continue;
+        const Rigidbody* body = obj->GetComponent<Rigidbody>();
+        if (!body || body->IsKinematic()) continue;
+        const glm::mat4 world = obj->transform().LocalToWorld();
+        float halfHeight = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            halfHeight = std::max(halfHeight, 0.5f * std::abs(world[axis].y));
+        effects.WatchFall(obj.get(), glm::vec3(world[3]), halfHeight, body->Velocity());
+    }
+    effects.EndWatch();
 }
 
 void Scene::StepPhysics() {

@@ -90,6 +90,7 @@ class Scene {
     void AddUpdater(Component& c);
     void UpdateComponents();
     void StepPhysics();
+    void WatchLandings();
     void DeliverPhysicsEvents();
     template <class F>
     void ForEachActiveComponent(F f);

@@ -104,6 +104,54 @@ void VisualEffects::Throw(const GameObject* cube, glm::vec3 at) {
     }
 }
 
+void VisualEffects::Land(const GameObject* cube, glm::vec3 at, float speed) {
+    // Harder landings squash further, up to a third of the height; the spring then overshoots
+    // into a short stretch upwards before it settles.
+    const float strength = std::clamp(speed / 7.0f, 0.3f, 1.0f);
+    if (cube) {
+        Punch squash{cube, glm::vec3(0.2f, -0.32f, 0.2f) * strength, 0, 0.32f};
+        squash.onBase = true;
+        punches_.push_back(squash);
+    }
+    const int puffs = 6 + int(6 * strength);
+    for (int i = 0; i < puffs && sparks_.size() < kMaxSparks; ++i) {
+        const float a = glm::two_pi<float>() * (float(i) + Uniform(0.0f, 0.6f)) / float(puffs);
+        const glm::vec3 out{std::cos(a), 0, std::sin(a)};
+        sparks_.push_back({at + out * 0.55f + glm::vec3(0, 0.05f, 0),
+                           (out + glm::vec3(0, Uniform(0.15f, 0.45f), 0)) *
+                               (Uniform(0.9f, 1.7f) * (0.6f + strength)),
+                           glm::vec4(0.9f, 0.9f, 0.94f, 0.4f + 0.2f * strength),
+                           Uniform(0.26f, 0.46f), 0, Uniform(0.3f, 0.5f), -0.4f});
+    }
+}
+
+void VisualEffects::WatchFall(const GameObject* body, glm::vec3 centre, float halfHeight,
+                              glm::vec3 velocity) {
+    if (!std::isfinite(velocity.y) || !std::isfinite(centre.y)) return;
+    auto fall =
+        std::find_if(falls_.begin(), falls_.end(), [&](const Fall& f) { return f.body == body; });
+    if (fall == falls_.end()) {
+        falls_.push_back({body, velocity.y, 1.0f, true});
+        return;
+    }
+    fall->seen = true;
+    // Falling fast a frame ago and most of that speed gone now: it hit something below.
+    // The pause keeps a bounce or a jostle on the board from squashing it again at once.
+    const bool stopped = fall->velocityY < -kLandingSpeed && velocity.y > 0.4f * fall->velocityY;
+    if (stopped && fall->sinceLanding > 0.25f) {
+        Land(body, centre - glm::vec3(0, halfHeight, 0), -fall->velocityY);
+        fall->sinceLanding = 0;
+    }
+    fall->velocityY = velocity.y;
+}
+
+void VisualEffects::EndWatch() {
+    falls_.erase(
+        std::remove_if(falls_.begin(), falls_.end(), [](const Fall& f) { return !f.seen; }),
+        falls_.end());
+    for (Fall& f : falls_) f.seen = false;
+}
+
 void VisualEffects::Celebrate(glm::vec3 board) {
     flares_.push_back({board + glm::vec3(0, 3.0f, 5.0f), glm::vec4(1.0f, 0.85f, 0.35f, 0.6f), "",
                        10.0f, 0, 0.6f, 0, true});
@@ -135,18 +183,50 @@ void VisualEffects::Update(float dt) {
     Age(rings_, dt);
     Age(flares_, dt);
     Age(punches_, dt);
+    for (Fall& f : falls_) f.sinceLanding += dt;
+}
+
+float VisualEffects::Spring(const Punch& p) {
+    // A damped spring: out to the peak, back past rest, settling.
+    const float t = p.age / p.life;
+    return std::sin(t * glm::pi<float>() * 2.2f) * (1.0f - t);
 }
 
 glm::vec3 VisualEffects::ScaleOf(const GameObject* object) const {
     glm::vec3 scale(1.0f);
     for (const Punch& p : punches_) {
-        if (p.object != object) continue;
-        // A damped spring: out to the peak, back past rest, settling.
-        const float t = p.age / p.life;
-        const float spring = std::sin(t * glm::pi<float>() * 2.2f) * (1.0f - t);
-        scale *= glm::vec3(1.0f) + p.amount * spring;
+        if (p.object == object) scale *= glm::vec3(1.0f) + p.amount * Spring(p);
     }
     return scale;
+}
+
+glm::mat4 VisualEffects::ShapeOf(const GameObject* object, const glm::mat4& world) const {
+    glm::mat4 shaped = world;
+    for (const Punch& p : punches_) {
+        if (p.object != object) continue;
+        const glm::vec3 change = p.amount * Spring(p);
+        if (!p.onBase) {
+            shaped = glm::scale(shaped, glm::vec3(1.0f) + change);
+            continue;
+        }
+        // The box's own axis nearest the world's up is the one that squashes (a tumbled cube
+        // lands on any face), about the face that points down.
+        int up = 0;
+        float best = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            const glm::vec3 column(world[axis]);
+            const float length = glm::length(column);
+            const float lean = length > 1e-6f ? std::abs(column.y) / length : 0.0f;
+            if (lean > best) best = lean, up = axis;
+        }
+        glm::vec3 scale(1.0f + change.x);
+        scale[up] = 1.0f + change.y;
+        glm::vec3 base(0.0f);
+        base[up] = world[up].y > 0 ? -0.5f : 0.5f;  // the unit box's face that points down
+        shaped = glm::translate(shaped, base) * glm::scale(glm::mat4(1.0f), scale) *
+                 glm::translate(glm::mat4(1.0f), -base);
+    }
+    return shaped;
 }
 
 void VisualEffects::AppendDraws(RenderFrame& out) const {

@@ -34,6 +34,14 @@ class VisualEffects {
     void ColorBurst(glm::vec3 at);
     /// A cube was thrown: it stretches along its flight and kicks up a little dust.
     void Throw(const GameObject* cube, glm::vec3 at);
+    /// `cube`, whose bottom is at `at`, met the board or a cube below at `speed` m/s: it
+    /// squashes flat on its bottom face, springs back taller and puffs a little dust.
+    void Land(const GameObject* cube, glm::vec3 at, float speed);
+    /// Called every frame with each body's centre, half height and velocity: a body whose fall
+    /// stopped short since the last call has landed. Reads the bodies, never changes them.
+    void WatchFall(const GameObject* body, glm::vec3 centre, float halfHeight, glm::vec3 velocity);
+    /// Forgets the bodies not watched since the last call (gone or hidden).
+    void EndWatch();
     /// The score passed the best: confetti rains over the board whose near end is at `board`.
     void Celebrate(glm::vec3 board);
 
@@ -45,6 +53,9 @@ class VisualEffects {
     void Update(float realDelta);
     /// The extra scale of `object`'s look (1 when it has no effect on it), about its centre.
     glm::vec3 ScaleOf(const GameObject* object) const;
+    /// `world`, the object's placement, with its running punches applied: a pop about its
+    /// centre, a landing's squash about the face it stands on.
+    glm::mat4 ShapeOf(const GameObject* object, const glm::mat4& world) const;
     /// Adds the particles, rings and texts of the running effects.
     void AppendDraws(RenderFrame& out) const;
 
@@ -53,6 +64,8 @@ class VisualEffects {
     /// Merges closer together than this count as one chain: a chained cube flies up to about
     /// two seconds before it meets the next.
     static constexpr float kComboWindow = 2.5f;
+    /// A fall slower than this stops without a squash (a cube settling, a nudge).
+    static constexpr float kLandingSpeed = 1.6f;
 
   private:
     struct Spark {
@@ -77,8 +90,16 @@ class VisualEffects {
         const GameObject* object;
         glm::vec3 amount;  ///< the scale change at the peak, per axis
         float age, life;
+        bool onBase = false;  ///< squashes about the face it stands on, not its centre
+    };
+    struct Fall {
+        const GameObject* body;
+        float velocityY;
+        float sinceLanding;
+        bool seen;
     };
 
+    static float Spring(const Punch& p);
     float Uniform(float lo, float hi);
     glm::vec3 OnSphere();
 
@@ -87,6 +108,7 @@ class VisualEffects {
     std::vector<Ring> rings_;
     std::vector<Flare> flares_;
     std::vector<Punch> punches_;
+    std::vector<Fall> falls_;
     float clock_ = 0;
     float lastMerge_ = -100;
     float milestoneAt_ = -100;

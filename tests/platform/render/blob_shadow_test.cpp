@@ -50,7 +50,7 @@ TEST_F(BlobShadowTest, RestingBoxCastsADarkBlobOnTheGroundAroundIt) {
     boxes.push_back(Box({1, 0.5f, 2}, {1, 1, 1}, true));
     std::vector<BlobVertex> v;
     AppendBlobShadows(boxes, overhead, v);
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 12u) << "the soft blob and the contact core";
     Blob b = Read(v);
     EXPECT_GT(b.min.y, 0.0f);
     EXPECT_LT(b.max.y, 0.01f) << "on the ground's top, just lifted off it";
@@ -58,6 +58,12 @@ TEST_F(BlobShadowTest, RestingBoxCastsADarkBlobOnTheGroundAroundIt) {
     EXPECT_NEAR(b.middle.y, 2, 1e-4f);
     EXPECT_GT(b.radius, 0.5f) << "reaches past the box's footprint";
     EXPECT_GT(b.opacity, 0.4f);
+    Blob core = Read(v, 6);
+    EXPECT_NEAR(core.middle.x, 1, 1e-4f);
+    EXPECT_NEAR(core.middle.y, 2, 1e-4f);
+    EXPECT_GT(core.radius, 0.5f);
+    EXPECT_LT(core.radius, b.radius) << "tighter than the blob";
+    EXPECT_GT(core.opacity, b.opacity) << "and darker";
 }
 
 TEST_F(BlobShadowTest, HigherBoxesCastLargerFainterBlobs) {
@@ -65,15 +71,15 @@ TEST_F(BlobShadowTest, HigherBoxesCastLargerFainterBlobs) {
     boxes.push_back(Box({3, 2.0f, 0}, {1, 1, 1}, true));
     std::vector<BlobVertex> v;
     AppendBlobShadows(boxes, overhead, v);
-    ASSERT_EQ(v.size(), 12u);
-    Blob low = Read(v, 0), high = Read(v, 6);
+    ASSERT_EQ(v.size(), 18u) << "only the resting box has a contact core";
+    Blob low = Read(v, 0), high = Read(v, 12);
     EXPECT_GT(high.radius, low.radius);
     EXPECT_LT(high.opacity, low.opacity);
 
     boxes.push_back(Box({-3, 20.0f, 0}, {1, 1, 1}, true));  // far too high to darken anything
     v.clear();
     AppendBlobShadows(boxes, overhead, v);
-    EXPECT_EQ(v.size(), 12u);
+    EXPECT_EQ(v.size(), 18u);
 }
 
 TEST_F(BlobShadowTest, BlobFollowsTheSlantOfTheLight) {
@@ -92,7 +98,7 @@ TEST_F(BlobShadowTest, LandsOnTheHighestSurfaceBelowTheBox) {
     boxes.push_back(Box({0, 0.6f, 4}, {0.5f, 1.2f, 0.5f}, false));  // a post beside, top at 1.2
     std::vector<BlobVertex> v;
     AppendBlobShadows(boxes, overhead, v);
-    ASSERT_EQ(v.size(), 6u);
+    ASSERT_EQ(v.size(), 12u);
     Blob b = Read(v);
     EXPECT_NEAR(b.min.y, 1.0f, 0.01f);
     // Clipped to the step's top, so none of it hangs in the air past the step's edge.
@@ -121,7 +127,7 @@ TEST_F(BlobShadowTest, DamagedLightStillGivesABlobUnderTheBox) {
     for (glm::vec3 light : {glm::vec3(0), glm::vec3(std::nanf(""), -1, 0), glm::vec3(1, 0, 0)}) {
         std::vector<BlobVertex> v;
         AppendBlobShadows(boxes, light, v);
-        ASSERT_EQ(v.size(), 6u);
+        ASSERT_EQ(v.size(), 12u);
         Blob b = Read(v);
         EXPECT_TRUE(std::isfinite(b.middle.x) && std::isfinite(b.middle.y));
         EXPECT_LT(glm::distance(b.middle, glm::vec2(1, 1)), 1.0f) << "stays near the box";

@@ -56,6 +56,11 @@ TEST(RenderQuality, SoftwareTierSpendsLess) {
     EXPECT_EQ(software.msaaSamples, 0);
     EXPECT_LE(software.anisotropy, 1.0f);
     EXPECT_LT(software.maxParticles, full.maxParticles);
+    // No second drawing of the cubes for a shadow map, no reflection on every box pixel.
+    EXPECT_EQ(software.shadowMapSize, 0);
+    EXPECT_FALSE(software.glossyBoxes);
+    EXPECT_GT(full.shadowMapSize, 0);
+    EXPECT_TRUE(full.glossyBoxes);
 }
 
 // Feeds `frames` frames of `workMs` each at 60 frames a second; the first step-down reason.

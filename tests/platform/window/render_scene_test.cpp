@@ -106,7 +106,9 @@ TEST_F(RenderSceneTest, LabelIsPrintedOnTheCube) {
     frame.camera.view = glm::lookAt(frame.camera.position, glm::vec3(0), glm::vec3(0, 1, 0));
     frame.camera.projection =
         glm::perspective(glm::radians(40.0f), float(kWidth) / kHeight, 0.1f, 10.0f);
-    frame.lightDirection = {0, 0, -1};
+    // From above the camera: light from straight behind it would make the whole glossy face
+    // one highlight.
+    frame.lightDirection = {0, -0.5f, -1};
     BoxDraw box;
     box.color = {0.9f, 0.1f, 0.1f, 1};
     box.label = "8";
@@ -244,29 +246,42 @@ TEST_F(RenderSceneTest, RepeatedFrameCreatesNoGlObjects) {
 
 TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
     const RenderFrame frame = testing::CheckScene(kWidth, kHeight);
-    std::vector<uint8_t> pictures[2];
-    const QualityTier tiers[2] = {QualityTier::Full, QualityTier::Software};
-    for (int i = 0; i < 2; ++i) {
-        renderer_->SetQuality(RenderQuality::Of(tiers[i]));
+    // The full tier, the full tier without its gloss and shadow map, the software tier.
+    RenderQuality plainFull = RenderQuality::Of(QualityTier::Full);
+    plainFull.glossyBoxes = false;
+    plainFull.shadowMapSize = 0;
+    const RenderQuality qualities[3] = {RenderQuality::Of(QualityTier::Full), plainFull,
+                                        RenderQuality::Of(QualityTier::Software)};
+    std::vector<uint8_t> pictures[3];
+    for (int i = 0; i < 3; ++i) {
+        renderer_->SetQuality(qualities[i]);
         int width = 0, height = 0;
         pictures[i] = DrawAndRead(frame, width, height);
-        ASSERT_EQ(pictures[i].size(), size_t(kWidth) * kHeight * 4) << TierName(tiers[i]);
+        ASSERT_EQ(pictures[i].size(), size_t(kWidth) * kHeight * 4) << i;
         Pixel centre = At(pictures[i], width, width / 2, height / 2);
-        EXPECT_GT(centre.r, centre.g + 60) << "the red cube at " << TierName(tiers[i]);
+        EXPECT_GT(centre.r, centre.g + 60) << "the red cube in picture " << i;
     }
     EXPECT_EQ(renderer_->Stats().msaaSamples, 0) << "the software tier draws single-sampled";
     renderer_->SetQuality(RenderQuality::Of(QualityTier::Full));
     EXPECT_GT(renderer_->Stats().msaaSamples, 0);
 
-    // Only edges and highlights differ: few pixels change by more than a little.
-    size_t changed = 0;
-    for (size_t i = 0; i < pictures[0].size(); i += 4) {
-        int most = 0;
-        for (size_t c = 0; c < 3; ++c)
-            most = std::max(most, std::abs(int(pictures[0][i + c]) - int(pictures[1][i + c])));
-        changed += most > 40 ? 1 : 0;
-    }
-    EXPECT_LT(double(changed) / double(kWidth * kHeight), 0.03) << changed << " pixels";
+    // The share of pixels that change by more than a little.
+    auto changed = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size(); i += 4) {
+            int most = 0;
+            for (size_t c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(a[i + c]) - int(b[i + c])));
+            count += most > 40 ? 1 : 0;
+        }
+        return double(count) / double(kWidth * kHeight);
+    };
+    // The software tier's cheaper shaders: only edges and highlights differ.
+    EXPECT_LT(changed(pictures[1], pictures[2]), 0.03);
+    // The full tier's light moves the shadows and adds gloss; the picture stays the same.
+    const double light = changed(pictures[0], pictures[2]);
+    EXPECT_GT(light, changed(pictures[1], pictures[2])) << "the gloss and the shadow map show";
+    EXPECT_LT(light, 0.1);
 }
 
 TEST_F(RenderSceneTest, PassTimesAreReadWithoutWaitingOrByWaiting) {

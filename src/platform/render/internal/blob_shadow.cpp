@@ -20,6 +20,14 @@ constexpr float kLightFollow = 0.6f;
 constexpr float kMinLightDrop = 0.5f;
 // Lifts the blob off the surface it lies on so the two do not fight in the depth buffer.
 constexpr float kLift = 0.004f;
+// Where a box touches the surface, a tight dark core just past its footprint: the contact
+// shadow that seats it on the board. It is gone once the box is this high.
+constexpr float kContactOpacity = 1.3f;  // past 1: the falloff saturates into a dark core
+constexpr float kContactScale = 1.4f;
+constexpr float kContactHeight = 0.35f;
+constexpr float kContactReach = 0.9f;  // the core's falloff is below 3 % past this
+// The blob's darkness when the sun's own shadow is drawn by other means.
+constexpr float kSkyOnlyDarkness = 0.6f;
 
 struct Bounds {
     glm::vec3 min, max;
@@ -56,19 +64,12 @@ std::optional<Bounds> ReceiverUnder(const std::vector<Bounds>& receivers, glm::v
     return best;
 }
 
-void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
-                std::vector<BlobVertex>& out) {
-    glm::vec3 centre = 0.5f * (caster.min + caster.max);
-    float height = std::max(0.0f, caster.min.y - receiver.max.y);
-    float opacity = kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
-    if (opacity <= 0.01f) return;
-    glm::vec3 half = 0.5f * (caster.max - caster.min);
-    float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
-    glm::vec2 middle = glm::vec2(centre.x, centre.z) +
-                       glm::vec2(slant.x, slant.z) * (kLightFollow * (centre.y - receiver.max.y));
-
-    glm::vec2 lo = glm::max(middle - radius, glm::vec2(receiver.min.x, receiver.min.z));
-    glm::vec2 hi = glm::min(middle + radius, glm::vec2(receiver.max.x, receiver.max.z));
+// A soft round quad of `radius` about `middle` on the receiver's top, clipped to it and to
+// `reach` of the radius (where the falloff has faded to nothing anyway: fewer pixels).
+void AppendQuad(glm::vec2 middle, float radius, float opacity, const Bounds& receiver,
+                std::vector<BlobVertex>& out, float reach = 1.0f) {
+    glm::vec2 lo = glm::max(middle - radius * reach, glm::vec2(receiver.min.x, receiver.min.z));
+    glm::vec2 hi = glm::min(middle + radius * reach, glm::vec2(receiver.max.x, receiver.max.z));
     if (lo.x >= hi.x || lo.y >= hi.y) return;
     float y = receiver.max.y + kLift;
     auto corner = [&](float x, float z) {
@@ -79,10 +80,44 @@ void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant,
     out.insert(out.end(), {a, b, c, a, c, d});
 }
 
+void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant, float darkness,
+                std::vector<BlobVertex>& out) {
+    glm::vec3 centre = 0.5f * (caster.min + caster.max);
+    float height = std::max(0.0f, caster.min.y - receiver.max.y);
+    float opacity = darkness * kMaxOpacity * std::clamp(1 - height / kFadeHeight, 0.0f, 1.0f);
+    if (opacity <= 0.01f) return;
+    glm::vec3 half = 0.5f * (caster.max - caster.min);
+    float radius = std::max(half.x, half.z) * kFootprintScale + kSpreadPerHeight * height;
+    glm::vec2 middle = glm::vec2(centre.x, centre.z) +
+                       glm::vec2(slant.x, slant.z) * (kLightFollow * (centre.y - receiver.max.y));
+    AppendQuad(middle, radius, opacity, receiver, out);
+    const float contact = kContactOpacity * (1 - height / kContactHeight);
+    if (contact > 0.01f) {
+        AppendQuad(glm::vec2(centre.x, centre.z), std::max(half.x, half.z) * kContactScale, contact,
+                   receiver, out, kContactReach);
+    }
+}
+
 }  // namespace
 
+std::optional<float> SurfaceUnder(const std::vector<BoxDraw>& boxes, const BoxDraw& box) {
+    const glm::vec3 centre(box.model[3]);
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return std::nullopt;
+    std::optional<float> top;
+    for (const BoxDraw& other : boxes) {
+        if (other.castShadow || &other == &box) continue;
+        const Bounds b = WorldBounds(other.model);
+        if (!Finite(b) || b.max.y > centre.y) continue;
+        const bool under = centre.x >= b.min.x && centre.x <= b.max.x && centre.z >= b.min.z &&
+                           centre.z <= b.max.z;
+        if (under && (!top || b.max.y > *top)) top = b.max.y;
+    }
+    return top;
+}
+
 void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
-                       std::vector<BlobVertex>& out) {
+                       std::vector<BlobVertex>& out, bool sunShadowDrawn) {
     std::vector<Bounds> receivers;
     for (const BoxDraw& box : boxes) {
         if (box.castShadow) continue;
@@ -90,14 +125,15 @@ void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirecti
         if (Finite(b)) receivers.push_back(b);
     }
     if (receivers.empty()) return;
-    glm::vec3 slant = SlantPerHeight(lightDirection);
+    const glm::vec3 slant = sunShadowDrawn ? glm::vec3(0) : SlantPerHeight(lightDirection);
+    const float darkness = sunShadowDrawn ? kSkyOnlyDarkness : 1.0f;
     for (const BoxDraw& box : boxes) {
         if (!box.castShadow) continue;
         Bounds caster = WorldBounds(box.model);
         if (!Finite(caster)) continue;
         glm::vec3 centre = 0.5f * (caster.min + caster.max);
         if (std::optional<Bounds> receiver = ReceiverUnder(receivers, centre)) {
-            AppendBlob(caster, *receiver, slant, out);
+            AppendBlob(caster, *receiver, slant, darkness, out);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -20,7 +21,12 @@ struct BlobVertex {
 /// receiving box (one with `castShadow` off) below the caster's centre, nudged along the light
 /// and clipped to that top. The higher a box floats, the larger and fainter its blob. A box
 /// with nothing under it casts nothing.
+/// With `sunShadowDrawn` (a shadow map draws the sun's shadow) the blob stays under the box
+/// and lighter: what is left is the sky it hides, not the sun.
 void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
-                       std::vector<BlobVertex>& out);
+                       std::vector<BlobVertex>& out, bool sunShadowDrawn = false);
+
+/// The top of the highest receiving box under `box`'s centre, or nothing under it.
+std::optional<float> SurfaceUnder(const std::vector<BoxDraw>& boxes, const BoxDraw& box);
 
 }  // namespace platform

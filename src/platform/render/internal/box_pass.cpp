@@ -7,6 +7,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/internal/box_occlusion.h"
+#include "platform/render/internal/lit_box_shader.h"
 #include "platform/render/internal/shader_sources.h"
 #include "platform/render/internal/text_fit.h"
 
@@ -73,6 +75,9 @@ bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
           p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
           p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
           p.Location("uSkyColor"),   p.Location("uGroundColor")};
+    lit = {p.Location("uEnvSky"),      p.Location("uEnvHorizon"),  p.Location("uEnvFloor"),
+           p.Location("uGloss"),       p.Location("uSurfaceY"),    p.Location("uShadowMap"),
+           p.Location("uLightMatrix"), p.Location("uShadowTexel"), p.Location("uFaceOcclusion")};
     return true;
 }
 
@@ -87,6 +92,18 @@ bool BoxPass::BuildBoxPrograms(bool highlights) {
 
 bool BoxPass::SetHighlights(bool highlights) {
     return highlights == highlights_ || BuildBoxPrograms(highlights);
+}
+
+bool BoxPass::SetLighting(bool glossy, bool shadows) {
+    if (glossy == glossy_ && (!glossy || shadows == litShadows_)) return true;
+    glossy_ = false;
+    if (!glossy) return true;
+    const std::string lit =
+        std::string(shadows ? "#define LIT_SHADOWS 1\n" : "") + kLitBoxFragmentShader;
+    if (!litProgram_.Build("lit box", lit)) return false;
+    glossy_ = true;
+    litShadows_ = shadows;
+    return true;
 }
 
 bool BoxPass::Init(GlObjects& objects, unsigned blankTexture, bool highlights) {
@@ -125,8 +142,9 @@ bool BoxPass::Init(GlObjects& objects, unsigned blankTexture, bool highlights) {
 
 void BoxPass::BeginBoxes(const SceneView& view) {
     const int leftHanded = glm::determinant(glm::mat3(view.view)) < 0.0f ? 1 : 0;
-    for (BoxProgram* p : {&plainProgram_, &boxProgram_}) {
+    for (BoxProgram* p : {&plainProgram_, &boxProgram_, &litProgram_}) {
         if (p == &plainProgram_ && highlights_) continue;
+        if (p == &litProgram_ && !glossy_) continue;
         p->program.Use();
         ShaderProgram::Set(p->at.viewProjection, view.viewProjection);
         ShaderProgram::Set(p->at.toLight, view.toLight);
@@ -137,7 +155,19 @@ void BoxPass::BeginBoxes(const SceneView& view) {
         ShaderProgram::Set(p->at.label, 0);
         ShaderProgram::Set(p->at.leftHanded, leftHanded);
     }
-    current_ = &boxProgram_;
+    if (glossy_) {
+        const LitLocations& at = litProgram_.lit;
+        ShaderProgram::Set(at.envSky, view.envSky);
+        ShaderProgram::Set(at.envHorizon, view.envHorizon);
+        ShaderProgram::Set(at.envFloor, view.envFloor);
+        ShaderProgram::Set(at.shadowMap, 1);
+        // Without a map this frame every point maps outside it: all in sunlight.
+        ShaderProgram::Set(at.lightMatrix, view.shadowMap ? view.shadowMatrix : glm::mat4(0));
+        ShaderProgram::Set(at.shadowTexel, glm::vec2(view.shadowTexel));
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, view.shadowMap);
+    }
+    current_ = glossy_ ? &litProgram_ : &boxProgram_;  // the last one used above
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(cubeArray_);
 }
@@ -182,13 +212,23 @@ void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& vie
     glBindTexture(GL_TEXTURE_2D, label->texture);
 }
 
-void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts) {
+void BoxPass::DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts,
+                      float surfaceY, const std::array<float, 6>& faces) {
     glm::mat3 linear(box.model);
     float determinant = glm::determinant(linear);
     if (!(std::abs(determinant) > kMinDeterminant)) return;
     // Without highlights an unlabelled box looks the same from the plain shader, for less.
-    UseProgram(box.label.empty() && !highlights_ ? plainProgram_ : boxProgram_);
+    if (glossy_)
+        UseProgram(litProgram_);
+    else
+        UseProgram(box.label.empty() && !highlights_ ? plainProgram_ : boxProgram_);
     const Locations& at = current_->at;
+    if (glossy_) {
+        // Cubes are polished; the board and its walls have a softer sheen.
+        ShaderProgram::Set(current_->lit.gloss, box.castShadow ? 1.0f : 0.3f);
+        ShaderProgram::Set(current_->lit.surfaceY, surfaceY);
+        glUniform1fv(current_->lit.faceOcclusion, 6, faces.data());
+    }
     glm::vec3 scale = AxisLengths(box.model);
     float smallest = std::min({scale.x, scale.y, scale.z});
     ShaderProgram::Set(at.model, box.model);
@@ -222,13 +262,29 @@ void BoxPass::DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& vie
         return depth_[a] > depth_[b];
     });
     BeginBoxes(view);
-    for (size_t i : order_) DrawBox(boxes[i], view, texts);
+    if (glossy_) {
+        // Each cube's sides darken towards what it stands on and where other cubes are close.
+        surfaceY_.assign(boxes.size(), kNoSurface);
+        faceOcclusion_.assign(boxes.size(), {});
+        for (size_t i : order_) {
+            if (!boxes[i].castShadow) continue;
+            surfaceY_[i] = SurfaceUnder(boxes, boxes[i]).value_or(kNoSurface);
+            faceOcclusion_[i] = FaceOcclusion(boxes, i);
+        }
+    }
+    for (size_t i : order_) {
+        if (glossy_)
+            DrawBox(boxes[i], view, texts, surfaceY_[i], faceOcclusion_[i]);
+        else
+            DrawBox(boxes[i], view, texts);
+    }
     glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void BoxPass::DrawShadows(const RenderFrame& frame, const SceneView& view) {
     blobVertices_.clear();
-    AppendBlobShadows(frame.boxes, -view.toLight, blobVertices_);
+    AppendBlobShadows(frame.boxes, -view.toLight, blobVertices_, view.shadowMap != 0);
     if (blobVertices_.empty()) return;
     blobProgram_.Use();
     ShaderProgram::Set(blobViewProjection_, view.viewProjection);
@@ -253,6 +309,7 @@ void BoxPass::DrawTransparent(const RenderFrame& frame, const SceneView& view,
     BeginBoxes(view);
     for (size_t i : order_) DrawBox(frame.boxes[i], view, texts);
     glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace platform

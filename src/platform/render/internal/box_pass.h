@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class BoxPass {
     bool Init(GlObjects& objects, unsigned blankTexture, bool highlights);
     /// Switches between the box shader with highlights and the cheaper one without.
     bool SetHighlights(bool highlights);
+    /// Glossy boxes draw every box with the full tier's light (a reflected sky, the cube sides'
+    /// occlusion at the board, with `shadows` the sun's shadow map); off, the shaders above.
+    bool SetLighting(bool glossy, bool shadows);
     /// Boxes with full alpha, depth written.
     void DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& view,
                     TextTextureCache& texts);
@@ -40,17 +44,25 @@ class BoxPass {
             leftHanded, labelSize, labelCapCentre, toLight, cameraPosition, sunColor, skyColor,
             groundColor;
     };
+    /// The glossy shader's own uniforms.
+    struct LitLocations {
+        int envSky, envHorizon, envFloor, gloss, surfaceY, shadowMap, lightMatrix, shadowTexel,
+            faceOcclusion;
+    };
     /// One variant of the box shader and where its uniforms are.
     struct BoxProgram {
         ShaderProgram program;
         Locations at{};
+        LitLocations lit{};
         bool Build(const char* name, const std::string& fragment);
     };
 
     bool BuildBoxPrograms(bool highlights);
     void BeginBoxes(const SceneView& view);
     void UseProgram(const BoxProgram& program);
-    void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts);
+    void DrawBox(const BoxDraw& box, const SceneView& view, TextTextureCache& texts,
+                 float surfaceY = kNoSurface, const std::array<float, 6>& faces = {});
+    static constexpr float kNoSurface = -1e6f;
     void SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& view,
                   TextTextureCache& texts);
 
@@ -58,6 +70,12 @@ class BoxPass {
     /// Without highlights, boxes without a label (the board and its walls, most of the screen)
     /// are drawn by a shader that reads no label at all; with them, `boxProgram_` draws all.
     BoxProgram plainProgram_;
+    /// The full tier's light for every box, when glossy.
+    BoxProgram litProgram_;
+    bool glossy_ = false;
+    bool litShadows_ = false;
+    std::vector<float> surfaceY_;
+    std::vector<std::array<float, 6>> faceOcclusion_;
     const BoxProgram* current_ = nullptr;
     bool highlights_ = true;
     unsigned cubeArray_ = 0, cubeVertices_ = 0, cubeIndices_ = 0;

@@ -1,0 +1,137 @@
+#include "platform/render/internal/lit_box_shader.h"
+
+namespace platform {
+
+const char* const kLitBoxFragmentShader = R"(
+in vec2 vFace;
+in vec3 vWorld;
+flat in vec3 vWorldN;
+flat in vec3 vWorldU;
+flat in vec3 vWorldV;
+flat in vec2 vFaceSize;
+flat in int vAxis;
+uniform float uBevel;
+uniform vec4 uColor;
+uniform vec4 uLabelColor;
+uniform sampler2D uLabel;
+uniform int uHasLabel;
+uniform vec2 uLabelSize[3];
+uniform float uLabelCapCentre;
+uniform vec3 uToLight;
+uniform vec3 uCameraPosition;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+// The sky the boxes reflect: the backdrop's colours from its top down to the floor.
+uniform vec3 uEnvSky;
+uniform vec3 uEnvHorizon;
+uniform vec3 uEnvFloor;
+uniform float uGloss;          // 1 for a polished cube, less for the board
+uniform float uSurfaceY;       // the top of what the box stands on (far below: nothing)
+uniform mat4 uModel;
+uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
+uniform vec2 uShadowTexel;     // one texel of the shadow map, in texture space
+out vec4 fragColor;
+
+float Ink(vec2 uv) {
+    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
+    return texture(uLabel, uv).a * inside.x * inside.y;
+}
+
+vec3 Environment(vec3 r) {
+    vec3 sky = mix(uEnvHorizon, uEnvSky, smoothstep(0.0, 0.7, r.y));
+    vec3 floor = mix(uEnvHorizon, uEnvFloor, smoothstep(0.0, 0.2, -r.y));
+    return r.y >= 0.0 ? sky : floor;
+}
+
+// How much sunlight reaches this point: four filtered taps of the shadow map, so the
+// shadow's edge is soft. Outside the map there is nothing to cast a shadow.
+float Sunlight(vec3 n, vec3 toLight) {
+#ifdef LIT_SHADOWS
+    // Pushed along the normal, more on faces that turn from the sun, against acne.
+    vec3 at = vWorld + n * (0.02 + 0.03 * (1.0 - max(dot(n, toLight), 0.0)));
+    vec4 p = uLightMatrix * vec4(at, 1.0);
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Four filtered taps, each a 2x2 average already: an edge a few centimetres wide.
+    vec2 d = uShadowTexel * 1.5;
+    float lit = texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z));
+    return 0.25 * lit;
+#else
+    return 1.0;
+#endif
+}
+
+void main() {
+    float pu = vFace.x;
+    float pv = vFace.y;
+    float su = vFaceSize.x;
+    float sv = vFaceSize.y;
+
+    float tu = 1.0 - clamp((0.5 - abs(pu)) * su / uBevel, 0.0, 1.0);
+    float tv = 1.0 - clamp((0.5 - abs(pv)) * sv / uBevel, 0.0, 1.0);
+    vec3 n = normalize(vWorldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
+                       vWorldU * (sign(pu) * tu) + vWorldV * (sign(pv) * tv));
+    float edge = max(tu, tv);
+    float occlusion = 1.0 - 0.28 * edge * edge;
+    // A cube's sides darken towards the surface it stands on, where the sky cannot reach.
+    float aboveSurface = max(vWorld.y - uSurfaceY, 0.0);
+    occlusion *= 1.0 - 0.4 * (1.0 - max(n.y, 0.0)) * exp(-aboveSurface * 9.0);
+    // And the faces that look at a cube close beside them.
+    int side = dot(vWorldN, uModel[vAxis].xyz) > 0.0 ? 0 : 1;
+    occlusion *= 1.0 - uFaceOcclusion[vAxis * 2 + side];
+
+    float ink = 0.0;
+    float shade = 0.0;
+    if (uHasLabel != 0) {
+        vec2 size = uLabelSize[vAxis];
+        vec2 face = vec2(pu * su, pv * sv);
+        vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
+        ink = Ink(uv) * uLabelColor.a;
+        vec2 drop = vec2(0.018, -0.028) * size.y;
+        shade = Ink(uv - vec2(drop.x / size.x, -drop.y / size.y));
+    }
+
+    vec3 toLight = normalize(uToLight);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    float sun = Sunlight(vWorldN, toLight);
+    float diffuse = max((dot(n, toLight) + 0.15) / 1.15, 0.0) * sun;
+    vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * n.y);
+    vec3 halfway = normalize(toLight + toEye);
+    float specular = pow(max(dot(n, halfway), 0.0), mix(24.0, 90.0, uGloss)) *
+                     mix(0.12, 0.45, uGloss) * sun;
+    float facing = max(dot(n, toEye), 0.0);
+    float rim = pow(1.0 - facing, 3.0) * 0.10;
+    // Schlick's Fresnel: the sky shows most at grazing angles, a little face on.
+    float fresnel = 0.04 + 0.96 * pow(1.0 - facing, 5.0);
+    vec3 reflection = Environment(reflect(-toEye, n));
+
+    vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
+    vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
+    vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
+    vec3 color = mix(lit, label, ink);
+    // A clear coat over the colour: the sky it reflects adds light, most at grazing angles.
+    color += reflection * (fresnel * 0.55 * uGloss * occlusion);
+    color += uSunColor * specular + uSkyColor * rim * occlusion;
+    fragColor = vec4(color * uColor.a, uColor.a);
+}
+)";
+
+const char* const kShadowDepthVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModel;  // the sun's view and projection times the box's model
+void main() {
+    gl_Position = uLightModel * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kShadowDepthFragmentShader = R"(
+void main() {
+}
+)";
+
+}  // namespace platform

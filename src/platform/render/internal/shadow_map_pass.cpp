@@ -1,0 +1,167 @@
+#include "platform/render/internal/shadow_map_pass.h"
+
+#include <cmath>
+#include <utility>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/internal/lit_box_shader.h"
+
+namespace platform {
+namespace {
+
+// Room around the casters, so a shadow thrown past the outermost cube still lands in the map.
+constexpr float kMargin = 1.5f;
+// How far below the lowest caster the map reaches: the board's top and the floor under it.
+constexpr float kDepthBelow = 3.0f;
+
+bool Finite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+}  // namespace
+
+ShadowMapPass::~ShadowMapPass() {
+    GlObjects::DeleteTexture(texture_);
+    GlObjects::DeleteFramebuffer(framebuffer_);
+    GlObjects::DeleteBuffer(cubeVertices_);
+    GlObjects::DeleteVertexArray(cubeArray_);
+}
+
+bool ShadowMapPass::Init(GlObjects& objects) {
+    if (!program_.Build("shadow depth", kShadowDepthVertexShader, kShadowDepthFragmentShader))
+        return false;
+    lightModel_ = program_.Location("uLightModel");
+    // The unit cube as 36 corners: depth needs no normals or indices.
+    std::vector<glm::vec3> corners;
+    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis) {
+        const glm::vec3 n = axes[axis];
+        for (float side : {-0.5f, 0.5f}) {
+            // Counter-clockwise seen from outside, on either side.
+            glm::vec3 u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
+            if (side < 0) std::swap(u, v);
+            const glm::vec3 c = n * side;
+            const glm::vec3 q[4] = {c - 0.5f * u - 0.5f * v, c + 0.5f * u - 0.5f * v,
+                                    c + 0.5f * u + 0.5f * v, c - 0.5f * u + 0.5f * v};
+            for (int i : {0, 1, 2, 0, 2, 3}) corners.push_back(q[i]);
+        }
+    }
+    cubeArray_ = objects.NewVertexArray();
+    cubeVertices_ = objects.NewBuffer();
+    glBindVertexArray(cubeArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, cubeVertices_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec3)), corners.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glBindVertexArray(0);
+    return true;
+}
+
+bool ShadowMapPass::Resize(GlObjects& objects, int size) {
+    if (size == size_) return true;
+    GlObjects::DeleteTexture(texture_);
+    GlObjects::DeleteFramebuffer(framebuffer_);
+    size_ = 0;
+    if (size <= 0) return true;
+    texture_ = objects.NewTexture();
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    // Compared in the sampler, filtered: every tap is already a 2x2 average of lit and not.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    framebuffer_ = objects.NewFramebuffer();
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, unsigned(read));
+    if (!complete) {
+        GlObjects::DeleteTexture(texture_);
+        GlObjects::DeleteFramebuffer(framebuffer_);
+        return false;
+    }
+    size_ = size;
+    return true;
+}
+
+bool ShadowMapPass::FitLight(const std::vector<BoxDraw>& boxes, glm::vec3 toLight,
+                             glm::mat4& viewProjection) {
+    if (!(glm::length(toLight) > 1e-6f) || !std::isfinite(glm::length(toLight))) return false;
+    toLight = glm::normalize(toLight);
+    const glm::vec3 up = std::abs(toLight.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAt(glm::vec3(0), -toLight, up);
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (const BoxDraw& box : boxes) {
+        if (!box.castShadow || !(box.color.a > 0.0f) || !Finite(box.model)) continue;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec4 local(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
+                                  corner & 4 ? 0.5f : -0.5f, 1.0f);
+            const glm::vec3 p(view * (box.model * local));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    if (!(lo.x <= hi.x)) return false;
+    // Light space looks down -z: the nearest caster has the largest z. The map reaches past
+    // the farthest caster to the surfaces under them.
+    const float width = std::max(hi.x - lo.x, hi.y - lo.y) + 2 * kMargin;
+    const glm::vec2 middle = 0.5f * (glm::vec2(lo) + glm::vec2(hi));
+    const glm::mat4 projection =
+        glm::ortho(middle.x - 0.5f * width, middle.x + 0.5f * width, middle.y - 0.5f * width,
+                   middle.y + 0.5f * width, -hi.z - 0.5f, -lo.z + kDepthBelow);
+    viewProjection = projection * view;
+    return true;
+}
+
+bool ShadowMapPass::Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight) {
+    glm::mat4 lightViewProjection;
+    if (!Enabled() || !FitLight(boxes, toLight, lightViewProjection)) return false;
+    GLint bound = 0, viewport[4];
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, size_, size_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The sides turned from the sun: a lit face then never meets its own depth (no acne).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    program_.Use();
+    glBindVertexArray(cubeArray_);
+    for (const BoxDraw& box : boxes) {
+        if (!box.castShadow || !(box.color.a > 0.0f) || !Finite(box.model)) continue;
+        // A mirrored model turns the cube inside out.
+        glFrontFace(glm::determinant(glm::mat3(box.model)) < 0 ? GL_CW : GL_CCW);
+        ShaderProgram::Set(lightModel_, lightViewProjection * box.model);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+    }
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(bound));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    // From clip space (-1..1) to the map's texture space and depth (0..1).
+    const glm::mat4 toTexture =
+        glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
+    lightMatrix_ = toTexture * lightViewProjection;
+    return true;
+}
+
+}  // namespace platform
