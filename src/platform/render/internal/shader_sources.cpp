@@ -81,9 +81,11 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 out vec4 fragColor;
 
-float Ink(vec2 uv) {
+// The label's ink (alpha) and, baked beside it, its soft drop shadow (red): the shadow keeps
+// white labels readable on light colours.
+vec4 Label(vec2 uv) {
     vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(uLabel, uv).a * inside.x * inside.y;
+    return texture(uLabel, uv) * (inside.x * inside.y);
 }
 
 void main() {
@@ -107,10 +109,9 @@ void main() {
         vec2 size = uLabelSize[vAxis];
         vec2 face = vec2(pu * su, pv * sv);
         vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
-        ink = Ink(uv) * uLabelColor.a;
-        // A soft drop shadow under the digits keeps white labels readable on light colours.
-        vec2 drop = vec2(0.018, -0.028) * size.y;
-        shade = Ink(uv - vec2(drop.x / size.x, -drop.y / size.y));
+        vec4 texel = Label(uv);
+        ink = texel.a * uLabelColor.a;
+        shade = texel.r;
     }
 
     vec3 toLight = normalize(uToLight);
