@@ -196,11 +196,12 @@ out vec4 fragColor;
 void main() {
     // Between a circle and a rounded square, so the blob hugs a box's footprint; full
     // darkness around the box's edges, fading out to the rim.
-    vec2 p = abs(vOffset);
-    float square = pow(pow(p.x, 4.0) + pow(p.y, 4.0), 0.25);
-    float d = mix(length(vOffset), square, 0.6);
+    // (Powers as products and roots: a CPU pays dearly for pow.)
+    vec2 p2 = vOffset * vOffset;
+    float square = sqrt(sqrt(p2.x * p2.x + p2.y * p2.y));
+    float d = mix(sqrt(p2.x + p2.y), square, 0.6);
     float falloff = 1.0 - smoothstep(0.4, 1.0, d);
-    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * pow(falloff, 1.5));
+    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * falloff * sqrt(falloff));
 }
 )";
 
