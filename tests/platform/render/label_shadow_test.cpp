@@ -55,8 +55,11 @@ TEST(LabelShadow, InkMovedOffTheImageLeavesNoShadow) {
     EXPECT_EQ(baked[(4 * 6 + 5) * 2], 255);
 }
 
-TEST(LabelShadow, AnEmptyImageGivesNothing) {
+TEST(LabelShadow, AnEmptyOrShortImageGivesNothing) {
     EXPECT_TRUE(InkWithDropShadow(TextImage{}, {1.0f, 1.0f}).empty());
+    TextImage shortImage = OneDot();
+    shortImage.coverage.resize(29);
+    EXPECT_TRUE(InkWithDropShadow(shortImage, {1.0f, 1.0f}).empty());
 }
 
 }  // namespace

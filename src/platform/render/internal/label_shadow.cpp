@@ -13,6 +13,9 @@ float Coverage(const TextImage& image, int x, int y) {
 }  // namespace
 
 std::vector<uint8_t> InkWithDropShadow(const TextImage& image, glm::vec2 offset) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.coverage.size() < size_t(image.width) * size_t(image.height))
+        return {};
     std::vector<uint8_t> out(size_t(image.width) * size_t(image.height) * 2);
     if (!(std::isfinite(offset.x) && std::isfinite(offset.y))) offset = glm::vec2(0.0f);
     for (int y = 0; y < image.height; ++y) {

@@ -54,6 +54,14 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
         WarnOnce("Renderer: text too long for one texture, not drawn: \"" + key.text + "\"");
         return result;
     }
+    std::vector<uint8_t> shadowed;
+    if (key.dropShadow) {
+        shadowed = InkWithDropShadow(image, kLabelShadowOffset * float(image.height));
+        if (shadowed.empty()) {
+            WarnOnce("Renderer: text image broken, not drawn: \"" + key.text + "\"");
+            return result;
+        }
+    }
     result.width = image.width;
     result.height = image.height;
     result.metrics = fonts_.Metrics(key.pixelSize, key.face, key.bold);
@@ -62,10 +70,8 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     glBindTexture(GL_TEXTURE_2D, result.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (key.dropShadow) {
-        const std::vector<uint8_t> pixels =
-            InkWithDropShadow(image, kLabelShadowOffset * float(image.height));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, image.width, image.height, 0, GL_RG,
-                     GL_UNSIGNED_BYTE, pixels.data());
+                     GL_UNSIGNED_BYTE, shadowed.data());
         const GLint swizzle[] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
