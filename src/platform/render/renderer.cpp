@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/render/internal/backdrop_pass.h"
 #include "platform/render/internal/box_pass.h"
+#include "platform/render/internal/covered_bands.h"
 #include "platform/render/internal/effect_pass.h"
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/frame_target.h"
@@ -228,7 +229,17 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
 
     const SceneView view = ViewFrom(f.camera, f.lightDirection, frame);
     passes.EndPass(RenderPass::Clear);
+    // Under the interface's opaque bars the scene is never seen: a CPU rasteriser would
+    // shade it there for nothing.
+    const CoveredBands covered = FindCoveredBands(f.ui, uiScale, target.Width(), target.Height());
+    const bool scissored = covered.top > 0 || covered.bottom > 0;
+    if (scissored) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, covered.bottom, target.Width(),
+                  target.Height() - covered.top - covered.bottom);
+    }
     DrawScene(f, view);
+    if (scissored) glDisable(GL_SCISSOR_TEST);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

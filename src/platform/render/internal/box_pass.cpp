@@ -183,7 +183,8 @@ void BoxPass::SetLabel(const BoxDraw& box, glm::vec3 scale, const SceneView& vie
     const Locations& at = current_->at;
     const TextTexture* label = nullptr;
     if (!box.label.empty()) {
-        label = texts.Get({FontFace::Latin, true, kLabelPixelSize, 0, true, box.label}, view.frame);
+        label = texts.Get({FontFace::Latin, true, kLabelPixelSize, 0, true, box.label, true},
+                          view.frame);
     }
     if (!label || label->metrics.lineHeight <= 0) {
         ShaderProgram::Set(at.hasLabel, 0);

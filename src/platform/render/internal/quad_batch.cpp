@@ -28,8 +28,12 @@ void QuadBatch::Begin(unsigned texture, glm::vec4 color, glm::vec2 size, float r
     draws_.push_back({vertices_.size(), texture, color, size, radius, scissor});
 }
 
+void QuadBatch::Fill(ScissorBox box, glm::vec4 color) {
+    draws_.push_back({vertices_.size(), 0, color, glm::vec2(0), 0, box, true});
+}
+
 void QuadBatch::Flush(const glm::mat4& matrix) {
-    if (vertices_.empty() || draws_.empty()) {
+    if (draws_.empty()) {
         Clear();
         return;
     }
@@ -40,6 +44,15 @@ void QuadBatch::Flush(const glm::mat4& matrix) {
     buffer_.Upload(vertices_.data(), vertices_.size() * sizeof(QuadVertex));
     for (size_t i = 0; i < draws_.size(); ++i) {
         const Draw& d = draws_[i];
+        if (d.fill) {
+            if (d.scissor->w <= 0 || d.scissor->h <= 0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(d.scissor->x, d.scissor->y, d.scissor->w, d.scissor->h);
+            glClearColor(d.color.r, d.color.g, d.color.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            continue;
+        }
         size_t end = i + 1 < draws_.size() ? draws_[i + 1].first : vertices_.size();
         if (end <= d.first) continue;
         ShaderProgram::Set(color_, d.color);

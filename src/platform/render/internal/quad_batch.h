@@ -33,6 +33,9 @@ class QuadBatch {
     /// settings. `size` (the whole quad in pixels) and `radius` round the corners.
     void Begin(unsigned texture, glm::vec4 color, glm::vec2 size = glm::vec2(1), float radius = 0,
                std::optional<ScissorBox> scissor = std::nullopt);
+    /// A solid opaque rectangle of whole pixels, in its place among the draws: written by a
+    /// clear of the box, which a CPU rasteriser does far faster than shading the pixels.
+    void Fill(ScissorBox box, glm::vec4 color);
     std::vector<QuadVertex>& Vertices() { return vertices_; }
     /// Uploads everything and draws it through `matrix`.
     void Flush(const glm::mat4& matrix);
@@ -45,6 +48,7 @@ class QuadBatch {
         glm::vec2 size;
         float radius;
         std::optional<ScissorBox> scissor;
+        bool fill = false;  // a Fill: the scissor box cleared to the colour
     };
 
     ShaderProgram program_;

@@ -81,9 +81,11 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 out vec4 fragColor;
 
-float Ink(vec2 uv) {
+// The label's ink (alpha) and, baked beside it, its soft drop shadow (red): the shadow keeps
+// white labels readable on light colours.
+vec4 Label(vec2 uv) {
     vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(uLabel, uv).a * inside.x * inside.y;
+    return texture(uLabel, uv) * (inside.x * inside.y);
 }
 
 void main() {
@@ -107,10 +109,9 @@ void main() {
         vec2 size = uLabelSize[vAxis];
         vec2 face = vec2(pu * su, pv * sv);
         vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
-        ink = Ink(uv) * uLabelColor.a;
-        // A soft drop shadow under the digits keeps white labels readable on light colours.
-        vec2 drop = vec2(0.018, -0.028) * size.y;
-        shade = Ink(uv - vec2(drop.x / size.x, -drop.y / size.y));
+        vec4 texel = Label(uv);
+        ink = texel.a * uLabelColor.a;
+        shade = texel.r;
     }
 
     vec3 toLight = normalize(uToLight);
@@ -195,11 +196,12 @@ out vec4 fragColor;
 void main() {
     // Between a circle and a rounded square, so the blob hugs a box's footprint; full
     // darkness around the box's edges, fading out to the rim.
-    vec2 p = abs(vOffset);
-    float square = pow(pow(p.x, 4.0) + pow(p.y, 4.0), 0.25);
-    float d = mix(length(vOffset), square, 0.6);
+    // (Powers as products and roots: a CPU pays dearly for pow.)
+    vec2 p2 = vOffset * vOffset;
+    float square = sqrt(sqrt(p2.x * p2.x + p2.y * p2.y));
+    float d = mix(sqrt(p2.x + p2.y), square, 0.6);
     float falloff = 1.0 - smoothstep(0.4, 1.0, d);
-    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * pow(falloff, 1.5));
+    fragColor = vec4(0.0, 0.0, 0.0, vOpacity * falloff * sqrt(falloff));
 }
 )";
 

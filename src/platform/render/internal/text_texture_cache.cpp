@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/internal/label_shadow.h"
 #include "platform/render/internal/warn_once.h"
 
 namespace platform {
@@ -53,6 +54,14 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
         WarnOnce("Renderer: text too long for one texture, not drawn: \"" + key.text + "\"");
         return result;
     }
+    std::vector<uint8_t> shadowed;
+    if (key.dropShadow) {
+        shadowed = InkWithDropShadow(image, kLabelShadowOffset * float(image.height));
+        if (shadowed.empty()) {
+            WarnOnce("Renderer: text image broken, not drawn: \"" + key.text + "\"");
+            return result;
+        }
+    }
     result.width = image.width;
     result.height = image.height;
     result.metrics = fonts_.Metrics(key.pixelSize, key.face, key.bold);
@@ -60,11 +69,19 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     result.texture = objects_.NewTexture();
     glBindTexture(GL_TEXTURE_2D, result.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 image.coverage.data());
-    // Coverage read as premultiplied white, so text, sprites and solid quads share one shader.
-    const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    if (key.dropShadow) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, image.width, image.height, 0, GL_RG,
+                     GL_UNSIGNED_BYTE, shadowed.data());
+        const GLint swizzle[] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, image.coverage.data());
+        // Coverage read as premultiplied white, so text, sprites and solid quads share one
+        // shader.
+        const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

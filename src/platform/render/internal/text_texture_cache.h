@@ -18,10 +18,12 @@ struct TextKey {
     int outline = 0;         // pixels the glyphs are grown by (for outlines under UI text)
     bool mipmapped = false;  // box labels and world text are seen small and at slants
     std::string text;
+    bool dropShadow = false;  // box labels: their drop shadow baked beside the ink
     auto operator<=>(const TextKey&) const = default;
 };
 
-/// A text image on the GPU. Sampling gives premultiplied white: tint it in the shader.
+/// A text image on the GPU. Sampling gives premultiplied white: tint it in the shader. With
+/// a drop shadow, alpha is the ink and red, green and blue are the shadow's coverage.
 struct TextTexture {
     unsigned texture = 0;  // 0 when the text could not be drawn
     int width = 0;

@@ -30,6 +30,13 @@ ScissorBox ToScissor(const UiRect& r, const UiContext& context) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Whether the rectangle's edges lie on whole pixels, so that shading it covers exactly the
+// pixels of its box.
+bool OnWholePixels(const UiRect& r) {
+    auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+    return whole(r.x) && whole(r.y) && whole(r.x + r.w) && whole(r.y + r.h);
+}
+
 std::optional<ScissorBox> ClipOf(const std::optional<UiRect>& clip, const UiContext& context) {
     if (!clip || !Finite(*clip)) return std::nullopt;
     return ToScissor(Scaled(*clip, context.scale), context);
@@ -72,6 +79,12 @@ void UiPass::AddQuad(const UiQuadDraw& q, const UiContext& context, QuadBatch& q
     }
     float radius = std::isfinite(q.cornerRadius) ? q.cornerRadius * context.scale : 0.0f;
     radius = std::clamp(radius, 0.0f, 0.5f * std::min(rect.w, rect.h));
+    // An opaque solid block (a top bar, a banner's strip) hides what is under it whole.
+    if (texture == context.blankTexture && q.color.a >= 1.0f && radius <= 0.0f && !q.radialFill &&
+        q.fill >= 1.0f && OnWholePixels(rect)) {
+        quads.Fill(Intersect(ToScissor(rect, context), ClipOf(q.clip, context)).value(), q.color);
+        return;
+    }
     quads.Begin(texture, q.color, {rect.w, rect.h}, radius, ClipOf(q.clip, context));
     for (const UiVertex& v : geometry_)
         quads.Vertices().push_back({glm::vec3(v.position, 0), v.local});
