@@ -168,6 +168,10 @@ void ShadowMapPass::DrawInto(Map& map, const std::vector<BoxDraw>& boxes, glm::v
     GLint bound = 0, viewport[4];
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     glGetIntegerv(GL_VIEWPORT, viewport);
+    // The frame's scissor (the scene cut away under the interface's bars) is the window's,
+    // not the map's: the whole map is cleared and drawn.
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.framebuffer);
     glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
@@ -190,6 +194,7 @@ void ShadowMapPass::DrawInto(Map& map, const std::vector<BoxDraw>& boxes, glm::v
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(bound));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
     // From clip space (-1..1) to the map's texture space and depth (0..1).
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
