@@ -15,6 +15,8 @@ namespace {
 constexpr float kMargin = 1.5f;
 // How far below the lowest caster the map reaches: the board's top and the floor under it.
 constexpr float kDepthBelow = 3.0f;
+// The farthest a shadow may trail its cube, a frame behind it: a cube's width.
+constexpr float kMostLag = 1.0f;
 
 bool Finite(const glm::mat4& m) {
     for (int c = 0; c < 4; ++c)
@@ -25,6 +27,15 @@ bool Finite(const glm::mat4& m) {
 
 bool Casts(const BoxDraw& box) {
     return box.castShadow && box.color.a > 0.0f && Finite(box.model);
+}
+
+// Whether `now` is not `before` a frame on: other cubes, or one that went farther than a
+// shadow may trail it.
+bool Cut(const std::vector<glm::mat4>& before, const std::vector<glm::mat4>& now) {
+    if (before.size() != now.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (glm::length(glm::vec3(now[i][3] - before[i][3])) > kMostLag) return true;
+    return false;
 }
 
 }  // namespace
@@ -156,9 +167,12 @@ bool ShadowMapPass::Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight) {
         read_ = latest_;
         return true;
     }
+    // A new scene, a new light or a jump is drawn and read at once, at a software driver's
+    // cost of waiting for it: the map a frame before would show shadows of other things.
+    const bool cut = !latest.drawn || latest.toLight != toLight || Cut(latest.casters, casters_);
     const int next = 1 - latest_;
     DrawInto(maps_[next], boxes, toLight, lightViewProjection);
-    read_ = latest.drawn ? latest_ : next;
+    read_ = cut ? next : latest_;
     latest_ = next;
     return true;
 }

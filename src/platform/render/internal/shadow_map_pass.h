@@ -30,16 +30,16 @@ class ShadowMapPass {
 
     /// Brings the maps up to `boxes`' casters lit along `-toLight` and picks the one this
     /// frame reads: the latest map when nothing moved since it was drawn, else the one drawn
-    /// before it while this frame draws the next (the very first map is drawn and read in the
-    /// same frame). The frame's framebuffer and viewport are as they were afterwards. False
-    /// when nothing casts a shadow (there is then no map to read).
+    /// before it while this frame draws the next; the first map, and the first after other
+    /// casters, another light or a cube's jump of more than its width, is read as drawn. The
+    /// frame's framebuffer and viewport are as they were afterwards. False when nothing casts a
+    /// shadow (there is then no map to read).
     bool Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight);
 
     /// The map this frame reads: world to its texture space (x, y in 0..1) and depth, as the
     /// sun stood when it was drawn, and its texture.
     const glm::mat4& LightMatrix() const { return maps_[read_].lightMatrix; }
     unsigned Texture() const { return maps_[read_].texture; }
-    float Texel() const { return size_ > 0 ? 1.0f / float(size_) : 0.0f; }
 
     /// The sun's view and projection fitted around `boxes`' casters, or nothing when none is
     /// finite. Public for its test.
