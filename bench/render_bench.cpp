@@ -89,11 +89,14 @@ platform::RenderFrame CatchBusyMoment() {
 struct Stage {
     std::unique_ptr<platform::Window> window;
     platform::Renderer renderer;
-    platform::RenderFrame busy, empty;
+    platform::RenderFrame busy, busyMoved, empty;
 
     Stage() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         busy = CatchBusyMoment();
+        busyMoved = busy;
+        for (platform::BoxDraw& box : busyMoved.boxes)
+            if (box.castShadow) box.model[3].x += 0.001f;
         empty.clearColor = busy.clearColor;
         window = platform::Window::Open("render bench", kWidth, kHeight);
         if (!window || !renderer.Init()) {
@@ -109,12 +112,13 @@ struct Stage {
         return *stage;
     }
 
-    // Seconds per frame over a round, the driver's work included.
-    double Round(const platform::RenderFrame& frame) {
+    // Seconds per frame over a round, the driver's work included; every other frame is `other`
+    // when given.
+    double Round(const platform::RenderFrame& frame, const platform::RenderFrame* other = nullptr) {
         renderer.WaitUntilDrawn();
         return Seconds([&] {
                    for (int i = 0; i < kFramesPerRound; ++i) {
-                       renderer.Draw(frame);
+                       renderer.Draw(other && i % 2 ? *other : frame);
                        window->SwapBuffers();
                    }
                    renderer.WaitUntilDrawn();
@@ -183,7 +187,7 @@ Stage* StageAt(benchmark::State& state, Variant variant) {
         return nullptr;
     }
     stage.renderer.SetQuality(QualityOf(variant));
-    stage.Round(stage.busy);
+    stage.Round(stage.busy, &stage.busyMoved);
     return &stage;
 }
 
@@ -195,7 +199,7 @@ void BM_BusyAgainstEmpty(benchmark::State& state) {
     stage.Round(stage.empty);
     std::vector<double> busy, empty, ratios;
     for (auto _ : state) {
-        const double b = stage.Round(stage.busy);
+        const double b = stage.Round(stage.busy, &stage.busyMoved);
         const double e = stage.Round(stage.empty);
         busy.push_back(b * 1e3);
         empty.push_back(e * 1e3);
@@ -225,7 +229,7 @@ void BM_PassTimes(benchmark::State& state) {
     Stage& stage = *at;
     stage.renderer.SetPassTiming(platform::PassTiming::Waiting);
     stage.renderer.TakePassTimes();
-    for (auto _ : state) stage.Round(stage.busy);
+    for (auto _ : state) stage.Round(stage.busy, &stage.busyMoved);
     const platform::PassTimes times = stage.renderer.TakePassTimes();
     stage.renderer.SetPassTiming(platform::PassTiming::Off);
     for (int i = 0; i < platform::kRenderPassCount; ++i)

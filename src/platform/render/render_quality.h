@@ -21,7 +21,7 @@ struct RenderQuality {
     int maxParticles = 400;     ///< particles beyond this many are not drawn
     bool backdropDetail = true;  ///< hills, sun glow and floor tiles behind the boards
     bool glossyBoxes = true;     ///< boxes reflect the sky; cube sides darken at the board
-    int shadowMapSize = 1024;    ///< texels across the sun's shadow map; 0: blob shadows only
+    int shadowMapSize = 512;     ///< texels across the sun's shadow map; 0: blob shadows only
 
     static RenderQuality Of(QualityTier tier);
     bool IsSoftware() const { return tier == QualityTier::Software; }

@@ -150,7 +150,6 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& frameV
     if (shadowMap.Draw(frame.boxes, view.toLight)) {
         view.shadowMap = shadowMap.Texture();
         view.shadowMatrix = shadowMap.LightMatrix();
-        view.shadowTexel = shadowMap.Texel();
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

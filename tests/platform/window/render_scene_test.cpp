@@ -284,6 +284,42 @@ TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
     EXPECT_LT(light, 0.1);
 }
 
+TEST_F(RenderSceneTest, FullTierShadowsCatchUpWithTheirCubes) {
+    // A moving cube's shadow is read from the map the frame before drew: a frame behind it,
+    // then where the cube is. A cube that jumps, or another scene, has its own shadow at once.
+    renderer_->SetQuality(RenderQuality::Of(QualityTier::Full));
+    const RenderFrame still = testing::CheckScene(kWidth, kHeight);
+    auto movedBy = [&](float x) {
+        RenderFrame f = still;
+        f.boxes[4].model[3].x += x;  // the blue cube, left of the red one
+        return f;
+    };
+    auto differ = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        size_t count = 0;
+        for (size_t i = 0; i < a.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > 24) {
+                    ++count;
+                    break;
+                }
+        return count;
+    };
+    int width = 0, height = 0;
+    DrawAndRead(still, width, height);
+    DrawAndRead(still, width, height);
+    const RenderFrame moved = movedBy(0.4f);
+    const std::vector<uint8_t> behind = DrawAndRead(moved, width, height);
+    const std::vector<uint8_t> caughtUp = DrawAndRead(moved, width, height);
+    EXPECT_GT(differ(behind, caughtUp), 100u) << "the first frame shows the shadow left behind";
+    EXPECT_EQ(differ(caughtUp, DrawAndRead(moved, width, height)), 0u) << "still";
+
+    // Away and back, each a jump: every first frame is as its settled one.
+    const RenderFrame away = movedBy(3.0f);
+    const std::vector<uint8_t> jumped = DrawAndRead(away, width, height);
+    EXPECT_EQ(differ(jumped, DrawAndRead(away, width, height)), 0u);
+    EXPECT_EQ(differ(DrawAndRead(moved, width, height), caughtUp), 0u);
+}
+
 TEST_F(RenderSceneTest, PassTimesAreReadWithoutWaitingOrByWaiting) {
     const RenderFrame frame = testing::CheckScene(kWidth, kHeight);
     renderer_->Draw(frame);  // the first frame also warms the programs up

@@ -75,9 +75,9 @@ bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
           p.Location("uLeftHanded"), p.Location("uLabelSize"),      p.Location("uLabelCapCentre"),
           p.Location("uToLight"),    p.Location("uCameraPosition"), p.Location("uSunColor"),
           p.Location("uSkyColor"),   p.Location("uGroundColor")};
-    lit = {p.Location("uEnvSky"),      p.Location("uEnvHorizon"),  p.Location("uEnvFloor"),
-           p.Location("uGloss"),       p.Location("uSurfaceY"),    p.Location("uShadowMap"),
-           p.Location("uLightMatrix"), p.Location("uShadowTexel"), p.Location("uFaceOcclusion")};
+    lit = {p.Location("uEnvSky"),      p.Location("uEnvHorizon"),   p.Location("uEnvFloor"),
+           p.Location("uGloss"),       p.Location("uSurfaceY"),     p.Location("uShadowMap"),
+           p.Location("uLightMatrix"), p.Location("uFaceOcclusion")};
     return true;
 }
 
@@ -163,7 +163,6 @@ void BoxPass::BeginBoxes(const SceneView& view) {
         ShaderProgram::Set(at.shadowMap, 1);
         // Without a map this frame every point maps outside it: all in sunlight.
         ShaderProgram::Set(at.lightMatrix, view.shadowMap ? view.shadowMatrix : glm::mat4(0));
-        ShaderProgram::Set(at.shadowTexel, glm::vec2(view.shadowTexel));
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, view.shadowMap);
     }

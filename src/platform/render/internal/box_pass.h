@@ -46,8 +46,7 @@ class BoxPass {
     };
     /// The glossy shader's own uniforms.
     struct LitLocations {
-        int envSky, envHorizon, envFloor, gloss, surfaceY, shadowMap, lightMatrix, shadowTexel,
-            faceOcclusion;
+        int envSky, envHorizon, envFloor, gloss, surfaceY, shadowMap, lightMatrix, faceOcclusion;
     };
     /// One variant of the box shader and where its uniforms are.
     struct BoxProgram {

@@ -32,7 +32,6 @@ uniform mat4 uModel;
 uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
-uniform vec2 uShadowTexel;     // one texel of the shadow map, in texture space
 out vec4 fragColor;
 
 float Ink(vec2 uv) {
@@ -46,21 +45,17 @@ vec3 Environment(vec3 r) {
     return r.y >= 0.0 ? sky : floor;
 }
 
-// How much sunlight reaches this point: four filtered taps of the shadow map, so the
-// shadow's edge is soft. Outside the map there is nothing to cast a shadow.
+// How much sunlight reaches this point: a filtered tap of the shadow map, so the shadow's
+// edge is soft. Outside the map there is nothing to cast a shadow.
 float Sunlight(vec3 n, vec3 toLight) {
 #ifdef LIT_SHADOWS
     // Pushed along the normal, more on faces that turn from the sun, against acne.
     vec3 at = vWorld + n * (0.02 + 0.03 * (1.0 - max(dot(n, toLight), 0.0)));
     vec4 p = uLightMatrix * vec4(at, 1.0);
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four filtered taps, each a 2x2 average already: an edge a few centimetres wide.
-    vec2 d = uShadowTexel * 1.5;
-    float lit = texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
-                texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), p.z));
-    return 0.25 * lit;
+    // One filtered tap, a 2x2 average of lit and not: an edge a texel (a couple of
+    // centimetres) wide. Each further tap costs a software driver a tenth of a frame.
+    return texture(uShadowMap, p.xyz);
 #else
     return 1.0;
 #endif

@@ -20,7 +20,6 @@ struct SceneView {
     // The sun's shadow map, when one was drawn this frame (0: none).
     unsigned shadowMap = 0;
     glm::mat4 shadowMatrix{0};  // world to the map's texture space and depth
-    float shadowTexel = 0;
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@ namespace {
 constexpr float kMargin = 1.5f;
 // How far below the lowest caster the map reaches: the board's top and the floor under it.
 constexpr float kDepthBelow = 3.0f;
+// The farthest a shadow may trail its cube, a frame behind it: a cube's width.
+constexpr float kMostLag = 1.0f;
 
 bool Finite(const glm::mat4& m) {
     for (int c = 0; c < 4; ++c)
@@ -23,11 +25,23 @@ bool Finite(const glm::mat4& m) {
     return true;
 }
 
+bool Casts(const BoxDraw& box) {
+    return box.castShadow && box.color.a > 0.0f && Finite(box.model);
+}
+
+// Whether `now` is not `before` a frame on: other cubes, or one that went farther than a
+// shadow may trail it.
+bool Cut(const std::vector<glm::mat4>& before, const std::vector<glm::mat4>& now) {
+    if (before.size() != now.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (glm::length(glm::vec3(now[i][3] - before[i][3])) > kMostLag) return true;
+    return false;
+}
+
 }  // namespace
 
 ShadowMapPass::~ShadowMapPass() {
-    GlObjects::DeleteTexture(texture_);
-    GlObjects::DeleteFramebuffer(framebuffer_);
+    for (Map& map : maps_) Free(map);
     GlObjects::DeleteBuffer(cubeVertices_);
     GlObjects::DeleteVertexArray(cubeArray_);
 }
@@ -65,13 +79,22 @@ bool ShadowMapPass::Init(GlObjects& objects) {
 
 bool ShadowMapPass::Resize(GlObjects& objects, int size) {
     if (size == size_) return true;
-    GlObjects::DeleteTexture(texture_);
-    GlObjects::DeleteFramebuffer(framebuffer_);
+    for (Map& map : maps_) Free(map);
     size_ = 0;
     if (size <= 0) return true;
-    texture_ = objects.NewTexture();
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+    size_ = size;
+    if (!Allocate(objects, maps_[0]) || !Allocate(objects, maps_[1])) {
+        for (Map& map : maps_) Free(map);
+        size_ = 0;
+        return false;
+    }
+    return true;
+}
+
+bool ShadowMapPass::Allocate(GlObjects& objects, Map& map) {
+    map.texture = objects.NewTexture();
+    glBindTexture(GL_TEXTURE_2D, map.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     // Compared in the sampler, filtered: every tap is already a 2x2 average of lit and not.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -80,24 +103,24 @@ bool ShadowMapPass::Resize(GlObjects& objects, int size) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    framebuffer_ = objects.NewFramebuffer();
+    map.framebuffer = objects.NewFramebuffer();
     GLint draw = 0, read = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(draw));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, unsigned(read));
-    if (!complete) {
-        GlObjects::DeleteTexture(texture_);
-        GlObjects::DeleteFramebuffer(framebuffer_);
-        return false;
-    }
-    size_ = size;
-    return true;
+    return complete;
+}
+
+void ShadowMapPass::Free(Map& map) {
+    GlObjects::DeleteTexture(map.texture);
+    GlObjects::DeleteFramebuffer(map.framebuffer);
+    map = Map{};
 }
 
 bool ShadowMapPass::FitLight(const std::vector<BoxDraw>& boxes, glm::vec3 toLight,
@@ -108,7 +131,7 @@ bool ShadowMapPass::FitLight(const std::vector<BoxDraw>& boxes, glm::vec3 toLigh
     const glm::mat4 view = glm::lookAt(glm::vec3(0), -toLight, up);
     glm::vec3 lo(INFINITY), hi(-INFINITY);
     for (const BoxDraw& box : boxes) {
-        if (!box.castShadow || !(box.color.a > 0.0f) || !Finite(box.model)) continue;
+        if (!Casts(box)) continue;
         for (int corner = 0; corner < 8; ++corner) {
             const glm::vec4 local(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f,
                                   corner & 4 ? 0.5f : -0.5f, 1.0f);
@@ -131,11 +154,39 @@ bool ShadowMapPass::FitLight(const std::vector<BoxDraw>& boxes, glm::vec3 toLigh
 
 bool ShadowMapPass::Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight) {
     glm::mat4 lightViewProjection;
-    if (!Enabled() || !FitLight(boxes, toLight, lightViewProjection)) return false;
+    if (!Enabled() || !FitLight(boxes, toLight, lightViewProjection)) {
+        // Nothing to keep: when casters come back, their first map is read at once.
+        for (Map& map : maps_) map.drawn = false;
+        return false;
+    }
+    casters_.clear();
+    for (const BoxDraw& box : boxes)
+        if (Casts(box)) casters_.push_back(box.model);
+    Map& latest = maps_[latest_];
+    if (latest.drawn && latest.toLight == toLight && latest.casters == casters_) {
+        read_ = latest_;
+        return true;
+    }
+    // A new scene, a new light or a jump is drawn and read at once, at a software driver's
+    // cost of waiting for it: the map a frame before would show shadows of other things.
+    const bool cut = !latest.drawn || latest.toLight != toLight || Cut(latest.casters, casters_);
+    const int next = 1 - latest_;
+    DrawInto(maps_[next], boxes, toLight, lightViewProjection);
+    read_ = cut ? next : latest_;
+    latest_ = next;
+    return true;
+}
+
+void ShadowMapPass::DrawInto(Map& map, const std::vector<BoxDraw>& boxes, glm::vec3 toLight,
+                             const glm::mat4& lightViewProjection) {
     GLint bound = 0, viewport[4];
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    // The frame's scissor (the scene cut away under the interface's bars) is the window's,
+    // not the map's: the whole map is cleared and drawn.
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.framebuffer);
     glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -147,7 +198,7 @@ bool ShadowMapPass::Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight) {
     program_.Use();
     glBindVertexArray(cubeArray_);
     for (const BoxDraw& box : boxes) {
-        if (!box.castShadow || !(box.color.a > 0.0f) || !Finite(box.model)) continue;
+        if (!Casts(box)) continue;
         // A mirrored model turns the cube inside out.
         glFrontFace(glm::determinant(glm::mat3(box.model)) < 0 ? GL_CW : GL_CCW);
         ShaderProgram::Set(lightModel_, lightViewProjection * box.model);
@@ -157,11 +208,14 @@ bool ShadowMapPass::Draw(const std::vector<BoxDraw>& boxes, glm::vec3 toLight) {
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(bound));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissored) glEnable(GL_SCISSOR_TEST);
     // From clip space (-1..1) to the map's texture space and depth (0..1).
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));
-    lightMatrix_ = toTexture * lightViewProjection;
-    return true;
+    map.lightMatrix = toTexture * lightViewProjection;
+    map.drawn = true;
+    map.casters = casters_;
+    map.toLight = toLight;
 }
 
 }  // namespace platform
