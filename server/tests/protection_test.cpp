@@ -224,11 +224,16 @@ TEST(Protection, TheStoresLogIsCheckpointedWhileTheServerRuns) {
             }
         });
     for (auto& t : writers) t.join();
-    // 640 commits of a few pages each: the log passed the thousand pages that ask for a copy
+    // 640 writes of a few pages each: the log passed the thousand pages that ask for a copy.
+    // A copy that met the committer mid-update is tried again at the next commit, so a write
+    // now and then stands for the players who keep writing.
     const std::string file = dir.Path() + "/records.sqlite";
+    const Device late = Register(server.Port(), "late");
     uintmax_t size = 0;
     for (int i = 0; i < 200 && size < 64 * 1024; ++i) {
         std::this_thread::sleep_for(10ms);
+        const json record{{"name", "late"}, {"score", i}};
+        Send(server.Port(), "PUT", "/UsersV2/" + late.id + ".json", record.dump(), late.Auth());
         size = std::filesystem::file_size(file);
     }
     EXPECT_GE(size, 64u * 1024) << "the records are still only in the log";
