@@ -34,9 +34,10 @@ uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
 out vec4 fragColor;
 
-float Ink(vec2 uv) {
+// The label's ink in alpha and its drop shadow, baked beside it, in the colour: one read.
+vec4 Label(vec2 uv) {
     vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(uLabel, uv).a * inside.x * inside.y;
+    return texture(uLabel, uv) * (inside.x * inside.y);
 }
 
 vec3 Environment(vec3 r) {
@@ -86,9 +87,9 @@ void main() {
         vec2 size = uLabelSize[vAxis];
         vec2 face = vec2(pu * su, pv * sv);
         vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
-        ink = Ink(uv) * uLabelColor.a;
-        vec2 drop = vec2(0.018, -0.028) * size.y;
-        shade = Ink(uv - vec2(drop.x / size.x, -drop.y / size.y));
+        vec4 texel = Label(uv);
+        ink = texel.a * uLabelColor.a;
+        shade = texel.r;
     }
 
     vec3 toLight = normalize(uToLight);
