@@ -26,12 +26,13 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The build the game binary says it is ("cube-toss 1.0").
-std::string GameBuild() {
-    const std::string out = std::string(CUBE_GAME_BIN) + " --version > " +
-                            (fs::temp_directory_path() / "cube-toss-version.txt").string();
+// The build the game binary says it is ("cube-toss 1.0"), asked in the test's own folder:
+// tests running side by side would otherwise empty each other's answer.
+std::string GameBuild(const std::string& folder) {
+    const std::string file = folder + "/cube-toss-version.txt";
+    const std::string out = std::string(CUBE_GAME_BIN) + " --version > " + file;
     if (std::system(out.c_str()) != 0) return "";
-    std::string text = ReadAll((fs::temp_directory_path() / "cube-toss-version.txt").string());
+    std::string text = ReadAll(file);
     text = text.substr(text.find(' ') + 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
@@ -41,7 +42,7 @@ std::string GameBuild() {
 class ReplayVerification : public testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        build_ = GameBuild();
+        build_ = GameBuild(dir_.Path());
         ASSERT_FALSE(build_.empty());
         // The bot plays a whole game as a player would (no --seed: a seed of its own, dealt
         // with its device's id), so its best game is a replay the service can rank.
