@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -183,7 +185,7 @@ TEST_F(RenderSceneTest, UiTextIsAsWideAsMeasuredAndShrinksIntoItsRect) {
 }
 
 TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
-    const std::string path = "/tmp/render_test_sprite.png";
+    const std::string path = "/tmp/render_test_sprite-" + std::to_string(getpid()) + ".png";
     const uint8_t orange[4 * 4] = {255, 128, 0, 255, 255, 128, 0, 255,
                                    255, 128, 0, 255, 255, 128, 0, 255};
     ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, orange, 8));
@@ -211,7 +213,7 @@ TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
 TEST_F(RenderSceneTest, SavedPngReadsBackAsTheFrame) {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = DrawAndRead(testing::CheckScene(kWidth, kHeight), width, height);
-    const std::string path = "/tmp/render_check.png";
+    const std::string path = "/tmp/render_check-" + std::to_string(getpid()) + ".png";
     std::remove(path.c_str());
     ASSERT_TRUE(renderer_->SavePng(path));
 
