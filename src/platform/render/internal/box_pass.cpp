@@ -82,8 +82,8 @@ bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
 }
 
 bool BoxPass::BuildBoxPrograms(bool highlights) {
-    const std::string box =
-        std::string(highlights ? "#define BOX_HIGHLIGHTS 1\n" : "") + kBoxFragmentShader;
+    const std::string box = std::string(highlights ? "#define BOX_HIGHLIGHTS 1\n" : "") +
+                            kBoxFaceShading + kBoxFragmentShader;
     if (!boxProgram_.Build("box", box)) return false;
     if (!highlights && !plainProgram_.Build("plain box", kPlainBoxFragmentShader)) return false;
     highlights_ = highlights;
@@ -98,8 +98,8 @@ bool BoxPass::SetLighting(bool glossy, bool shadows) {
     if (glossy == glossy_ && (!glossy || shadows == litShadows_)) return true;
     glossy_ = false;
     if (!glossy) return true;
-    const std::string lit =
-        std::string(shadows ? "#define LIT_SHADOWS 1\n" : "") + kLitBoxFragmentShader;
+    const std::string lit = std::string(shadows ? "#define LIT_SHADOWS 1\n" : "") +
+                            kBoxFaceShading + kLitBoxFragmentShader;
     if (!litProgram_.Build("lit box", lit)) return false;
     glossy_ = true;
     litShadows_ = shadows;

@@ -3,25 +3,6 @@
 namespace platform {
 
 const char* const kLitBoxFragmentShader = R"(
-in vec2 vFace;
-in vec3 vWorld;
-flat in vec3 vWorldN;
-flat in vec3 vWorldU;
-flat in vec3 vWorldV;
-flat in vec2 vFaceSize;
-flat in int vAxis;
-uniform float uBevel;
-uniform vec4 uColor;
-uniform vec4 uLabelColor;
-uniform sampler2D uLabel;
-uniform int uHasLabel;
-uniform vec2 uLabelSize[3];
-uniform float uLabelCapCentre;
-uniform vec3 uToLight;
-uniform vec3 uCameraPosition;
-uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
 // The sky the boxes reflect: the backdrop's colours from its top down to the floor.
 uniform vec3 uEnvSky;
 uniform vec3 uEnvHorizon;
@@ -32,13 +13,6 @@ uniform mat4 uModel;
 uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
-out vec4 fragColor;
-
-// The label's ink in alpha and its drop shadow, baked beside it, in the colour: one read.
-vec4 Label(vec2 uv) {
-    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(uLabel, uv) * (inside.x * inside.y);
-}
 
 vec3 Environment(vec3 r) {
     vec3 sky = mix(uEnvHorizon, uEnvSky, smoothstep(0.0, 0.7, r.y));
@@ -63,16 +37,8 @@ float Sunlight(vec3 n, vec3 toLight) {
 }
 
 void main() {
-    float pu = vFace.x;
-    float pv = vFace.y;
-    float su = vFaceSize.x;
-    float sv = vFaceSize.y;
-
-    float tu = 1.0 - clamp((0.5 - abs(pu)) * su / uBevel, 0.0, 1.0);
-    float tv = 1.0 - clamp((0.5 - abs(pv)) * sv / uBevel, 0.0, 1.0);
-    vec3 n = normalize(vWorldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
-                       vWorldU * (sign(pu) * tu) + vWorldV * (sign(pv) * tv));
-    float edge = max(tu, tv);
+    float edge;
+    vec3 n = RoundedNormal(edge);
     float occlusion = 1.0 - 0.28 * edge * edge;
     // A cube's sides darken towards the surface it stands on, where the sky cannot reach.
     float aboveSurface = max(vWorld.y - uSurfaceY, 0.0);
@@ -80,17 +46,9 @@ void main() {
     // And the faces that look at a cube close beside them.
     int side = dot(vWorldN, uModel[vAxis].xyz) > 0.0 ? 0 : 1;
     occlusion *= 1.0 - uFaceOcclusion[vAxis * 2 + side];
-
-    float ink = 0.0;
-    float shade = 0.0;
-    if (uHasLabel != 0) {
-        vec2 size = uLabelSize[vAxis];
-        vec2 face = vec2(pu * su, pv * sv);
-        vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
-        vec4 texel = Label(uv);
-        ink = texel.a * uLabelColor.a;
-        shade = texel.r;
-    }
+    vec2 labelInk = LabelInkAndShade();
+    float ink = labelInk.x;
+    float shade = labelInk.y;
 
     vec3 toLight = normalize(uToLight);
     vec3 toEye = normalize(uCameraPosition - vWorld);

@@ -59,7 +59,7 @@ void main() {
 }
 )";
 
-const char* const kBoxFragmentShader = R"(
+const char* const kBoxFaceShading = R"(
 in vec2 vFace;
 in vec3 vWorld;
 flat in vec3 vWorldN;
@@ -81,38 +81,38 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 out vec4 fragColor;
 
-// The label's ink (alpha) and, baked beside it, its soft drop shadow (red): the shadow keeps
-// white labels readable on light colours.
-vec4 Label(vec2 uv) {
-    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
-    return texture(uLabel, uv) * (inside.x * inside.y);
+// Rounded edges: inside the band along each edge the normal turns over a quarter circle
+// towards the neighbouring face, so the flat box shades like a softened block. `edge` is how
+// far into the band the point lies, 0 on the flat face to 1 at the edge.
+vec3 RoundedNormal(out float edge) {
+    float tu = 1.0 - clamp((0.5 - abs(vFace.x)) * vFaceSize.x / uBevel, 0.0, 1.0);
+    float tv = 1.0 - clamp((0.5 - abs(vFace.y)) * vFaceSize.y / uBevel, 0.0, 1.0);
+    edge = max(tu, tv);
+    return normalize(vWorldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
+                     vWorldU * (sign(vFace.x) * tu) + vWorldV * (sign(vFace.y) * tv));
 }
 
+// The label's ink (x) and, baked beside it, its soft drop shadow (y) at this point of the
+// face: one read. The shadow keeps white labels readable on light colours.
+vec2 LabelInkAndShade() {
+    if (uHasLabel == 0) return vec2(0.0);
+    vec2 size = uLabelSize[vAxis];
+    vec2 face = vec2(vFace.x * vFaceSize.x, vFace.y * vFaceSize.y);
+    vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
+    vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
+    vec4 texel = texture(uLabel, uv) * (inside.x * inside.y);
+    return vec2(texel.a * uLabelColor.a, texel.r);
+}
+)";
+
+const char* const kBoxFragmentShader = R"(
 void main() {
-    float pu = vFace.x;
-    float pv = vFace.y;
-    float su = vFaceSize.x;
-    float sv = vFaceSize.y;
-
-    // Rounded edges: inside the band along each edge the normal turns over a quarter circle
-    // towards the neighbouring face, so the flat box shades like a softened block.
-    float tu = 1.0 - clamp((0.5 - abs(pu)) * su / uBevel, 0.0, 1.0);
-    float tv = 1.0 - clamp((0.5 - abs(pv)) * sv / uBevel, 0.0, 1.0);
-    vec3 n = normalize(vWorldN * sqrt(max(1.0 - tu * tu - tv * tv, 0.0)) +
-                       vWorldU * (sign(pu) * tu) + vWorldV * (sign(pv) * tv));
-    float edge = max(tu, tv);
+    float edge;
+    vec3 n = RoundedNormal(edge);
     float occlusion = 1.0 - 0.28 * edge * edge;
-
-    float ink = 0.0;
-    float shade = 0.0;
-    if (uHasLabel != 0) {
-        vec2 size = uLabelSize[vAxis];
-        vec2 face = vec2(pu * su, pv * sv);
-        vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
-        vec4 texel = Label(uv);
-        ink = texel.a * uLabelColor.a;
-        shade = texel.r;
-    }
+    vec2 label = LabelInkAndShade();
+    float ink = label.x;
+    float shade = label.y;
 
     vec3 toLight = normalize(uToLight);
     // Slightly wrapped: the light reaches a little past the side faces, for a softer turn.
@@ -131,8 +131,8 @@ void main() {
     vec3 base = uColor.rgb * (1.0 - 0.35 * shade);
     vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
     // Labels take only part of the shading so they stay bright on the shadowed side.
-    vec3 label = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
-    vec3 color = mix(lit, label, ink) + uSunColor * specular + uSkyColor * rim;
+    vec3 labelColor = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
+    vec3 color = mix(lit, labelColor, ink) + uSunColor * specular + uSkyColor * rim;
     fragColor = vec4(color * uColor.a, uColor.a);
 }
 )";

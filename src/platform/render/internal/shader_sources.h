@@ -6,8 +6,11 @@ namespace platform {
 // shader writes premultiplied colour: blending is ONE, ONE_MINUS_SRC_ALPHA throughout.
 
 /// Lit boxes: rounded-looking edges, hemispheric ambient plus sun, labels on every face;
-/// with BOX_HIGHLIGHTS defined, a specular highlight and a rim light as well.
+/// with BOX_HIGHLIGHTS defined, a specular highlight and a rim light as well. The fragment
+/// shader is kBoxFaceShading (the face's inputs, the rounded normal, the label) followed by
+/// kBoxFragmentShader; the full tier's glossy shader follows the same kBoxFaceShading.
 extern const char* const kBoxVertexShader;
+extern const char* const kBoxFaceShading;
 extern const char* const kBoxFragmentShader;
 /// The same light for a box without label or highlights, in fewer operations a pixel.
 extern const char* const kPlainBoxFragmentShader;
