@@ -21,6 +21,7 @@
 #include <boost/beast/ssl.hpp>
 #include <nlohmann/json.hpp>
 
+#include "json_response.h"
 #include "server_log.h"
 #include "tree_path.h"
 
@@ -164,12 +165,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             Request failed;
             failed.peer = peer_;
             failed.target = "-";
-            return Reply(failed,
-                         Response{status,
-                                  nlohmann::json{{"error", text}}.dump(),
-                                  "application/json; charset=utf-8",
-                                  {}},
-                         false, 11, start);
+            return Reply(failed, Error(status, text), false, 11, start);
         }
         auto& message = parser_->get();
         Request request;

@@ -9,12 +9,14 @@ int RateLimiter::SecondsToWait(const std::string& address) {
     if (rate_ <= 0) return 0;
     const auto now = Clock::now();
     std::lock_guard lock(mutex_);
-    if (buckets_.size() > 100000) {
-        // Forget addresses whose bucket has refilled: they lose nothing by it.
+    if (buckets_.size() > 100000 && now >= nextPrune_) {
+        // Forget addresses whose bucket has refilled: they lose nothing by it. At most once a
+        // second, or a crowd of addresses all still refilling would rescan the table per call.
         std::erase_if(buckets_, [&](const auto& entry) {
             const double age = std::chrono::duration<double>(now - entry.second.last).count();
             return entry.second.tokens + age * rate_ >= burst_;
         });
+        nextPrune_ = now + std::chrono::seconds(1);
     }
     auto [it, added] = buckets_.try_emplace(address, Bucket{burst_, now});
     Bucket& b = it->second;

@@ -25,6 +25,7 @@ class RateLimiter {
     double rate_, burst_;
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
+    Clock::time_point nextPrune_{};  // the earliest time the table is swept again
 };
 
 }  // namespace server

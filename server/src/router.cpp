@@ -151,7 +151,7 @@ Response Router::Tree(const Request& request, TreePath& path) const {
 
     const std::string ifMatch(Unquoted(request.ifMatch));
     std::string currentTag;
-    const WriteResult result =
+    WriteResult result =
         s_.store.Update(owner, [&](const std::optional<json>& stored) -> WriteResult {
             return KeepVerifiedScore(
                 stored, [&](const std::optional<json>& current) -> WriteResult {
@@ -168,7 +168,7 @@ Response Router::Tree(const Request& request, TreePath& path) const {
         if (result.errorStatus == 412) r.etag = currentTag;
         return r;
     }
-    json written = ReadPlace(WithoutVerifiedScore(result.record), place);
+    json written = ReadPlace(WithoutVerifiedScore(std::move(result.record)), place);
     std::string etag = TagOf(written);
     return Json(200, written, std::move(etag));
 }

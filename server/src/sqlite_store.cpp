@@ -510,19 +510,22 @@ Standing SqliteStore::Leaderboard(const std::string& id) {
 void SqliteStore::BulkLoad(const std::vector<std::pair<std::string, json>>& records,
                            const std::string& secretHash) {
     std::unique_lock write(impl_->writeMutex);
+    std::vector<Entry> entries;
+    entries.reserve(records.size());
     impl_->Exec("BEGIN");
     for (const auto& [id, doc] : records) {
         Impl::Bind(impl_->insertDevice, 1, id);
         Impl::Bind(impl_->insertDevice, 2, secretHash);
         impl_->Step(impl_->insertDevice);
-        const Entry entry = Entry::Of(id, doc);
+        const Entry& entry = entries.emplace_back(Entry::Of(id, doc));
         const std::string text = doc.dump();
         Impl::BindRecord(impl_->upsertRecord, id, &text, entry);
         impl_->Step(impl_->upsertRecord);
     }
     impl_->Exec("COMMIT");
     std::unique_lock memory(impl_->memoryMutex);
-    for (const auto& [id, doc] : records) impl_->Replace(id, Entry::Of(id, doc));
+    for (size_t i = 0; i < records.size(); ++i)
+        impl_->Replace(records[i].first, std::move(entries[i]));
     impl_->RebuildTop();
 }
 

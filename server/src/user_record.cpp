@@ -83,10 +83,13 @@ WriteResult Refuse(int status, std::string text) {
 
 }  // namespace
 
-std::optional<std::string> RecordProblem(const json& record, const std::string& id) {
+std::optional<std::string> RecordProblem(const json& record, const std::string& id,
+                                         std::string_view skip) {
     if (!record.is_object()) return "a user record is an object";
-    for (const auto& [key, value] : record.items())
+    for (const auto& [key, value] : record.items()) {
+        if (!skip.empty() && key == skip) continue;
         if (auto p = FieldProblem(key, value, id)) return p;
+    }
     return std::nullopt;
 }
 

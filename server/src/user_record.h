@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,8 +17,10 @@ inline constexpr size_t kMaxNameBytes = 128;
 /// Why a user record is refused, or empty when it is valid. A record is an object holding only
 /// these fields: "name" text of at most kMaxNameBytes, "score" an integer 0..2^63-1, "userId"
 /// the record's own key, "lastUpdateTime" 1 to 20 decimal digits, "clientVersion" a 32-bit
-/// integer, "flag" an integer 0..183.
-std::optional<std::string> RecordProblem(const nlohmann::json& record, const std::string& id);
+/// integer, "flag" an integer 0..183. A field named `skip` is passed over, for one the service
+/// keeps beside those.
+std::optional<std::string> RecordProblem(const nlohmann::json& record, const std::string& id,
+                                         std::string_view skip = {});
 
 /// A request's place inside one record: the record itself, one field, or below a field.
 struct RecordPlace {

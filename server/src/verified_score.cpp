@@ -40,7 +40,7 @@ std::optional<std::string> StoredRecordProblem(const nlohmann::json& record,
         const nlohmann::json& v = record[kVerifiedScoreField];
         if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<int64_t>() < 0))
             return std::string("verifiedScore must be an integer from 0 to 2^63-1");
-        return RecordProblem(*WithoutVerifiedScore(record), id);
+        return RecordProblem(record, id, kVerifiedScoreField);
     }
     return RecordProblem(record, id);
 }
@@ -52,9 +52,9 @@ std::optional<nlohmann::json> WithoutVerifiedScore(std::optional<nlohmann::json>
 
 WriteResult KeepVerifiedScore(const std::optional<nlohmann::json>& current,
                               const RecordWrite& write) {
+    if (!current || !current->contains(kVerifiedScoreField)) return write(current);
     WriteResult result = write(WithoutVerifiedScore(current));
-    if (result.errorStatus || !result.record || !current || !current->contains(kVerifiedScoreField))
-        return result;
+    if (result.errorStatus || !result.record) return result;
     (*result.record)[kVerifiedScoreField] = (*current)[kVerifiedScoreField];
     return result;
 }
