@@ -266,8 +266,7 @@ json CommandSession::Choose(const json& cmd) {
 
 json CommandSession::Key(const json& cmd) {
     const json* key = Field(cmd, "key");
-    platform::Canvas* canvas =
-        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    platform::Canvas* canvas = InterfaceCanvas::CurrentCanvas();
     if (key && *key == "back")
         input_->Pointer(platform::Input::EventType::Back, {});
     else if (key && *key == "backspace" && canvas)
@@ -307,8 +306,7 @@ json CommandSession::Wheel(const json& cmd) {
 json CommandSession::Type(const json& cmd) {
     const json* text = Field(cmd, "text");
     if (!text || !text->is_string()) return Error("type needs \"text\": a string");
-    platform::Canvas* canvas =
-        InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    platform::Canvas* canvas = InterfaceCanvas::CurrentCanvas();
     const bool editing = canvas && canvas->FocusedField();
     if (editing) input_->Type(text->get<std::string>());
     RunFrames(1);

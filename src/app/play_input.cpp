@@ -13,7 +13,7 @@ using platform::ads::AdFormat;
 namespace {
 
 platform::Canvas* Canvas() {
-    return InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
+    return InterfaceCanvas::CurrentCanvas();
 }
 
 }  // namespace

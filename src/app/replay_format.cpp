@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace replay {
 namespace {
@@ -179,6 +180,14 @@ int HexDigit(char c) {
     return 0;
 }
 }  // namespace
+
+std::int64_t StoredInteger(const std::string& text) {
+    try {
+        return std::stoll(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
 
 std::string ToHex(const std::string& bytes) {
     std::string hex;

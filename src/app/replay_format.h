@@ -126,6 +126,9 @@ std::string ToHex(std::uint64_t value);
 /// The bytes of such hex. A digit that is not one counts as 0 (then the replay disagrees with
 /// itself and says so); an odd last digit is left out.
 std::string FromHex(const std::string& hex);
+/// A stored number's text as the game's store keeps it (the best, the score), 0 when it is no
+/// number: the game itself logs a damaged value when it reads it.
+std::int64_t StoredInteger(const std::string& text);
 
 /// FNV-1a, 64 bits: the hash of the end record and of the simulation checksum.
 std::uint64_t Fnv1a(const void* data, std::size_t size,

@@ -37,11 +37,7 @@ std::string MakeTempDir() {
 std::int64_t StoredNumber(const json& prefs, const char* key) {
     const auto it = prefs.find(key);
     if (it == prefs.end() || !it->is_string()) return 0;
-    try {
-        return std::stoll(it->get<std::string>());
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return replay::StoredInteger(it->get<std::string>());
 }
 
 // The session's settings as the header keeps them; false when a field is missing or odd.

@@ -40,15 +40,6 @@ bool Secret(std::string key) {
     return false;
 }
 
-std::int64_t StoredBest(const platform::PreferenceStore& store) {
-    const std::string text = store.GetString("PlayerBestScore", "0");
-    try {
-        return std::stoll(text);
-    } catch (const std::exception&) {
-        return 0;  // the game itself logs a damaged best when it reads it
-    }
-}
-
 // The files of the data directory that the scene reads as it starts and that change play:
 // the remote values kept from an earlier start, the review prompt's quota.
 json PlayFiles(const std::string& dataDir) {
@@ -101,7 +92,7 @@ json ReplayRecorder::Header(const SessionSettings& settings, const platform::Pre
         {"refresh", {settings.refreshNumerator, settings.refreshDenominator}},
         {"locale", settings.systemLocale ? *settings.systemLocale : platform::SystemLocale()},
         {"prefs", prefs},
-        {"bestAtStart", StoredBest(store)},
+        {"bestAtStart", replay::StoredInteger(store.GetString("PlayerBestScore", "0"))},
         {"clockStart", settings.clockStart.value_or(0)},
         {"files", PlayFiles(settings.dataDir)}};
 }

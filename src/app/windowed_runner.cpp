@@ -370,9 +370,7 @@ class WindowedGame {
     // Keys type while a field is being edited; otherwise some of them play.
     static bool Typing() { return Canvas() && Canvas()->FocusedField(); }
 
-    static platform::Canvas* Canvas() {
-        return InterfaceCanvas::Instance ? &InterfaceCanvas::Instance->canvas : nullptr;
-    }
+    static platform::Canvas* Canvas() { return InterfaceCanvas::CurrentCanvas(); }
 
     void Draw() {
         platform::BuildRenderFrame(*scene_, frame_);

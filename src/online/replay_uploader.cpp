@@ -65,7 +65,7 @@ void ReplayUploader::Send(const std::string& bytes) {
     request.url =
         online->config.service + "/replay/" + platform::net::PercentEncode(online->userId);
     request.headers = {
-        {"Authorization", "Device " + platform::net::PercentEncode(online->userId) + ":" + *secret},
+        {"Authorization", platform::net::DeviceCredentials::Authorization(online->userId, *secret)},
         {"Content-Type", "application/octet-stream"}};
     request.body = bytes;
     // marked until the service has it: a quit meanwhile leaves it for the next start

@@ -16,4 +16,6 @@ class InterfaceCanvas : public platform::Component,
     bool pressOnInterface = false;
 
     void Awake() override { RegisterInstance(this); }
+    /// The interface's canvas, when the scene has one.
+    static platform::Canvas* CurrentCanvas() { return Instance ? &Instance->canvas : nullptr; }
 };

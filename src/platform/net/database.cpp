@@ -109,7 +109,7 @@ struct DatabaseClient::Impl : std::enable_shared_from_this<DatabaseClient::Impl>
         return url + (keys.empty() ? "/.json" : ".json");
     }
     std::vector<std::pair<std::string, std::string>> AuthHeaders() const {
-        return {{"Authorization", "Device " + PercentEncode(userId) + ":" + secret},
+        return {{"Authorization", DeviceCredentials::Authorization(userId, secret)},
                 {"Content-Type", "application/json"}};
     }
 

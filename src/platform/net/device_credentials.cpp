@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/log/log.h"
+#include "platform/net/url_text.h"
 
 namespace platform::net {
 
@@ -95,6 +96,10 @@ bool DeviceCredentials::Store(const std::string& dataDir, const std::string& use
         Log::Error("Could not store the device secret in " + dataDir);
     }
     return ok;
+}
+
+std::string DeviceCredentials::Authorization(const std::string& userId, const std::string& secret) {
+    return "Device " + PercentEncode(userId) + ":" + secret;
 }
 
 }  // namespace platform::net

@@ -28,6 +28,8 @@ class DeviceCredentials {
     static std::string PathIn(const std::string& dataDir) {
         return dataDir + "/device-secret.json";
     }
+    /// The Authorization header's value that signs a request in as the device.
+    static std::string Authorization(const std::string& userId, const std::string& secret);
 };
 
 }  // namespace platform::net

@@ -152,11 +152,6 @@ void Report(const std::string& line) {
     CrashLog::Append(line);
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::uintmax_t SizeOf(const std::string& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
@@ -189,7 +184,7 @@ void PreferenceStore::Impl::Open() {
     SetAsideAnEmptyFile();
     // looked at before SQLite opens the log: it drops a damaged end without a word
     const std::string walPath = path + "-wal";
-    std::string wal = path == ":memory:" ? std::string() : ReadWal(walPath);
+    std::string wal = path == ":memory:" ? std::string() : ReadFileBytes(walPath);
     const std::string logDamage = WalDamage(wal, walPath);
     if (logDamage.empty()) wal = std::string();  // only a damaged log is read further
     StoreFile::Opened opened = StoreFile::Open(path);
@@ -208,7 +203,7 @@ void PreferenceStore::Impl::Open() {
     // Rows SQLite could not reach (a file cut short, a page it needs first) may still be whole
     // in the file's pages.
     if (!contents.damage.empty() && path != ":memory:") {
-        const std::string bytes = FileBytes(path);
+        const std::string bytes = ReadFileBytes(path);
         int found = AddRowsFromPages(bytes, contents);
         // the commits after a damaged frame of the log, as far as their own frames check out
         if (!logDamage.empty())

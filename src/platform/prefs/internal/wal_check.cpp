@@ -58,8 +58,8 @@ std::optional<uint32_t> FramesTheWriterKnew(const std::string& walPath,
 
 }  // namespace
 
-std::string ReadWal(const std::string& walPath) {
-    std::ifstream in(walPath, std::ios::binary);
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

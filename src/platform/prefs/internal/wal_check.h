@@ -8,9 +8,9 @@
 
 namespace platform {
 
-/// The bytes of the log at walPath as they stand; empty when there is none. The checks below
+/// The bytes of the file at path as they stand; empty when there is none. The checks below
 /// read the log from these, so that it is read once, before SQLite opens it.
-std::string ReadWal(const std::string& walPath);
+std::string ReadFileBytes(const std::string& path);
 
 /// Why the log `wal` (the bytes of the log at walPath) lost commits: fewer of its frames read than
 /// the index beside it says its writer had committed (the log was cut or damaged), or, with no
