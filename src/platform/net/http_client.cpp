@@ -118,7 +118,7 @@ void ReadRetryAfter(Transfer& t) {
     r.retryAfter = asked.wait;
     if (!asked.problem.empty())
         Log::Warning("The answer " + std::to_string(r.status) + " from " + OriginOf(t.request.url) +
-                     " has a " + asked.problem +
+                     ": " + asked.problem +
                      (asked.wait.count() > 0 ? "" : "; the usual pause applies"));
 }
 
