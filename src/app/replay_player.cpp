@@ -83,8 +83,12 @@ json ReplayOutcome::ToJson() const {
 }
 
 std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(const std::string& bytes, std::string& error) {
+    return Open(replay::Parse(bytes), error);
+}
+
+std::unique_ptr<ReplayPlayer> ReplayPlayer::Open(replay::Replay replay, std::string& error) {
     std::unique_ptr<ReplayPlayer> p(new ReplayPlayer());
-    p->replay_ = replay::Parse(bytes);
+    p->replay_ = std::move(replay);
     const json& h = p->replay_.header;
     if (!h.is_object() || h.empty()) {
         error = p->replay_.problem;

@@ -34,6 +34,8 @@ class ReplayPlayer {
   public:
     /// The player of `bytes`, or null with `error` set (not a replay, another build).
     static std::unique_ptr<ReplayPlayer> Open(const std::string& bytes, std::string& error);
+    /// The same for a replay already read back from its bytes.
+    static std::unique_ptr<ReplayPlayer> Open(replay::Replay replay, std::string& error);
     ~ReplayPlayer();
 
     /// Plays the records up to and including the next frame; false once the replay is over.

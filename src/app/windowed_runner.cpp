@@ -41,12 +41,26 @@ constexpr const char* kWithoutWindow =
     "To watch the game played without a window: cube-toss --headless --autoplay 20 (or "
     "scripts/play).\n";
 
+// The replay to watch, read and parsed once: its header sizes the window, its records play.
+struct WatchedReplay {
+    bool read = false;
+    std::string error;  ///< why the file could not be read, when it could not
+    replay::Replay replay;
+};
+
+WatchedReplay ReadWatchedReplay(const std::string& path) {
+    WatchedReplay watched;
+    std::string bytes;
+    watched.read = ReadReplayFile(path, bytes, watched.error);
+    if (watched.read) watched.replay = replay::Parse(bytes);
+    return watched;
+}
+
 // The screen size a replay was played on (the options' size when the file does not say).
-glm::ivec2 ReplayScreen(const std::string& path, const Options& options) {
-    std::string bytes, error;
+glm::ivec2 ReplayScreen(const WatchedReplay& watched, const Options& options) {
     glm::ivec2 size(options.width, options.height);
-    if (!ReadReplayFile(path, bytes, error)) return size;
-    const nlohmann::json header = replay::Parse(bytes).header;
+    if (!watched.read) return size;
+    const nlohmann::json& header = watched.replay.header;
     if (header.is_object() && header.contains("screen") && header["screen"].is_array() &&
         header["screen"].size() == 2 && header["screen"][0].is_number_integer() &&
         header["screen"][1].is_number_integer())
@@ -89,8 +103,14 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
 class WindowedGame {
   public:
-    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed)
-        : options_(o), window_(w), renderer_(r), quality_(o, r), seed_(std::move(seed)) {}
+    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed,
+                 WatchedReplay watched)
+        : options_(o),
+          window_(w),
+          renderer_(r),
+          quality_(o, r),
+          seed_(std::move(seed)),
+          watched_(std::move(watched)) {}
 
     int Run() {
         if (!options_.replay.empty()) return RunReplay();
@@ -155,12 +175,12 @@ class WindowedGame {
     // Watches a replay: its frames at their recorded lengths, the window's own input left out
     // (the game sees only what the replay holds). A screenshot shows the replay S seconds in.
     int RunReplay() {
-        std::string bytes, error;
-        if (!ReadReplayFile(options_.replay, bytes, error)) {
-            std::cerr << "cube-toss: " << error << "\n";
+        if (!watched_.read) {
+            std::cerr << "cube-toss: " << watched_.error << "\n";
             return 2;
         }
-        player_ = ReplayPlayer::Open(bytes, error);
+        std::string error;
+        player_ = ReplayPlayer::Open(std::move(watched_.replay), error);
         if (!player_) {
             std::cerr << "cube-toss: " << options_.replay << ": " << error << "\n";
             return 1;
@@ -405,6 +425,7 @@ class WindowedGame {
     platform::Renderer& renderer_;
     WindowQuality quality_;
     SessionSeed seed_;
+    WatchedReplay watched_;  ///< the replay to watch; handed to its player when it starts
     std::unique_ptr<platform::Scene> owned_;
     std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<PlayInput> input_;
@@ -437,8 +458,10 @@ int RunWindowed(const Options& options) {
     // The played window opens where the player left it, unless the command line sizes it; a
     // screenshot is always taken at the size asked for.
     // A replay is watched at the screen size it was played on.
+    WatchedReplay watched;
+    if (!options.replay.empty()) watched = ReadWatchedReplay(options.replay);
     const glm::ivec2 size = options.replay.empty() ? glm::ivec2(options.width, options.height)
-                                                   : ReplayScreen(options.replay, options);
+                                                   : ReplayScreen(watched, options);
     const platform::WindowPlacement asked{0, 0, size.x, size.y, false};
     const bool remembered =
         !screenshot && !options.sizeGiven && !options.dataDir.empty() && options.replay.empty();
@@ -465,6 +488,6 @@ int RunWindowed(const Options& options) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
         return 1;
     }
-    WindowedGame game(options, *window, renderer, seed);
+    WindowedGame game(options, *window, renderer, seed, std::move(watched));
     return game.Run();
 }

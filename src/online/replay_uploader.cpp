@@ -70,11 +70,18 @@ void ReplayUploader::Send(const std::string& bytes) {
     request.body = bytes;
     // marked until the service has it: a quit meanwhile leaves it for the next start
     if (!mark.empty()) std::ofstream(mark) << "the best game's replay waits to be sent\n";
-    online->http->Send(std::move(request), [mark](const platform::net::HttpResponse& r) {
+    const uint64_t send = ++sends_;
+    online->http->Send(std::move(request), [mark, send,
+                                            bytes](const platform::net::HttpResponse& r) {
         std::error_code ec;
         if (r.status == 202) {
             Log::Info("Replay: the best game went up to be verified");
             if (!mark.empty()) std::filesystem::remove(mark, ec);
+        } else if ((r.status == 429 || r.status == 503) && r.retryAfter.count() > 0) {
+            // the client holds it back until the service's pause is over
+            Log::Info("Replay: the service is busy; the best game goes again in " +
+                      std::to_string(r.retryAfter.count()) + " s");
+            if (Instance && Instance->sends_ == send) Instance->Send(bytes);
         } else if (r.status >= 400 && r.status < 500 && r.status != 401 && r.status != 429) {
             // the service will never take this one (too large, a build it does not verify)
             Log::Warning("Replay: the service refused the best game (" + std::to_string(r.status) +

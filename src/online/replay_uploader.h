@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -8,7 +9,8 @@
 
 /// Sends the replay of each new best to the online service, which plays it again before the
 /// best may rank. A replay that cannot go at once (offline, not signed in yet, no answer)
-/// waits in the data directory (replays/best.unsent marks it) and goes at the next start.
+/// waits in the data directory (replays/best.unsent marks it) and goes at the next start. A
+/// service that is busy and says for how long (Retry-After) gets it again once that is over.
 class ReplayUploader : public platform::Component, public platform::SingleInstance<ReplayUploader> {
   public:
     /// Sends `bytes`, the finished replay of the game that set the new best (kept by the
@@ -21,4 +23,6 @@ class ReplayUploader : public platform::Component, public platform::SingleInstan
   private:
     platform::Task SendUnsentOnceSignedIn();
     std::string UnsentMark() const;
+
+    uint64_t sends_ = 0;  ///< a busy service is sent a best again only when no newer one went
 };

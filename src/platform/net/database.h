@@ -92,7 +92,8 @@ class DatabaseReference {
 /// sends every write through a persistent queue, one at a time and in order, and reads nodes as
 /// tasks. A write the service refuses outright is logged and dropped; one that meets no service
 /// or a transient refusal waits and is sent again with a growing pause (at most 60 s), and at
-/// once when the service answers again.
+/// once when the service answers again; never before the pause a busy service asked for is
+/// over (the HttpClient holds it back).
 class DatabaseClient {
   public:
     struct Options {

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include <curl/curl.h>
 
 #include "platform/log/log.h"
+#include "platform/net/retry_after.h"
 
 namespace platform::net {
 
@@ -52,6 +57,7 @@ struct Transfer {
     HttpResponse response;
     size_t maxBody = 0;
     bool tooLarge = false;
+    std::string retryAfter;  ///< the Retry-After header as it came
     std::shared_ptr<HttpCall> call;
 
     ~Transfer() {
@@ -71,28 +77,55 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+/// The value of header `name` (lower case, with its colon) when line is that header.
+std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size()) return std::nullopt;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i]) return std::nullopt;
+    std::string_view value = line.substr(name.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+    return value;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
-    constexpr std::string_view kEtag = "etag:";
-    if (line.size() > kEtag.size()) {
-        std::string name(line.substr(0, kEtag.size()));
-        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        if (name == kEtag) {
-            std::string_view value = line.substr(kEtag.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
-                value.remove_suffix(1);
-            t->response.etag = std::string(value);
-        }
-    }
+    if (const auto etag = HeaderValue(line, "etag:"))
+        t->response.etag = std::string(*etag);
+    else if (const auto retryAfter = HeaderValue(line, "retry-after:"))
+        t->retryAfter = std::string(*retryAfter);
     return size * count;
+}
+
+/// "http://host:port" of an address, in lower case: requests to one origin share its pause.
+std::string OriginOf(std::string_view url) {
+    const size_t scheme = url.find("://");
+    const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    std::string origin(url.substr(0, end));
+    std::transform(origin.begin(), origin.end(), origin.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return origin;
+}
+
+/// A 429 or 503 says in Retry-After how long the service wants to be left alone.
+void ReadRetryAfter(Transfer& t) {
+    HttpResponse& r = t.response;
+    if (r.status != 429 && r.status != 503) return;
+    const RetryAfter asked = ParseRetryAfter(t.retryAfter);
+    r.retryAfter = asked.wait;
+    if (!asked.problem.empty())
+        Log::Warning("The answer " + std::to_string(r.status) + " from " + OriginOf(t.request.url) +
+                     ": " + asked.problem +
+                     (asked.wait.count() > 0 ? "" : "; the usual pause applies"));
 }
 
 void Classify(Transfer& t, CURLcode code) {
     HttpResponse& r = t.response;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    ReadRetryAfter(t);
     if (code == CURLE_OK) {
         if (r.status >= 200 && r.status < 300) {
             r.outcome = HttpOutcome::Success;
@@ -142,6 +175,52 @@ struct HttpClient::Worker {
         std::function<void()> fn;
     };
     std::deque<Delivery> completed;
+
+    // Main thread only: the services that asked for a pause, and the requests waiting for
+    // theirs to end, oldest first.
+    std::map<std::string, Clock::time_point> pausedUntil;
+    std::deque<std::unique_ptr<Transfer>> waiting;
+
+    Clock::time_point Now() const { return options.now ? options.now() : Clock::now(); }
+
+    bool Paused(const std::string& origin) const {
+        const auto it = pausedUntil.find(origin);
+        if (it != pausedUntil.end() && it->second > Now()) return true;
+        // an earlier request still waits: this one goes after it
+        return std::any_of(waiting.begin(), waiting.end(),
+                           [&](const auto& t) { return t->call->origin_ == origin; });
+    }
+
+    void Pause(const std::string& origin, std::chrono::seconds wait) {
+        Clock::time_point& until = pausedUntil[origin];
+        until = std::max(until, Now() + wait);
+        Log::Info("The service at " + origin + " asked for a pause of " +
+                  std::to_string(wait.count()) + " s; its requests wait until then");
+    }
+
+    /// Hands the worker every waiting request whose service's pause is over, in order.
+    void SendWaiting() {
+        if (waiting.empty()) return;
+        const auto now = Now();
+        std::deque<std::unique_ptr<Transfer>> due;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const auto until = pausedUntil.find((*it)->call->origin_);
+            if (until != pausedUntil.end() && until->second > now) {
+                ++it;
+                continue;
+            }
+            due.push_back(std::move(*it));
+            it = waiting.erase(it);
+        }
+        if (due.empty()) return;
+        for (auto it = pausedUntil.begin(); it != pausedUntil.end();)
+            it = it->second <= now ? pausedUntil.erase(it) : std::next(it);
+        {
+            std::lock_guard lock(mutex);
+            for (auto& t : due) incoming.push_back(std::move(t));
+        }
+        Wake();
+    }
 
     void Wake() { curl_multi_wakeup(multi); }
 
@@ -253,9 +332,14 @@ std::shared_ptr<HttpCall> HttpClient::Send(HttpRequest request,
                                            std::function<void(const HttpResponse&)> then) {
     auto call = std::make_shared<HttpCall>();
     call->then_ = std::move(then);
+    call->origin_ = OriginOf(request.url);
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
     t->call = call;
+    if (worker_->Paused(call->origin_)) {
+        worker_->waiting.push_back(std::move(t));
+        return call;
+    }
     {
         std::lock_guard lock(worker_->mutex);
         worker_->incoming.push_back(std::move(t));
@@ -273,6 +357,7 @@ void HttpClient::After(std::chrono::milliseconds delay, std::function<void()> fn
 }
 
 void HttpClient::Pump() {
+    worker_->SendWaiting();
     // Most frames nothing has come back: leave before making (and freeing) an empty queue.
     std::unique_lock lock(worker_->mutex);
     if (worker_->completed.empty()) return;
@@ -286,6 +371,8 @@ void HttpClient::Pump() {
         }
         d.call->response_ = std::move(d.response);
         d.call->done_ = true;
+        if (d.call->response_.retryAfter.count() > 0)
+            worker_->Pause(d.call->origin_, d.call->response_.retryAfter);
         reach_.Observe(d.call->response_.outcome != HttpOutcome::ConnectionError);
         if (d.call->then_) {
             auto then = std::move(d.call->then_);

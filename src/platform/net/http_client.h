@@ -34,6 +34,8 @@ struct HttpResponse {
     std::string body;
     std::string etag;
     std::string error;  ///< why, for the log, when the outcome is not Success
+    /// The pause a 429 or 503 asked for in Retry-After; 0 when it asked for none the game uses.
+    std::chrono::seconds retryAfter{0};
 };
 
 /// One request as the main thread sees it: not done until a Pump has delivered its answer.
@@ -45,6 +47,7 @@ class HttpCall {
   private:
     friend class HttpClient;
     bool done_ = false;
+    std::string origin_;  ///< scheme, host and port of the request's address
     HttpResponse response_;
     std::function<void(const HttpResponse&)> then_;
 };
@@ -54,6 +57,9 @@ class HttpCall {
 /// the start of every frame), which marks the call done and runs its continuation there.
 /// Connect limit 3 s, whole request 10 s; https always verifies the peer and host name; only
 /// http and https, no redirects. Destroying the client drops the answers not yet pumped.
+/// A service that answers 429 or 503 with a Retry-After of whole seconds gets no request from
+/// this client until that pause (at most ten minutes) has passed: the requests made meanwhile
+/// wait, in order, and go once it is over. Destroying the client drops them too.
 class HttpClient {
   public:
     struct Options {
@@ -62,6 +68,8 @@ class HttpClient {
         size_t maxBodyBytes = 1 << 20;
         std::string
             caFile;  ///< extra trust anchors (a private service's CA); verification stays on
+        /// The clock a service's asked-for pause is measured on; empty: the steady clock.
+        std::function<std::chrono::steady_clock::time_point()> now = {};
     };
     HttpClient();
     explicit HttpClient(Options options);
@@ -73,7 +81,8 @@ class HttpClient {
                                    std::function<void(const HttpResponse&)> then = {});
     /// Runs fn on the main thread at the first Pump after delay.
     void After(std::chrono::milliseconds delay, std::function<void()> fn);
-    /// Delivers every answer and due timer on the calling (main) thread.
+    /// Delivers every answer and due timer on the calling (main) thread, and sends the
+    /// requests whose service's pause is over.
     void Pump();
 
     /// Known from the outcome of the last answer and from probes.

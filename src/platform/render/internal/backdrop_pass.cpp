@@ -101,9 +101,11 @@ void main() {
 // A CPU rasteriser pays for every pixel's arithmetic: there the rays are followed at the
 // corners of a coarse grid and the colours blended across each cell, which costs about as much
 // as a clear. The backdrop is smooth (haze, gradient, a soft shadow), so it looks the same.
-const char* const kGridVertexShader = R"(
-const int kColumns = 12;
-const int kRows = 20;
+constexpr int kGridColumns = 12;
+constexpr int kGridRows = 20;
+constexpr int kGridVertices = kGridColumns * kGridRows * 6;
+// The shader draws the grid of the constants above, which GridVertexShader writes into it.
+const char* const kGridVertexMain = R"(
 out vec3 vColor;
 void main() {
     int cell = gl_VertexID / 6;
@@ -125,7 +127,11 @@ void main() {
     fragColor = vec4(vColor, 1.0);
 }
 )";
-constexpr int kGridVertices = 12 * 20 * 6;
+
+std::string GridVertexShader() {
+    return "\nconst int kColumns = " + std::to_string(kGridColumns) +
+           ";\nconst int kRows = " + std::to_string(kGridRows) + ";" + kGridVertexMain;
+}
 
 // A box's extent on the floor.
 glm::vec4 Footprint(const glm::mat4& model) {
@@ -179,7 +185,7 @@ bool BackdropPass::Variant::Build(const char* name, const char* vertex, const ch
 
 bool BackdropPass::Init(GlObjects& objects) {
     if (!perPixel_.Build("backdrop", kPixelVertexShader, kPixelFragmentShader, false) ||
-        !grid_.Build("backdrop grid", kGridVertexShader, kGridFragmentShader, true))
+        !grid_.Build("backdrop grid", GridVertexShader().c_str(), kGridFragmentShader, true))
         return false;
     vertexArray_ = objects.NewVertexArray();
     return true;
