@@ -82,10 +82,14 @@ bool BoxPass::BoxProgram::Build(const char* name, const std::string& fragment) {
 }
 
 bool BoxPass::BuildBoxPrograms(bool highlights) {
-    const std::string box = std::string(highlights ? "#define BOX_HIGHLIGHTS 1\n" : "") +
-                            kBoxFaceShading + kBoxFragmentShader;
+    // Without highlights the plain shader lights the same for less, labelled or not.
+    const std::string box =
+        highlights
+            ? std::string("#define BOX_HIGHLIGHTS 1\n") + kBoxFaceShading + kBoxFragmentShader
+            : std::string("#define BOX_LABEL 1\n") + kBoxFaceShading + kPlainBoxFragmentShader;
     if (!boxProgram_.Build("box", box)) return false;
-    if (!highlights && !plainProgram_.Build("plain box", kPlainBoxFragmentShader)) return false;
+    const std::string plain = std::string(kBoxFaceShading) + kPlainBoxFragmentShader;
+    if (!highlights && !plainProgram_.Build("plain box", plain)) return false;
     highlights_ = highlights;
     return true;
 }

@@ -14,12 +14,14 @@ uniform mat3 uNormalMatrix;
 uniform vec3 uScale;          // world length of each local axis
 uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
 uniform vec3 uToLight;
+uniform vec2 uLabelSize[3];   // label image size on the faces across x, y and z (world units)
 out vec2 vFace;               // the position on the face along its right and up axes (-0.5..0.5)
 out vec3 vWorld;
 flat out vec3 vWorldN;
 flat out vec3 vWorldU;
 flat out vec3 vWorldV;
 flat out vec2 vFaceSize;      // the face's world width and height
+flat out vec2 vLabelSize;     // the label image's world width and height on this face
 flat out int vAxis;           // 0, 1, 2: the face is across x, y, z
 flat out vec3 vLight;         // the sun's direction along the face's normal, right and up axes
 
@@ -48,6 +50,7 @@ void main() {
     vFace = vec2(dot(aPosition, u), dot(aPosition, v));
     vFaceSize = vec2(dot(abs(u), uScale), dot(abs(v), uScale));
     vAxis = axis;
+    vLabelSize = uLabelSize[axis];
     vWorldN = normalize(uNormalMatrix * aNormal);
     vWorldU = normalize(mat3(uModel) * u);
     vWorldV = normalize(mat3(uModel) * v);
@@ -66,13 +69,14 @@ flat in vec3 vWorldN;
 flat in vec3 vWorldU;
 flat in vec3 vWorldV;
 flat in vec2 vFaceSize;
+flat in vec2 vLabelSize;
 flat in int vAxis;
+flat in vec3 vLight;
 uniform float uBevel;          // world width of the rounded edge band
 uniform vec4 uColor;
 uniform vec4 uLabelColor;
 uniform sampler2D uLabel;
 uniform int uHasLabel;
-uniform vec2 uLabelSize[3];    // label image size on the faces across x, y and z (world units)
 uniform float uLabelCapCentre; // middle of the digits in the image, from its top (0..1)
 uniform vec3 uToLight;
 uniform vec3 uCameraPosition;
@@ -96,7 +100,7 @@ vec3 RoundedNormal(out float edge) {
 // face: one read. The shadow keeps white labels readable on light colours.
 vec2 LabelInkAndShade() {
     if (uHasLabel == 0) return vec2(0.0);
-    vec2 size = uLabelSize[vAxis];
+    vec2 size = vLabelSize;
     vec2 face = vec2(vFace.x * vFaceSize.x, vFace.y * vFaceSize.y);
     vec2 uv = vec2(0.5 + face.x / size.x, uLabelCapCentre - face.y / size.y);
     vec2 inside = step(vec2(0.0), uv) * step(uv, vec2(1.0));
@@ -137,24 +141,12 @@ void main() {
 }
 )";
 
-// The box shader's light without label or highlights, for the large unlabelled boxes (the
-// board and its walls) where a CPU draws them. The face's axes are orthonormal, so the bent
-// normal's light and height are sums of per-face products, scaled by its known length: the
-// same colours as the box shader gives an unlabelled box, for fewer operations a pixel.
+// The box shader's light without highlights, for where a CPU draws the boxes. The face's
+// axes are orthonormal, so the bent normal's light and height are sums of per-face products,
+// scaled by its known length: the same colours as the box shader gives, for fewer operations
+// a pixel. With BOX_LABEL it reads the label as the box shader does (the cubes); without, it
+// reads none (the board and its walls, most of the screen). Follows kBoxFaceShading.
 const char* const kPlainBoxFragmentShader = R"(
-in vec2 vFace;
-flat in vec3 vWorldN;
-flat in vec3 vWorldU;
-flat in vec3 vWorldV;
-flat in vec2 vFaceSize;
-flat in vec3 vLight;
-uniform float uBevel;
-uniform vec4 uColor;
-uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uGroundColor;
-out vec4 fragColor;
-
 void main() {
     float tu = 1.0 - clamp((0.5 - abs(vFace.x)) * vFaceSize.x / uBevel, 0.0, 1.0);
     float tv = 1.0 - clamp((0.5 - abs(vFace.y)) * vFaceSize.y / uBevel, 0.0, 1.0);
@@ -170,8 +162,16 @@ void main() {
 
     float diffuse = max((towardsLight + 0.15) / 1.15, 0.0);
     vec3 ambient = mix(uGroundColor, uSkyColor, 0.5 + 0.5 * up);
+#ifdef BOX_LABEL
+    vec2 label = LabelInkAndShade();
+    vec3 base = uColor.rgb * (1.0 - 0.35 * label.y);
+    vec3 lit = base * (ambient + uSunColor * diffuse) * occlusion;
+    vec3 labelColor = uLabelColor.rgb * mix(1.0, (0.55 + 0.45 * diffuse) * occlusion, 0.3);
+    fragColor = vec4(mix(lit, labelColor, label.x) * uColor.a, uColor.a);
+#else
     vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) * occlusion;
     fragColor = vec4(lit * uColor.a, uColor.a);
+#endif
 }
 )";
 
