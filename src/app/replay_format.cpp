@@ -189,6 +189,12 @@ std::int64_t StoredInteger(const std::string& text) {
     }
 }
 
+std::int64_t StoredNumber(const nlohmann::json& prefs, const char* key) {
+    const auto it = prefs.find(key);
+    if (it == prefs.end() || !it->is_string()) return 0;
+    return StoredInteger(it->get<std::string>());
+}
+
 std::string ToHex(const std::string& bytes) {
     std::string hex;
     hex.reserve(bytes.size() * 2);

@@ -129,6 +129,8 @@ std::string FromHex(const std::string& hex);
 /// A stored number's text as the game's store keeps it (the best, the score), 0 when it is no
 /// number: the game itself logs a damaged value when it reads it.
 std::int64_t StoredInteger(const std::string& text);
+/// The stored number `key` of a header's "prefs" (kept as text), 0 when missing or no number.
+std::int64_t StoredNumber(const nlohmann::json& prefs, const char* key);
 
 /// FNV-1a, 64 bits: the hash of the end record and of the simulation checksum.
 std::uint64_t Fnv1a(const void* data, std::size_t size,

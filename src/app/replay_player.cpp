@@ -34,12 +34,6 @@ std::string MakeTempDir() {
     return pattern;
 }
 
-std::int64_t StoredNumber(const json& prefs, const char* key) {
-    const auto it = prefs.find(key);
-    if (it == prefs.end() || !it->is_string()) return 0;
-    return replay::StoredInteger(it->get<std::string>());
-}
-
 // The session's settings as the header keeps them; false when a field is missing or odd.
 bool SettingsOf(const json& h, SessionSettings& s) {
     const json* screen = h.contains("screen") ? &h["screen"] : nullptr;
@@ -307,7 +301,8 @@ ReplayOutcome ReplayPlayer::Finish() {
     o.throws = std::uint64_t(!gc ? 0 : o.endedInGameOver ? gc->lastGameThrows : gc->throwsThisGame);
     // the game the replay is of took up the stored board only when it is the session's first
     const int gamesBefore = o.endedInGameOver ? seenGameOvers_ - 1 : seenGameOvers_;
-    o.startScore = gamesBefore == 0 ? StoredNumber(replay_.header["prefs"], "PlayerScore") : 0;
+    o.startScore =
+        gamesBefore == 0 ? replay::StoredNumber(replay_.header["prefs"], "PlayerScore") : 0;
     o.checksum = SimulationChecksum(*scene_);
     o.seconds = scene_->time.unscaledTime;
     if (const auto& end = replay_.end) {

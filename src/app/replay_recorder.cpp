@@ -99,6 +99,8 @@ json ReplayRecorder::Header(const SessionSettings& settings, const platform::Pre
 
 ReplayRecorder::ReplayRecorder(const std::string& dataDir, const json& header) : writer_(header) {
     best_ = header.value("bestAtStart", std::int64_t(0));
+    if (const auto prefs = header.find("prefs"); prefs != header.end() && prefs->is_object())
+        startsOnStoredBoard_ = replay::StoredNumber(*prefs, "PlayerScore") != 0;
     remoteActivations_ = platform::RemoteConfig::Activations();
     if (dataDir.empty()) {
         failed_ = true;
@@ -125,14 +127,12 @@ void ReplayRecorder::AfterFrame(platform::Scene& scene) {
         writer_.Remote(platform::RemoteConfig::ValuesJson(platform::RemoteConfig::ActiveValues()));
     }
     if (gc && gc->gameOverCount > gameOvers_) {
-        gameOvers_ = gc->gameOverCount;
         writer_.GameOver(gc->lastGameScore, std::uint64_t(gc->lastGameThrows));
-        const bool newBest = gc->lastGameScore > best_;
-        best_ = std::max(best_, gc->lastGameScore);
         const std::string bytes = writer_.Finished(
             gc->lastGameScore, std::uint64_t(gc->lastGameThrows), SimulationChecksum(scene));
-        KeepFinished(bytes, newBest);
-        if (newBest && onNewBest) onNewBest(bytes, gc->lastGameScore);
+        KeepFinished(bytes);
+        if (gc->lastGameScore > best_) KeepBest(bytes, gc->lastGameScore);
+        gameOvers_ = gc->gameOverCount;
     }
     // a kill loses at most the last second of play
     if (scene.time.unscaledTime - lastAppend_ >= 1.0) {
@@ -150,11 +150,19 @@ void ReplayRecorder::Finish(platform::Scene& scene) {
     const std::string bytes = writer_.Finished(score, throws, SimulationChecksum(scene));
     Write("current.ctr", bytes);
     // a game left under way with a new best is the best game so far, as it stands
-    if (score > best_) {
-        best_ = score;
-        Write("best.ctr", bytes);
-        if (onNewBest) onNewBest(bytes, score);
+    if (score > best_) KeepBest(bytes, score);
+}
+
+void ReplayRecorder::KeepBest(const std::string& bytes, std::int64_t score) {
+    best_ = score;
+    if (!PlayedFromItsStart()) {
+        platform::Log::Info("Replay: the new best of " + std::to_string(score) +
+                            " continues a board stored by an earlier session, so its replay "
+                            "proves nothing of it: best.ctr keeps the best game played whole");
+        return;
     }
+    Write("best.ctr", bytes);
+    if (onNewBest) onNewBest(bytes, score);
 }
 
 void ReplayRecorder::Append() {
@@ -172,7 +180,7 @@ void ReplayRecorder::Append() {
     appended_ = bytes.size();
 }
 
-void ReplayRecorder::KeepFinished(const std::string& bytes, bool newBest) {
+void ReplayRecorder::KeepFinished(const std::string& bytes) {
     if (failed_) return;
     std::error_code ec;
     for (int i = kLastGamesKept - 1; i >= 1; --i) {
@@ -181,7 +189,6 @@ void ReplayRecorder::KeepFinished(const std::string& bytes, bool newBest) {
             fs::rename(from, Path("last-" + std::to_string(i + 1) + ".ctr"), ec);
     }
     Write("last-1.ctr", bytes);
-    if (newBest) Write("best.ctr", bytes);
 }
 
 // Whole or not at all: a new file takes the old one's place only once it is complete.

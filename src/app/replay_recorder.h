@@ -16,7 +16,9 @@
 ///                 at most the last second) and finished when the game quits;
 ///   previous.ctr  the session before this one, as it was left;
 ///   best.ctr      the session up to the end of the game that set the best score (or to the
-///                 quit, for a best left under way);
+///                 quit, for a best left under way), of the games played from their start:
+///                 a game that continues a board stored by an earlier session proves nothing
+///                 of how its score was reached, so it is neither kept there nor sent;
 ///   last-1.ctr .. last-5.ctr  the sessions up to the ends of the last five games, newest first.
 /// A replay of a game holds the whole session up to that game's end: the game's scene is
 /// built once per session, so a game is played again from the session's start.
@@ -52,8 +54,11 @@ class ReplayRecorder {
   private:
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     void Append();
-    void KeepFinished(const std::string& bytes, bool newBest);
+    void KeepFinished(const std::string& bytes);
     bool Write(const std::string& name, const std::string& bytes);
+    /// Whether the game of this session that ends (or stands) now is one played from its start.
+    bool PlayedFromItsStart() const { return gameOvers_ > 0 || !startsOnStoredBoard_; }
+    void KeepBest(const std::string& bytes, std::int64_t score);
 
     std::string dir_;
     replay::Writer writer_;
@@ -62,6 +67,7 @@ class ReplayRecorder {
     unsigned remoteActivations_ = 0;
     int gameOvers_ = 0;
     std::int64_t best_ = 0;
-    bool failed_ = false;  ///< the folder cannot be written: said once, then quiet
+    bool startsOnStoredBoard_ = false;  ///< the session's first game continues a stored one
+    bool failed_ = false;               ///< the folder cannot be written: said once, then quiet
     bool finished_ = false;
 };

@@ -228,6 +228,22 @@ TEST_F(ReplayVerify, ABestLeftUnderWayIsKeptAtTheQuit) {
     EXPECT_EQ(ReadAll(Replay("current.ctr")), ReadAll(Replay("best.ctr")));
 }
 
+// The service refuses a game that continues a board an earlier session stored: its replay
+// proves nothing of how the score was reached. Such a best keeps the game played whole.
+TEST_F(ReplayVerify, AGameThatContinuesAStoredBoardDoesNotTakeTheBestsPlace) {
+    const json first = Autoplay(40, 60, 6);
+    ASSERT_EQ(first["gameOvers"], 0) << first.dump();
+    const std::string whole = ReadAll(Replay("best.ctr"));
+    ASSERT_EQ(Verify(Replay("best.ctr"))["startScore"], 0);
+
+    const json second = Autoplay(6, 60, 7);
+    ASSERT_EQ(second["gameOvers"], 0) << second.dump();
+    const json continued = Verify(Replay("current.ctr"));
+    ASSERT_EQ(continued["ok"], true) << continued.dump();
+    ASSERT_GT(continued["startScore"].get<long>(), 0) << "the second session took up the board";
+    EXPECT_TRUE(ReadAll(Replay("best.ctr")) == whole) << "the continued game took best.ctr";
+}
+
 TEST_F(ReplayVerify, TheSmallestChangeToAnInputOrAFrameTimeIsFound) {
     Autoplay(12, 60, 4);
     const std::string original = ReadAll(Replay("current.ctr"));
