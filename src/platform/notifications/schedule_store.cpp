@@ -15,10 +15,12 @@ namespace platform::notifications {
 namespace {
 
 // Holds an exclusive lock on `path` for its lifetime; without one (an unwritable folder) the
-// schedule is still read and written, only not guarded.
+// schedule is still read and written, only not guarded. The lock belongs to the open file, so
+// a program started meanwhile must not inherit it: it would hold the lock while it runs.
 class FileLock {
   public:
-    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0600)) {
+    explicit FileLock(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~FileLock() {

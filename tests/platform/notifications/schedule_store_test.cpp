@@ -1,7 +1,13 @@
 // The schedule as kept between runs: damaged files and entries, the dates it is written in,
 // and the user timer's units it gives.
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +15,8 @@
 #include "platform/notifications/schedule_store.h"
 #include "platform/notifications/user_timer.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -41,6 +49,27 @@ TEST(ScheduleStore, AChangeSurvivesTheNextRunAndADamagedFileIsKeptAsideForAnEmpt
     EXPECT_EQ(platform::Log::TakeRecent().size(), 1u);
     std::ifstream kept(dir.File("notifications.json.damaged"));
     EXPECT_TRUE(kept.good());
+}
+
+// The game starts programs (the user timer's tools, a replay's window) while another of its
+// threads may hold the schedule's lock: a program started then must not take the lock along
+// and keep it for as long as it runs.
+TEST(ScheduleStore, AProgramStartedWhileTheLockIsHeldDoesNotKeepIt) {
+    TempDir dir;
+    ASSERT_TRUE(dir.Made());
+    ScheduleStore store(dir.Path().string());
+    pid_t child = -1;
+    store.Modify([&](Schedule&) {
+        char sleep[] = "/bin/sleep", seconds[] = "30";
+        char* argv[] = {sleep, seconds, nullptr};
+        ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ), 0);
+    });
+    ASSERT_GT(child, 0);
+    auto read = std::async(std::launch::async, [&] { return store.Read(); });
+    const bool readInTime = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(readInTime) << "the started program held the schedule's lock";
 }
 
 TEST(ScheduleStore, ADamagedEntryIsLeftOutAndTheOthersStay) {
