@@ -100,6 +100,8 @@ void Gameplay::Update() {
 void Gameplay::DropCubesOffTheBoard() {
     // a game over or a change of board moves boards and their cubes apart for a moment
     if (isGameOver || isModChanging) return;
+    // a cube leaves the board by moving: on a board at rest none can
+    if (!scene().Physics().AnyAwake()) return;
     Board board = ActiveBoard();
     if (!board.platform || board.cubes.empty()) return;
     // the board's cubes as they would lie on the first main board

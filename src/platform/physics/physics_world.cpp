@@ -157,6 +157,7 @@ struct PhysicsWorld::Impl {
     std::vector<BodyPose> moved;
     PhysicsEventCollector events;
     bool codeChangedBodies = false;  // since the last step
+    bool awakeAfterStep = true;      // a dynamic body was awake when the last step ended
 };
 
 PhysicsWorld::PhysicsWorld(glm::vec3 gravity) : impl_(std::make_unique<Impl>()) {
@@ -301,6 +302,11 @@ void PhysicsWorld::Sleep(BodyId id) {
 bool PhysicsWorld::IsSleeping(BodyId id) const {
     const PhysicsBody* body = impl_->Find(id, "IsSleeping");
     return body && body->IsSleeping();
+}
+
+bool PhysicsWorld::AnyAwake() const {
+    // Only a step or code can wake a body; code that touched one counts as waking it.
+    return impl_->awakeAfterStep || impl_->codeChangedBodies;
 }
 
 void PhysicsWorld::SetKind(BodyId id, BodyKind kind) {
@@ -497,10 +503,12 @@ void PhysicsWorld::Step(float dt) {
     impl_->world->stepSimulation(dt, 0);
     // Bullet moves awake bodies only; a body code placed is named whatever its state.
     impl_->moved.clear();
+    impl_->awakeAfterStep = false;
     for (PhysicsBody* body : impl_->simulated) {
         if (!body->IsDynamic()) continue;
         btRigidBody& rigid = body->Rigid();
         const bool awake = rigid.isActive();
+        impl_->awakeAfterStep = impl_->awakeAfterStep || awake;
         if (awake) ClampSpin(rigid);
         if (!awake && !body->placed) continue;
         body->placed = false;

@@ -64,6 +64,9 @@ class PhysicsWorld {
     void SetAngularVelocity(BodyId id, glm::vec3 angularVelocity);
     /// True while a resting dynamic body is asleep (skipped by the solver until disturbed).
     bool IsSleeping(BodyId id) const;
+    /// False only when no dynamic body can be awake: none was when the last step ended and
+    /// no code has touched a body since (a board at rest).
+    bool AnyAwake() const;
     /// Puts a dynamic body to sleep where it stands, its velocity gone, as if it had come to
     /// rest there: it stays until something touches it or code moves it.
     void Sleep(BodyId id);

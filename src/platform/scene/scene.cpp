@@ -202,16 +202,23 @@ void Scene::Frame(float realDelta) {
 }
 
 void Scene::WatchLandings() {
-    // Only reads the bodies: the squash and dust are drawn, never simulated.
-    for (const auto& obj : objects_) {
-        if (!obj->ActiveInHierarchy()) continue;
-        const Rigidbody* body = obj->GetComponent<Rigidbody>();
-        if (!body || body->IsKinematic()) continue;
-        const glm::mat4 world = obj->transform().LocalToWorld();
+    // Only reads the bodies: the squash and dust are drawn, never simulated. Only an awake
+    // body can fall and land, and a resting board has none: it costs nothing then.
+    if (!physics_.AnyAwake()) {
+        effects.EndWatch();
+        return;
+    }
+    for (BoxCollider* c : colliders_) {
+        const BodyId id = c->Body();
+        if (!c->InSimulation() || physics_.Kind(id) != BodyKind::Dynamic || physics_.IsSleeping(id))
+            continue;
+        GameObject& obj = c->gameObject();
+        if (!obj.ActiveInHierarchy()) continue;
+        const glm::mat4 world = obj.transform().LocalToWorld();
         float halfHeight = 0;
         for (int axis = 0; axis < 3; ++axis)
             halfHeight = std::max(halfHeight, 0.5f * std::abs(world[axis].y));
-        effects.WatchFall(obj.get(), glm::vec3(world[3]), halfHeight, body->Velocity());
+        effects.WatchFall(&obj, glm::vec3(world[3]), halfHeight, physics_.Velocity(id));
     }
     effects.EndWatch();
 }

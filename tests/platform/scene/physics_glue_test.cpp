@@ -41,6 +41,27 @@ TEST_F(PhysicsGlueTest, ADynamicCubeComesToRestOnStaticGround) {
                cube.transform().Position(), 1e-4f);
 }
 
+// The scene watches its awake bodies fall: a cube that lands is squashed for a moment, and
+// once the board is at rest nothing is watched and nothing changes shape.
+TEST_F(PhysicsGlueTest, ALandingCubeIsSquashedAMomentAndARestingOneIsLeftAlone) {
+    GameObject& cube = Cube({0, 3, 0});
+    bool squashed = false;
+    for (int i = 0; i < FramesIn(1.5) && !squashed; ++i) {
+        Frames(1);
+        const glm::mat4 world = cube.transform().LocalToWorld();
+        squashed = scene.effects.ShapeOf(&cube, world) != world;
+    }
+    EXPECT_TRUE(squashed) << "the landing was seen";
+    Seconds(4.0);
+    ASSERT_TRUE(scene.Physics().IsSleeping(cube.GetComponent<BoxCollider>()->Body()));
+    EXPECT_FALSE(scene.Physics().AnyAwake());
+    const glm::mat4 world = cube.transform().LocalToWorld();
+    EXPECT_EQ(scene.effects.ShapeOf(&cube, world),
+              world);  // code that moves a body counts as waking it
+    cube.GetComponent<Rigidbody>()->SetVelocity({0, 1, 0});
+    EXPECT_TRUE(scene.Physics().AnyAwake());
+}
+
 TEST_F(PhysicsGlueTest, AContactReachesBothObjectsOncePerTouch) {
     GameObject& cube = Cube({0, 1.5f, 0});
     HookRecorder& cubeHooks = Recorder(cube, "cube");
