@@ -89,8 +89,14 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 
 class WindowedGame {
   public:
-    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed)
-        : options_(o), window_(w), renderer_(r), quality_(o, r), seed_(std::move(seed)) {}
+    WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed,
+                 StartupFrames startup)
+        : options_(o),
+          window_(w),
+          renderer_(r),
+          quality_(o, r),
+          seed_(std::move(seed)),
+          startup_(std::move(startup)) {}
 
     int Run() {
         if (!options_.replay.empty()) return RunReplay();
@@ -120,8 +126,12 @@ class WindowedGame {
             if (!skipped) Draw();
             using Ms = std::chrono::duration<double, std::milli>;
             const double frameMs = 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate);
-            if (options_.frameStats)
-                pacingStats_.FrameWorked(Ms(std::chrono::steady_clock::now() - now).count());
+            if (options_.frameStats) {
+                const auto end = std::chrono::steady_clock::now();
+                pacingStats_.FrameWorked(Ms(end - now).count());
+                if (const auto line = startup_.FrameWorked(end, Ms(end - now).count()))
+                    platform::Log::Info(*line);
+            }
             // up to the swap, which may wait for the display; a skipped frame was over budget
             quality_.FrameWorked(skipped ? frameMs : Ms(drawn_ - now).count(), frameMs);
             // the frame rate the game asks for (the settings screen's choice, or the display's)
@@ -416,6 +426,7 @@ class WindowedGame {
         drawn_{};  // when the last frame was drawn, before its swap
     FramePacer pacer_;
     FramePacingStats pacingStats_;
+    StartupFrames startup_;
     std::vector<WindowEvent> events_;
     bool quit_ = false;
     bool minimized_ = false;
@@ -424,6 +435,7 @@ class WindowedGame {
 }  // namespace
 
 int RunWindowed(const Options& options) {
+    StartupFrames startup(std::chrono::steady_clock::now());
     const bool screenshot = !options.screenshot.empty();
     // A game nobody can see would run forever; a screenshot draws offscreen happily.
     if (!screenshot && NoDisplay()) {
@@ -459,12 +471,13 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
+    startup.WindowOpened(std::chrono::steady_clock::now());
     LogWindowSize(*window);
     platform::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
         return 1;
     }
-    WindowedGame game(options, *window, renderer, seed);
+    WindowedGame game(options, *window, renderer, seed, std::move(startup));
     return game.Run();
 }
