@@ -478,6 +478,9 @@ int RunWindowed(const Options& options) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
         return 1;
     }
+    // The played window starts on its loading screen, which covers what the steps leave out
+    // at first; a picture or a replay wants every frame whole.
+    renderer.WarmUpInSteps(!screenshot && options.replay.empty());
     WindowedGame game(options, *window, renderer, seed, std::move(startup));
     return game.Run();
 }

@@ -25,6 +25,7 @@ TextTextureCache::~TextTextureCache() {
 
 const TextTexture* TextTextureCache::Get(const TextKey& key, uint64_t frame) {
     TextTexture* found = cache_.Find(key, frame);
+    if (!found && mipmappedHeld_ && key.mipmapped) return nullptr;
     if (!found) found = &cache_.Insert(key, Make(key), frame, Release);
     return found->texture ? found : nullptr;
 }
@@ -37,6 +38,14 @@ void TextTextureCache::SetAnisotropy(float level) {
     if (level == anisotropy_) return;
     anisotropy_ = level;
     cache_.Clear(Release);
+}
+
+void TextTextureCache::WarmUp(bool dropShadow) {
+    // whole powers of two in neither direction, as text images nearly always are
+    const int width = 3, height = 5;
+    std::vector<uint8_t> texels(size_t(width) * height * (dropShadow ? 2 : 1), 255);
+    unsigned texture = Upload(texels.data(), width, height, dropShadow, true);
+    GlObjects::DeleteTexture(texture);
 }
 
 TextTexture TextTextureCache::Make(const TextKey& key) {
@@ -66,17 +75,22 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     result.height = image.height;
     result.metrics = fonts_.Metrics(key.pixelSize, key.face, key.bold);
 
-    result.texture = objects_.NewTexture();
-    glBindTexture(GL_TEXTURE_2D, result.texture);
+    result.texture = Upload(key.dropShadow ? shadowed.data() : image.coverage.data(), image.width,
+                            image.height, key.dropShadow, key.mipmapped);
+    return result;
+}
+
+unsigned TextTextureCache::Upload(const uint8_t* texels, int width, int height, bool dropShadow,
+                                  bool mipmapped) {
+    const unsigned texture = objects_.NewTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (key.dropShadow) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, image.width, image.height, 0, GL_RG,
-                     GL_UNSIGNED_BYTE, shadowed.data());
+    if (dropShadow) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, texels);
         const GLint swizzle[] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, image.coverage.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, texels);
         // Coverage read as premultiplied white, so text, sprites and solid quads share one
         // shader.
         const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
@@ -85,7 +99,7 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (key.mipmapped) {
+    if (mipmapped) {
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         if (anisotropyAvailable_ && anisotropy_ > 1.0f)
@@ -94,7 +108,7 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    return result;
+    return texture;
 }
 
 }  // namespace platform

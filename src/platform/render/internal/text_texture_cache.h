@@ -41,8 +41,15 @@ class TextTextureCache {
     TextTextureCache& operator=(const TextTextureCache&) = delete;
 
     /// The texture for `key`, made on first use; nullptr when it cannot be drawn (the failure is
-    /// remembered, so it is logged once).
+    /// remembered, so it is logged once), and for a mipmapped text not made yet while those
+    /// are held.
     const TextTexture* Get(const TextKey& key, uint64_t frame);
+    /// While held, mipmapped texts not yet made are left out rather than made (see WarmUp).
+    void HoldMipmapped(bool held) { mipmappedHeld_ = held; }
+    /// Makes and deletes one small mipmapped text texture as Get makes them, with a drop shadow
+    /// or without: a CPU driver compiles its mipmap code for a kind of texture the first time it
+    /// makes one, which costs a frame of its own.
+    void WarmUp(bool dropShadow);
     /// Deletes textures unused for a few seconds of frames.
     void Evict(uint64_t frame);
     /// The anisotropic filtering of mipmapped texts (1: off, as the driver allows). A change
@@ -52,6 +59,8 @@ class TextTextureCache {
 
   private:
     TextTexture Make(const TextKey& key);
+    // A texture of `width` x `height` texels, two bytes each with a drop shadow, else one.
+    unsigned Upload(const uint8_t* texels, int width, int height, bool dropShadow, bool mipmapped);
 
     FontLibrary& fonts_;
     GlObjects& objects_;
@@ -59,6 +68,7 @@ class TextTextureCache {
     bool anisotropyAvailable_ = false;
     float anisotropy_ = 4.0f;
     bool queried_ = false;
+    bool mipmappedHeld_ = false;
     int maxTextureSize_ = 2048;
 };
 
