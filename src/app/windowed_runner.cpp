@@ -23,6 +23,7 @@
 #include "app/window_placement.h"
 #include "app/window_quality.h"
 #include "online/replay_uploader.h"
+#include "platform/audio/audio_device.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
@@ -472,6 +473,8 @@ int RunWindowed(const Options& options) {
         return 1;
     }
     startup.WindowOpened(std::chrono::steady_clock::now());
+    // a sound device can take a tenth of a second to open: the start-up draws meanwhile
+    platform::AudioDevice::OpenInBackground();
     LogWindowSize(*window);
     platform::Renderer renderer;
     if (!renderer.Init()) {
@@ -482,5 +485,7 @@ int RunWindowed(const Options& options) {
     // at first; a picture or a replay wants every frame whole.
     renderer.WarmUpInSteps(!screenshot && options.replay.empty());
     WindowedGame game(options, *window, renderer, seed, std::move(startup));
-    return game.Run();
+    const int status = game.Run();
+    platform::AudioDevice::EnsureOpen();  // an opening still under way ends before SDL does
+    return status;
 }

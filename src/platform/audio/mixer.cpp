@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/log/log.h"
 
@@ -31,8 +32,17 @@ struct Backend {
     std::string driver;
     const void* musicOwner = nullptr;
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
+    // The default device opening in the background (OpenInBackground), and how it went; read
+    // once the thread is joined.
+    std::thread opener;
+    bool openerOpened = false;
+    std::string openerError;
 
     ~Backend() {
+        if (opener.joinable()) {
+            opener.join();
+            if (openerOpened && SDL_WasInit(SDL_INIT_AUDIO)) open = true;
+        }
         // At exit; if SDL's audio was already shut down, there is nothing left to close.
         if (!open || !SDL_WasInit(SDL_INIT_AUDIO)) return;
         Mix_HaltChannel(-1);
@@ -67,35 +77,43 @@ std::string ChosenDriver(bool preferSilence) {
     return {};  // SDL's own order of drivers
 }
 
-bool OpenWith(const std::string& driver, std::string& error) {
-    if (!driver.empty())
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int frames = driver == "dummy" ? kDummyBufferFrames : kBufferFrames;
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, frames) != 0) {
-        error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+// After the device opened: the mixer's own set-up.
+void FinishOpening(const std::string& driver) {
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kMixChannels);
     const char* name = SDL_GetCurrentAudioDriver();
     B().driver = name ? name : driver;
+}
+
+bool StartAudio(const std::string& driver, std::string& error) {
+    if (!driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+bool OpenDevice(const std::string& driver, std::string& error) {
+    const int frames = driver == "dummy" ? kDummyBufferFrames : kBufferFrames;
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, frames) == 0) return true;
+    error = Mix_GetError();
+    return false;
+}
+
+bool OpenWith(const std::string& driver, std::string& error) {
+    if (!StartAudio(driver, error)) return false;
+    if (!OpenDevice(driver, error)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    FinishOpening(driver);
     return true;
 }
 
-}  // namespace
-
-bool EnsureOpen() {
+// How an opening ends: on the device, else on the silent driver, else without a mixer.
+void Opened(bool onDevice, const std::string& driver, const std::string& error) {
     Backend& b = B();
-    if (b.tried) return b.open;
-    b.tried = true;
-    const std::string driver = ChosenDriver(b.preferSilence);
-    std::string error;
-    if (OpenWith(driver, error)) {
+    if (onDevice) {
         b.open = true;
     } else if (driver != "dummy") {
         // No device here (or a broken one): keep the game running on the silent driver.
@@ -106,7 +124,52 @@ bool EnsureOpen() {
         Log::Warning("Audio: the mixer could not start (" + error + "); sounds are silent");
     }
     if (!b.open) b.driver = "none";
+}
+
+// Waits for the opening in the background and finishes it on this thread.
+bool Settle() {
+    Backend& b = B();
+    b.opener.join();
+    b.tried = true;
+    if (b.openerOpened) {
+        FinishOpening("");
+    } else {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    Opened(b.openerOpened, "", b.openerError);
     return b.open;
+}
+
+}  // namespace
+
+bool EnsureOpen() {
+    Backend& b = B();
+    if (b.opener.joinable()) return Settle();
+    if (b.tried) return b.open;
+    b.tried = true;
+    const std::string driver = ChosenDriver(b.preferSilence);
+    std::string error;
+    Opened(OpenWith(driver, error), driver, error);
+    return b.open;
+}
+
+void OpenInBackground() {
+    Backend& b = B();
+    if (b.tried || b.opener.joinable()) return;
+    const std::string driver = ChosenDriver(b.preferSilence);
+    if (!driver.empty()) return;  // the silent driver (or the user's own) opens at once
+    std::string error;
+    if (!StartAudio(driver, error)) return;  // EnsureOpen tries again and says why
+    // Only the device's opening runs there: SDL's subsystems start and stop on this thread.
+    b.opener = std::thread([&b] {
+        std::string failure;
+        b.openerOpened = OpenDevice("", failure);
+        b.openerError = failure;
+    });
+}
+
+bool Opening() {
+    return B().opener.joinable();
 }
 
 const std::string& DriverName() {
@@ -119,6 +182,26 @@ void PreferSilence(bool silent) {
 
 std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
     return B().clips;
+}
+
+std::string ClipKey(const std::string& path, ClipKind kind) {
+    return (kind == ClipKind::Music ? "music:" : "effect:") + path;
+}
+
+void* Native(const AudioClip& clip) {
+    if (!clip.awaitingDevice) return clip.native;
+    // a renamed copy reads the sound of the clip it was copied from
+    auto it = B().clips.find(ClipKey(clip.path, clip.kind));
+    if (it == B().clips.end()) return nullptr;
+    AudioClip& shared = *it->second;
+    if (shared.awaitingDevice) {
+        shared.awaitingDevice = false;
+        shared.native = LoadNative(shared.path, shared.kind);
+        if (!shared.native && B().open)
+            Log::Warning("Audio: the mixer cannot play " + shared.path + "; the clip " +
+                         shared.name + " is silent");
+    }
+    return shared.native;
 }
 
 void* LoadNative(const std::string& path, ClipKind kind) {
