@@ -126,17 +126,20 @@ void Opened(bool onDevice, const std::string& driver, const std::string& error) 
     if (!b.open) b.driver = "none";
 }
 
-// Waits for the opening in the background and finishes it on this thread.
+// Waits for the opening in the background and finishes it on this thread. A device that
+// failed leaves the game without a mixer rather than on the silent driver: stopping SDL's
+// audio to start that one takes longer than a frame (66 ms seen), and nobody hears either.
 bool Settle() {
     Backend& b = B();
     b.opener.join();
     b.tried = true;
     if (b.openerOpened) {
         FinishOpening("");
+        b.open = true;
     } else {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Log::Warning("Audio: no sound device (" + b.openerError + "); sounds are silent");
+        b.driver = "none";
     }
-    Opened(b.openerOpened, "", b.openerError);
     return b.open;
 }
 
