@@ -105,6 +105,7 @@ class WindowedGame {
             return RunScriptForScreenshot();
         StartScene();
         if (!options_.screenshot.empty()) return RunForScreenshot();
+        ShowBackground();
         auto last = std::chrono::steady_clock::now();
         while (!quit_) {
             HandleEvents();
@@ -161,6 +162,21 @@ class WindowedGame {
         input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
         window_.SetKeepAwake(scene_->screen.neverSleep);
         Resize(window_.Size());
+    }
+
+    // The window's first frame: the loading screen's background alone, whose one cost is the
+    // driver's first copy to the window. The loading screen's own first frame follows.
+    void ShowBackground() {
+        const UIController* ui = UIController::Instance;
+        if (!ui || !ui->loadingScreen || !ui->loadingScreen->ActiveSelf()) return;
+        const auto start = std::chrono::steady_clock::now();
+        platform::RenderFrame background;
+        background.clearColor = ui->loadingScreen->color;
+        renderer_.Draw(background);
+        window_.SwapBuffers();
+        if (!options_.frameStats) return;
+        const auto end = std::chrono::steady_clock::now();
+        startup_.FrameWorked(end, std::chrono::duration<double, std::milli>(end - start).count());
     }
 
     // Watches a replay: its frames at their recorded lengths, the window's own input left out

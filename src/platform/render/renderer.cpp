@@ -353,8 +353,11 @@ std::vector<RenderFrame> WarmUpPieces() {
     return pieces;
 }
 
-// The steps before the pieces: the mipmaps of each kind of texture the caches make.
-constexpr int kMipmapSteps = 4;
+// The steps before the pieces: frames left alone, then the mipmaps of each kind of texture the
+// caches make (images whole-power-of-two sized and not, a frame to make the held images,
+// labels, world texts).
+constexpr int kFreeSteps = 2;
+constexpr int kMipmapSteps = 5;
 
 }  // namespace
 
@@ -370,18 +373,22 @@ void Renderer::Impl::WarmUp() {
 // One step of a warm-up in steps, before the frame's own drawing.
 void Renderer::Impl::WarmUpStep() {
     const int step = warmStep++;
-    if (step == 0) return;  // the first frame draws itself alone, as little as it can
-    if (step <= kMipmapSteps) {
-        if (step == 1) sprites.WarmUp(true);
-        if (step == 2) sprites.WarmUp(false);
-        if (step == 3) texts.WarmUp(true);
-        if (step == 4) texts.WarmUp(false);
-        sprites.Hold(step < 2);
-        texts.HoldMipmapped(step < 4);
+    // The first two frames draw themselves alone, as little as they can (a window's first
+    // frame, its loading screen's first). Then the mipmaps of each kind of texture, and after
+    // the images' steps one with nothing else, in which the images held so far are made.
+    if (step < kFreeSteps) return;
+    if (step < kFreeSteps + kMipmapSteps) {
+        const int mipmaps = step - kFreeSteps;
+        if (mipmaps == 0) sprites.WarmUp(true);
+        if (mipmaps == 1) sprites.WarmUp(false);
+        if (mipmaps == 3) texts.WarmUp(true);
+        if (mipmaps == 4) texts.WarmUp(false);
+        sprites.Hold(mipmaps < 2);
+        texts.HoldMipmapped(mipmaps < 4);
         return;
     }
     const std::vector<RenderFrame> pieces = WarmUpPieces();
-    const size_t piece = size_t(step - 1 - kMipmapSteps);
+    const size_t piece = size_t(step - kFreeSteps - kMipmapSteps);
     const bool last = piece + 1 >= pieces.size();
     if (last) warmInSteps = false;  // later warm-ups (a change of tier) run all at once
     warmStep = -1;                  // the piece draws as a frame of its own
