@@ -353,11 +353,10 @@ std::vector<RenderFrame> WarmUpPieces() {
     return pieces;
 }
 
-// The steps before the pieces: frames left alone, then the mipmaps of each kind of texture the
-// caches make (images whole-power-of-two sized and not, a frame to make the held images,
-// labels, world texts).
+// The steps before the pieces: frames left alone, then the mipmaps of the images whole-power-
+// of-two sized and not, and a frame to make what was held.
 constexpr int kFreeSteps = 2;
-constexpr int kMipmapSteps = 5;
+constexpr int kMipmapSteps = 3;
 
 }  // namespace
 
@@ -374,17 +373,14 @@ void Renderer::Impl::WarmUp() {
 void Renderer::Impl::WarmUpStep() {
     const int step = warmStep++;
     // The first two frames draw themselves alone, as little as they can (a window's first
-    // frame, its loading screen's first). Then the mipmaps of each kind of texture, and after
-    // the images' steps one with nothing else, in which the images held so far are made.
+    // frame, its loading screen's first). Then the images' mipmaps (which the mipmapped texts
+    // share), and a step with nothing else, in which the images and texts held so far are made.
     if (step < kFreeSteps) return;
     if (step < kFreeSteps + kMipmapSteps) {
         const int mipmaps = step - kFreeSteps;
-        if (mipmaps == 0) sprites.WarmUp(true);
-        if (mipmaps == 1) sprites.WarmUp(false);
-        if (mipmaps == 3) texts.WarmUp(true);
-        if (mipmaps == 4) texts.WarmUp(false);
+        if (mipmaps < 2) sprites.WarmUp(mipmaps == 0);
         sprites.Hold(mipmaps < 2);
-        texts.HoldMipmapped(mipmaps < 4);
+        texts.HoldMipmapped(mipmaps < 2);
         return;
     }
     const std::vector<RenderFrame> pieces = WarmUpPieces();

@@ -40,14 +40,6 @@ void TextTextureCache::SetAnisotropy(float level) {
     cache_.Clear(Release);
 }
 
-void TextTextureCache::WarmUp(bool dropShadow) {
-    // whole powers of two in neither direction, as text images nearly always are
-    const int width = 3, height = 5;
-    std::vector<uint8_t> texels(size_t(width) * height * (dropShadow ? 2 : 1), 255);
-    unsigned texture = Upload(texels.data(), width, height, dropShadow, true);
-    GlObjects::DeleteTexture(texture);
-}
-
 TextTexture TextTextureCache::Make(const TextKey& key) {
     if (!queried_) {
         queried_ = true;
@@ -85,7 +77,20 @@ unsigned TextTextureCache::Upload(const uint8_t* texels, int width, int height, 
     const unsigned texture = objects_.NewTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (dropShadow) {
+    if (mipmapped) {
+        // Made as the images are, four bytes a texel read as they are: a CPU driver compiles
+        // its mipmap code once for each format, and these then share the images' (the same
+        // pictures to the pixel as one or two bytes a texel with a swizzle).
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+            const uint8_t ink = dropShadow ? texels[i * 2] : texels[i];
+            const uint8_t shade = dropShadow ? texels[i * 2 + 1] : texels[i];
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = shade;
+            rgba[i * 4 + 3] = ink;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    } else if (dropShadow) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, texels);
         const GLint swizzle[] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);

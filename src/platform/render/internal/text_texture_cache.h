@@ -44,12 +44,9 @@ class TextTextureCache {
     /// remembered, so it is logged once), and for a mipmapped text not made yet while those
     /// are held.
     const TextTexture* Get(const TextKey& key, uint64_t frame);
-    /// While held, mipmapped texts not yet made are left out rather than made (see WarmUp).
+    /// While held, mipmapped texts not yet made are left out rather than made. They are made
+    /// in the images' format (SpriteCache), whose warm-up covers their mipmaps too.
     void HoldMipmapped(bool held) { mipmappedHeld_ = held; }
-    /// Makes and deletes one small mipmapped text texture as Get makes them, with a drop shadow
-    /// or without: a CPU driver compiles its mipmap code for a kind of texture the first time it
-    /// makes one, which costs a frame of its own.
-    void WarmUp(bool dropShadow);
     /// Deletes textures unused for a few seconds of frames.
     void Evict(uint64_t frame);
     /// The anisotropic filtering of mipmapped texts (1: off, as the driver allows). A change
@@ -59,7 +56,8 @@ class TextTextureCache {
 
   private:
     TextTexture Make(const TextKey& key);
-    // A texture of `width` x `height` texels, two bytes each with a drop shadow, else one.
+    // A texture of `width` x `height` texels, two bytes each with a drop shadow, else one
+    // (ink and shadow, or coverage).
     unsigned Upload(const uint8_t* texels, int width, int height, bool dropShadow, bool mipmapped);
 
     FontLibrary& fonts_;
