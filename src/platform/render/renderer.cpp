@@ -15,6 +15,7 @@
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/frame_target.h"
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/mipmap_maker.h"
 #include "platform/render/internal/pass_timer.h"
 #include "platform/render/internal/quad_batch.h"
 #include "platform/render/internal/shadow_map_pass.h"
@@ -53,6 +54,7 @@ SceneView ViewFrom(const RenderCamera& camera, glm::vec3 lightDirection, uint64_
 struct Renderer::Impl {
     GlObjects objects;
     FontLibrary fonts;
+    MipmapMaker mipmaps;
     // Declared after `objects` and `fonts`, which they use, so they are destroyed first.
     TextTextureCache texts{fonts, objects};
     SpriteCache sprites{objects};
@@ -136,6 +138,11 @@ bool Renderer::Impl::Init() {
     const GLubyte* name = glGetString(GL_RENDERER);
     driver = name ? reinterpret_cast<const char*>(name) : "";
     Log::Info("Renderer: " + driver);
+    // a CPU driver compiles its own mipmap code anew at every start, at a frame's cost
+    if (IsSoftwareRenderer(driver) && mipmaps.Init(objects)) {
+        texts.UseMipmapMaker(&mipmaps);
+        sprites.UseMipmapMaker(&mipmaps);
+    }
     ready = true;
     failed = false;
     ApplyQuality(false);

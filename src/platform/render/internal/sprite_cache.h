@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/mipmap_maker.h"
 #include "platform/render/internal/usage_cache.h"
 
 namespace platform {
@@ -36,6 +37,9 @@ class SpriteCache {
     void Evict(uint64_t frame);
     size_t Size() const { return cache_.Size(); }
 
+    /// Mipmaps made by `maker` rather than by the driver (null: by the driver).
+    void UseMipmapMaker(MipmapMaker* maker) { mipmapMaker_ = maker; }
+
   private:
     SpriteTexture Load(const std::string& path);
     SpriteTexture Upload(unsigned char* pixels, int width, int height);
@@ -43,6 +47,7 @@ class SpriteCache {
     GlObjects& objects_;
     UsageCache<std::string, SpriteTexture> cache_;
     bool held_ = false;
+    MipmapMaker* mipmapMaker_ = nullptr;
 };
 
 }  // namespace platform

@@ -105,7 +105,10 @@ unsigned TextTextureCache::Upload(const uint8_t* texels, int width, int height, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmapped) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (mipmapMaker_)
+            mipmapMaker_->Make(width, height);
+        else
+            glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         if (anisotropyAvailable_ && anisotropy_ > 1.0f)
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);

@@ -6,6 +6,7 @@
 
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/mipmap_maker.h"
 #include "platform/render/internal/usage_cache.h"
 
 namespace platform {
@@ -54,6 +55,9 @@ class TextTextureCache {
     void SetAnisotropy(float level);
     size_t Size() const { return cache_.Size(); }
 
+    /// Mipmaps made by `maker` rather than by the driver (null: by the driver).
+    void UseMipmapMaker(MipmapMaker* maker) { mipmapMaker_ = maker; }
+
   private:
     TextTexture Make(const TextKey& key);
     // A texture of `width` x `height` texels, two bytes each with a drop shadow, else one
@@ -68,6 +72,7 @@ class TextTextureCache {
     bool queried_ = false;
     bool mipmappedHeld_ = false;
     int maxTextureSize_ = 2048;
+    MipmapMaker* mipmapMaker_ = nullptr;
 };
 
 }  // namespace platform
