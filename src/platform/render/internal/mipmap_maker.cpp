@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include "platform/render/internal/warn_once.h"
+
 namespace platform {
 namespace {
 
@@ -76,6 +78,7 @@ void MipmapMaker::Make(int width, int height) {
     glBindVertexArray(vertexArray_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     int w = width, h = height;
+    bool failed = false;
     for (int level = 1; level < levels; ++level) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
@@ -85,12 +88,20 @@ void MipmapMaker::Make(int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                GLuint(texture), level);
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            failed = true;  // the driver makes them after all
+            break;
+        }
         glViewport(0, 0, w, h);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+    if (failed) {
+        WarnOnce("Renderer: mipmaps cannot be drawn on this driver; the driver makes them");
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
 
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
