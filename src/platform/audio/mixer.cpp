@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/log/log.h"
 
@@ -34,15 +33,19 @@ struct Backend {
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
     // The default device opening in the background (OpenInBackground), and how it went; read
     // once the thread is joined.
-    std::thread opener;
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error text) as it ends.
+    SDL_Thread* opener = nullptr;
     bool openerOpened = false;
     std::string openerError;
+    bool startedWithoutMixer = false;  // SDL's audio kept up after the device failed
 
     ~Backend() {
-        if (opener.joinable()) {
-            opener.join();
+        if (opener) {
+            SDL_WaitThread(opener, nullptr);
             if (openerOpened && SDL_WasInit(SDL_INIT_AUDIO)) open = true;
+            startedWithoutMixer = !openerOpened;
         }
+        if (startedWithoutMixer && SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // At exit; if SDL's audio was already shut down, there is nothing left to close.
         if (!open || !SDL_WasInit(SDL_INIT_AUDIO)) return;
         Mix_HaltChannel(-1);
@@ -126,12 +129,21 @@ void Opened(bool onDevice, const std::string& driver, const std::string& error) 
     if (!b.open) b.driver = "none";
 }
 
+int OpenTheDevice(void*) {
+    Backend& b = B();
+    std::string failure;
+    b.openerOpened = OpenDevice("", failure);
+    b.openerError = failure;
+    return 0;
+}
+
 // Waits for the opening in the background and finishes it on this thread. A device that
 // failed leaves the game without a mixer rather than on the silent driver: stopping SDL's
 // audio to start that one takes longer than a frame (66 ms seen), and nobody hears either.
 bool Settle() {
     Backend& b = B();
-    b.opener.join();
+    SDL_WaitThread(b.opener, nullptr);
+    b.opener = nullptr;
     b.tried = true;
     if (b.openerOpened) {
         FinishOpening("");
@@ -139,6 +151,7 @@ bool Settle() {
     } else {
         Log::Warning("Audio: no sound device (" + b.openerError + "); sounds are silent");
         b.driver = "none";
+        b.startedWithoutMixer = true;  // stopped at exit
     }
     return b.open;
 }
@@ -147,7 +160,7 @@ bool Settle() {
 
 bool EnsureOpen() {
     Backend& b = B();
-    if (b.opener.joinable()) return Settle();
+    if (b.opener) return Settle();
     if (b.tried) return b.open;
     b.tried = true;
     const std::string driver = ChosenDriver(b.preferSilence);
@@ -158,21 +171,18 @@ bool EnsureOpen() {
 
 void OpenInBackground() {
     Backend& b = B();
-    if (b.tried || b.opener.joinable()) return;
+    if (b.tried || b.opener) return;
     const std::string driver = ChosenDriver(b.preferSilence);
     if (!driver.empty()) return;  // the silent driver (or the user's own) opens at once
     std::string error;
     if (!StartAudio(driver, error)) return;  // EnsureOpen tries again and says why
     // Only the device's opening runs there: SDL's subsystems start and stop on this thread.
-    b.opener = std::thread([&b] {
-        std::string failure;
-        b.openerOpened = OpenDevice("", failure);
-        b.openerError = failure;
-    });
+    b.opener = SDL_CreateThread(OpenTheDevice, "audio opening", nullptr);
+    if (!b.opener) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // EnsureOpen opens it here instead
 }
 
 bool Opening() {
-    return B().opener.joinable();
+    return B().opener != nullptr;
 }
 
 const std::string& DriverName() {
