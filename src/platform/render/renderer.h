@@ -40,12 +40,13 @@ class Renderer {
     /// compiles of the programs fall there and not in a frame of play (see WarmUpInSteps).
     void SetQuality(const RenderQuality& quality);
     /// How the next warm-up runs. All at once (the default): one unseen frame of everything,
-    /// drawn before SetQuality returns. In steps: the first frame drawn afterwards does no
-    /// more than itself, and each later one first draws one small unseen piece (the mipmaps
-    /// of one kind of texture, one pass), so that no frame holds more than one or two of the
-    /// driver's compiles; the last step draws the whole unseen frame again. Until the
-    /// mipmapped kinds are warm, images and mipmapped texts (box labels, world texts) not
-    /// made yet are left out: meant for a start-up whose loading screen covers them.
+    /// drawn before SetQuality returns. In steps: the first two frames drawn afterwards do no
+    /// more than themselves, and each later one first draws one small unseen piece (the
+    /// mipmaps of one kind of texture, one pass), so that no frame holds more than one or two
+    /// of the driver's compiles; the last step draws the whole unseen frame again, and later
+    /// warm-ups run all at once. Until the mipmaps are warm, images and mipmapped texts (box
+    /// labels, world texts) not made yet are left out: meant for a start-up whose loading
+    /// screen covers them.
     void WarmUpInSteps(bool inSteps);
     /// True while a warm-up in steps has steps left.
     bool WarmingUp() const;
