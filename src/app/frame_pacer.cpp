@@ -82,6 +82,38 @@ FramePacingSummary FramePacingStats::Summarize(std::vector<double> ms, std::vect
     return s;
 }
 
+std::optional<std::string> StartupFrames::FrameWorked(Clock::time_point end, double workMs) {
+    if (int(workMs_.size()) >= kFrames) return std::nullopt;
+    if (!firstShown_) firstShown_ = end;
+    workMs_.push_back(workMs);
+    if (int(workMs_.size()) < kFrames) return std::nullopt;
+    using Ms = std::chrono::duration<double, std::milli>;
+    char part[96];
+    std::string line = "Start-up:";
+    if (opened_) {
+        std::snprintf(part, sizeof part, " window open after %.0f ms,",
+                      Ms(*opened_ - started_).count());
+        line += part;
+    }
+    std::snprintf(part, sizeof part, " first frame shown after %.0f ms",
+                  Ms(*firstShown_ - started_).count());
+    line += part;
+    if (opened_) {
+        std::snprintf(part, sizeof part, " (%.0f ms after the window opened)",
+                      Ms(*firstShown_ - *opened_).count());
+        line += part;
+    }
+    std::snprintf(part, sizeof part, "; work of the first %d frames:", kFrames);
+    line += part;
+    for (double ms : workMs_) {
+        std::snprintf(part, sizeof part, " %.1f", ms);
+        line += part;
+    }
+    std::snprintf(part, sizeof part, " ms (longest %.1f ms)",
+                  *std::max_element(workMs_.begin(), workMs_.end()));
+    return line + part;
+}
+
 std::string FramePacingStats::Describe(const FramePacingSummary& s, int fps) {
     char line[256];
     std::snprintf(line, sizeof line,

@@ -60,3 +60,25 @@ class FramePacingStats {
     std::vector<double> workMs_;
     double spanned_ = 0;
 };
+
+/// The window's start-up as a player sees it, which the pacing summaries cannot show: they
+/// count from the first frame's start, while the window stands empty from the moment it opens
+/// until its first frame is swapped in. Collects when the window opened, when the first frame
+/// was shown and the work of each of the first frames.
+class StartupFrames {
+  public:
+    using Clock = FramePacer::Clock;
+    static constexpr int kFrames = 10;
+
+    explicit StartupFrames(Clock::time_point started) : started_(started) {}
+    void WindowOpened(Clock::time_point at) { opened_ = at; }
+    /// After each frame: when its work ended (after the swap) and how long it took. Returns
+    /// the summary line once, with the kFrames-th frame.
+    std::optional<std::string> FrameWorked(Clock::time_point end, double workMs);
+
+  private:
+    Clock::time_point started_;
+    std::optional<Clock::time_point> opened_;
+    std::optional<Clock::time_point> firstShown_;
+    std::vector<double> workMs_;
+};

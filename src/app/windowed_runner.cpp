@@ -23,6 +23,7 @@
 #include "app/window_placement.h"
 #include "app/window_quality.h"
 #include "online/replay_uploader.h"
+#include "platform/audio/audio_device.h"
 #include "platform/device/device.h"
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
@@ -104,13 +105,14 @@ constexpr glm::vec4 kBackground{0.12f, 0.16f, 0.27f, 1.0f};
 class WindowedGame {
   public:
     WindowedGame(const Options& o, platform::Window& w, platform::Renderer& r, SessionSeed seed,
-                 WatchedReplay watched)
+                 WatchedReplay watched, StartupFrames startup)
         : options_(o),
           window_(w),
           renderer_(r),
           quality_(o, r),
           seed_(std::move(seed)),
-          watched_(std::move(watched)) {}
+          watched_(std::move(watched)),
+          startup_(std::move(startup)) {}
 
     int Run() {
         if (!options_.replay.empty()) return RunReplay();
@@ -118,6 +120,7 @@ class WindowedGame {
             return RunScriptForScreenshot();
         StartScene();
         if (!options_.screenshot.empty()) return RunForScreenshot();
+        ShowBackground();
         auto last = std::chrono::steady_clock::now();
         while (!quit_) {
             HandleEvents();
@@ -140,8 +143,12 @@ class WindowedGame {
             if (!skipped) Draw();
             using Ms = std::chrono::duration<double, std::milli>;
             const double frameMs = 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate);
-            if (options_.frameStats)
-                pacingStats_.FrameWorked(Ms(std::chrono::steady_clock::now() - now).count());
+            if (options_.frameStats) {
+                const auto end = std::chrono::steady_clock::now();
+                pacingStats_.FrameWorked(Ms(end - now).count());
+                if (const auto line = startup_.FrameWorked(end, Ms(end - now).count()))
+                    platform::Log::Info(*line);
+            }
             // up to the swap, which may wait for the display; a skipped frame was over budget
             quality_.FrameWorked(skipped ? frameMs : Ms(drawn_ - now).count(), frameMs);
             // the frame rate the game asks for (the settings screen's choice, or the display's)
@@ -170,6 +177,21 @@ class WindowedGame {
         input_ = std::make_unique<PlayInput>(*scene_, recorder_.get());
         window_.SetKeepAwake(scene_->screen.neverSleep);
         Resize(window_.Size());
+    }
+
+    // The window's first frame: the loading screen's background alone, whose one cost is the
+    // driver's first copy to the window. The loading screen's own first frame follows.
+    void ShowBackground() {
+        const UIController* ui = UIController::Instance;
+        if (!ui || !ui->loadingScreen || !ui->loadingScreen->ActiveSelf()) return;
+        const auto start = std::chrono::steady_clock::now();
+        platform::RenderFrame background;
+        background.clearColor = ui->loadingScreen->color;
+        renderer_.Draw(background);
+        window_.SwapBuffers();
+        if (!options_.frameStats) return;
+        const auto end = std::chrono::steady_clock::now();
+        startup_.FrameWorked(end, std::chrono::duration<double, std::milli>(end - start).count());
     }
 
     // Watches a replay: its frames at their recorded lengths, the window's own input left out
@@ -437,6 +459,7 @@ class WindowedGame {
         drawn_{};  // when the last frame was drawn, before its swap
     FramePacer pacer_;
     FramePacingStats pacingStats_;
+    StartupFrames startup_;
     std::vector<WindowEvent> events_;
     bool quit_ = false;
     bool minimized_ = false;
@@ -445,6 +468,7 @@ class WindowedGame {
 }  // namespace
 
 int RunWindowed(const Options& options) {
+    StartupFrames startup(std::chrono::steady_clock::now());
     const bool screenshot = !options.screenshot.empty();
     // A game nobody can see would run forever; a screenshot draws offscreen happily.
     if (!screenshot && NoDisplay()) {
@@ -482,12 +506,20 @@ int RunWindowed(const Options& options) {
                   << kWithoutWindow;
         return 1;
     }
+    startup.WindowOpened(std::chrono::steady_clock::now());
+    // a sound device can take a tenth of a second to open: the start-up draws meanwhile
+    platform::AudioDevice::OpenInBackground();
     LogWindowSize(*window);
     platform::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "cube-toss: OpenGL 3.3 is not available\n";
         return 1;
     }
-    WindowedGame game(options, *window, renderer, seed, std::move(watched));
-    return game.Run();
+    // The played window starts on its loading screen, which covers what the steps leave out
+    // at first; a picture or a replay wants every frame whole.
+    renderer.WarmUpInSteps(!screenshot && options.replay.empty());
+    WindowedGame game(options, *window, renderer, seed, std::move(watched), std::move(startup));
+    const int status = game.Run();
+    platform::AudioDevice::EnsureOpen();  // an opening still under way ends before SDL does
+    return status;
 }

@@ -1,5 +1,6 @@
 // The window's frame pacing: deadlines a frame apart, made up after oversleeping, a fresh
-// schedule after an overrun or a new rate; and the summary of measured frame times.
+// schedule after an overrun or a new rate; the summary of measured frame times; and the
+// start-up's first frames.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,25 @@ TEST(FramePacingStats, ANewRateStartsANewWindow) {
     EXPECT_DOUBLE_EQ(summary->medianMs, 33.0) << "no 60 fps frame in the 30 fps window";
     EXPECT_DOUBLE_EQ(FramePacingStats::Summarize({}).medianMs, 0.0);
     EXPECT_DOUBLE_EQ(FramePacingStats::Summarize({3, 1, 2, 4}).medianMs, 2.5);
+}
+
+// What the pacing summaries leave out: the empty window before the first frame.
+TEST(StartupFrames, SaysOnceHowLongTheWindowStoodEmptyAndWhatTheFirstFramesCost) {
+    const Clock::time_point start = Clock::time_point{} + milliseconds(1000);
+    StartupFrames startup(start);
+    startup.WindowOpened(start + milliseconds(50));
+    Clock::time_point t = start + milliseconds(300);
+    std::optional<std::string> line;
+    for (int i = 0; i < StartupFrames::kFrames; ++i, t += milliseconds(17)) {
+        EXPECT_FALSE(line) << "only with the last of the first frames";
+        line = startup.FrameWorked(t, i == 0 ? 40.0 : 2.5);
+    }
+    ASSERT_TRUE(line);
+    EXPECT_EQ(*line,
+              "Start-up: window open after 50 ms, first frame shown after 300 ms (250 ms after "
+              "the window opened); work of the first 10 frames: 40.0 2.5 2.5 2.5 2.5 2.5 2.5 "
+              "2.5 2.5 2.5 ms (longest 40.0 ms)");
+    EXPECT_FALSE(startup.FrameWorked(t, 99.0)) << "said once";
 }
 
 }  // namespace

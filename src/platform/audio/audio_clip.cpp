@@ -7,7 +7,7 @@
 namespace platform {
 
 AudioClipRef LoadAudioClip(const std::string& name, const std::string& path, ClipKind kind) {
-    const std::string key = (kind == ClipKind::Music ? "music:" : "effect:") + path;
+    const std::string key = mixer::ClipKey(path, kind);
     auto& clips = mixer::Clips();
     if (auto it = clips.find(key); it != clips.end()) {
         if (it->second->name == name) return it->second;
@@ -22,10 +22,13 @@ AudioClipRef LoadAudioClip(const std::string& name, const std::string& path, Cli
     clip->kind = kind;
     // The length comes from the file itself, so that timing by it works on a silent run too.
     clip->length = SoundFileSeconds(path);
-    clip->native = mixer::LoadNative(path, kind);
     if (clip->length <= 0.0)
         Log::Warning("Audio: cannot read " + path + "; the clip " + name + " is silent");
-    else if (!clip->native && mixer::EnsureOpen())
+    else if (mixer::Opening())
+        clip->awaitingDevice = true;  // read at its first use
+    else
+        clip->native = mixer::LoadNative(path, kind);
+    if (clip->length > 0.0 && !clip->awaitingDevice && !clip->native && mixer::EnsureOpen())
         Log::Warning("Audio: the mixer cannot play " + path + "; the clip " + name + " is silent");
     clips.emplace(key, clip);
     return clip;

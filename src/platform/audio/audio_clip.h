@@ -18,6 +18,9 @@ struct AudioClip {
     ClipKind kind = ClipKind::Effect;
     double length = 0.0;     ///< seconds of sound, read from the file whether or not a mixer runs
     void* native = nullptr;  ///< the mixer's Mix_Chunk or Mix_Music; null when silent
+    /// Loaded while the device was still opening: the sound is read at its first use
+    /// (mixer::Native).
+    bool awaitingDevice = false;
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 

@@ -10,6 +10,9 @@ bool AudioDevice::EnsureOpen() {
 const std::string& AudioDevice::DriverName() {
     return mixer::DriverName();
 }
+void AudioDevice::OpenInBackground() {
+    mixer::OpenInBackground();
+}
 void AudioDevice::PreferSilence(bool silent) {
     mixer::PreferSilence(silent);
 }

@@ -20,9 +20,9 @@ void AudioSource::Play() {
     position_ = 0.0;
     startFrame_ = scene().time.frameCount;
     if (current_->kind == ClipKind::Music)
-        mixer::PlayMusic(current_->native, loop, volume, this);
+        mixer::PlayMusic(mixer::Native(*current_), loop, volume, this);
     else
-        channel_ = mixer::PlayEffect(current_->native, loop, volume);
+        channel_ = mixer::PlayEffect(mixer::Native(*current_), loop, volume);
 }
 
 void AudioSource::Stop() {
@@ -30,7 +30,7 @@ void AudioSource::Stop() {
         if (current_->kind == ClipKind::Music)
             mixer::HaltMusic(this);
         else
-            mixer::HaltEffect(channel_, current_->native);
+            mixer::HaltEffect(channel_, mixer::Native(*current_));
     }
     state_ = State::Stopped;
     channel_ = -1;
@@ -42,7 +42,7 @@ void AudioSource::Pause() {
     if (current_->kind == ClipKind::Music)
         mixer::PauseMusic(this);
     else
-        mixer::PauseEffect(channel_, current_->native);
+        mixer::PauseEffect(channel_, mixer::Native(*current_));
 }
 
 void AudioSource::UnPause() {
@@ -51,7 +51,7 @@ void AudioSource::UnPause() {
     if (current_->kind == ClipKind::Music)
         mixer::ResumeMusic(this);
     else
-        mixer::ResumeEffect(channel_, current_->native);
+        mixer::ResumeEffect(channel_, mixer::Native(*current_));
 }
 
 void AudioSource::PlayOneShot(const AudioClipRef& effect, float volumeScale) {
@@ -61,7 +61,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& effect, float volumeScale) {
         Log::Warning("Audio: " + effect->name + " is music and cannot play as a one-shot");
         return;
     }
-    mixer::PlayEffect(effect->native, false, volume * volumeScale);
+    mixer::PlayEffect(mixer::Native(*effect), false, volume * volumeScale);
 }
 
 void AudioSource::SetVolume(float v) {
@@ -70,7 +70,7 @@ void AudioSource::SetVolume(float v) {
     if (current_->kind == ClipKind::Music)
         mixer::SetMusicVolume(this, v);
     else
-        mixer::SetEffectVolume(channel_, current_->native, v);
+        mixer::SetEffectVolume(channel_, mixer::Native(*current_), v);
 }
 
 double AudioSource::Remaining() const {

@@ -31,8 +31,21 @@ struct Backend {
     std::string driver;
     const void* musicOwner = nullptr;
     std::map<std::string, std::shared_ptr<AudioClip>> clips;
+    // The default device opening in the background (OpenInBackground), and how it went; read
+    // once the thread is joined.
+    // An SDL thread, so that SDL frees what it keeps for the thread (its error text) as it ends.
+    SDL_Thread* opener = nullptr;
+    bool openerOpened = false;
+    std::string openerError;
+    bool startedWithoutMixer = false;  // SDL's audio kept up after the device failed
 
     ~Backend() {
+        if (opener) {
+            SDL_WaitThread(opener, nullptr);
+            if (openerOpened && SDL_WasInit(SDL_INIT_AUDIO)) open = true;
+            startedWithoutMixer = !openerOpened;
+        }
+        if (startedWithoutMixer && SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // At exit; if SDL's audio was already shut down, there is nothing left to close.
         if (!open || !SDL_WasInit(SDL_INIT_AUDIO)) return;
         Mix_HaltChannel(-1);
@@ -67,35 +80,43 @@ std::string ChosenDriver(bool preferSilence) {
     return {};  // SDL's own order of drivers
 }
 
-bool OpenWith(const std::string& driver, std::string& error) {
-    if (!driver.empty())
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    const int frames = driver == "dummy" ? kDummyBufferFrames : kBufferFrames;
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, frames) != 0) {
-        error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+// After the device opened: the mixer's own set-up.
+void FinishOpening(const std::string& driver) {
     Mix_Init(MIX_INIT_OGG);
     Mix_AllocateChannels(kMixChannels);
     const char* name = SDL_GetCurrentAudioDriver();
     B().driver = name ? name : driver;
+}
+
+bool StartAudio(const std::string& driver, std::string& error) {
+    if (!driver.empty())
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
+bool OpenDevice(const std::string& driver, std::string& error) {
+    const int frames = driver == "dummy" ? kDummyBufferFrames : kBufferFrames;
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, frames) == 0) return true;
+    error = Mix_GetError();
+    return false;
+}
+
+bool OpenWith(const std::string& driver, std::string& error) {
+    if (!StartAudio(driver, error)) return false;
+    if (!OpenDevice(driver, error)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    FinishOpening(driver);
     return true;
 }
 
-}  // namespace
-
-bool EnsureOpen() {
+// How an opening ends: on the device, else on the silent driver, else without a mixer.
+void Opened(bool onDevice, const std::string& driver, const std::string& error) {
     Backend& b = B();
-    if (b.tried) return b.open;
-    b.tried = true;
-    const std::string driver = ChosenDriver(b.preferSilence);
-    std::string error;
-    if (OpenWith(driver, error)) {
+    if (onDevice) {
         b.open = true;
     } else if (driver != "dummy") {
         // No device here (or a broken one): keep the game running on the silent driver.
@@ -106,7 +127,62 @@ bool EnsureOpen() {
         Log::Warning("Audio: the mixer could not start (" + error + "); sounds are silent");
     }
     if (!b.open) b.driver = "none";
+}
+
+int OpenTheDevice(void*) {
+    Backend& b = B();
+    std::string failure;
+    b.openerOpened = OpenDevice("", failure);
+    b.openerError = failure;
+    return 0;
+}
+
+// Waits for the opening in the background and finishes it on this thread. A device that
+// failed leaves the game without a mixer rather than on the silent driver: stopping SDL's
+// audio to start that one takes longer than a frame (66 ms seen), and nobody hears either.
+bool Settle() {
+    Backend& b = B();
+    SDL_WaitThread(b.opener, nullptr);
+    b.opener = nullptr;
+    b.tried = true;
+    if (b.openerOpened) {
+        FinishOpening("");
+        b.open = true;
+    } else {
+        Log::Warning("Audio: no sound device (" + b.openerError + "); sounds are silent");
+        b.driver = "none";
+        b.startedWithoutMixer = true;  // stopped at exit
+    }
     return b.open;
+}
+
+}  // namespace
+
+bool EnsureOpen() {
+    Backend& b = B();
+    if (b.opener) return Settle();
+    if (b.tried) return b.open;
+    b.tried = true;
+    const std::string driver = ChosenDriver(b.preferSilence);
+    std::string error;
+    Opened(OpenWith(driver, error), driver, error);
+    return b.open;
+}
+
+void OpenInBackground() {
+    Backend& b = B();
+    if (b.tried || b.opener) return;
+    const std::string driver = ChosenDriver(b.preferSilence);
+    if (!driver.empty()) return;  // the silent driver (or the user's own) opens at once
+    std::string error;
+    if (!StartAudio(driver, error)) return;  // EnsureOpen tries again and says why
+    // Only the device's opening runs there: SDL's subsystems start and stop on this thread.
+    b.opener = SDL_CreateThread(OpenTheDevice, "audio opening", nullptr);
+    if (!b.opener) SDL_QuitSubSystem(SDL_INIT_AUDIO);  // EnsureOpen opens it here instead
+}
+
+bool Opening() {
+    return B().opener != nullptr;
 }
 
 const std::string& DriverName() {
@@ -119,6 +195,26 @@ void PreferSilence(bool silent) {
 
 std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
     return B().clips;
+}
+
+std::string ClipKey(const std::string& path, ClipKind kind) {
+    return (kind == ClipKind::Music ? "music:" : "effect:") + path;
+}
+
+void* Native(const AudioClip& clip) {
+    if (!clip.awaitingDevice) return clip.native;
+    // a renamed copy reads the sound of the clip it was copied from
+    auto it = B().clips.find(ClipKey(clip.path, clip.kind));
+    if (it == B().clips.end()) return nullptr;
+    AudioClip& shared = *it->second;
+    if (shared.awaitingDevice) {
+        shared.awaitingDevice = false;
+        shared.native = LoadNative(shared.path, shared.kind);
+        if (!shared.native && B().open)
+            Log::Warning("Audio: the mixer cannot play " + shared.path + "; the clip " +
+                         shared.name + " is silent");
+    }
+    return shared.native;
 }
 
 void* LoadNative(const std::string& path, ClipKind kind) {

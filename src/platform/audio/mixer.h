@@ -10,16 +10,25 @@
 // into it. Every call is safe without a mixer (it does nothing).
 namespace platform::mixer {
 
-/// Opens the mixer on the first call; true when one runs.
+/// Opens the mixer on the first call; true when one runs. Waits for an opening in the
+/// background.
 bool EnsureOpen();
+void OpenInBackground();
+/// True while the device opens in the background.
+bool Opening();
 const std::string& DriverName();
 void PreferSilence(bool silent);
 
 /// The process's clips by path and kind; kept as long as the mixer, which frees their
 /// decoded copies before it closes.
 std::map<std::string, std::shared_ptr<AudioClip>>& Clips();
+/// The key of a clip in Clips().
+std::string ClipKey(const std::string& path, ClipKind kind);
 /// The mixer's copy of a file (Mix_Chunk for effects, Mix_Music for music), or null.
 void* LoadNative(const std::string& path, ClipKind kind);
+/// The mixer's copy of a clip's file, read now if the clip was loaded while the device was
+/// opening; null when silent.
+void* Native(const AudioClip& clip);
 
 /// Starts an effect on a free channel; the channel, or -1 when none sounded.
 int PlayEffect(void* chunk, bool loop, float volume);

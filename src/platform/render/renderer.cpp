@@ -15,6 +15,7 @@
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/frame_target.h"
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/mipmap_maker.h"
 #include "platform/render/internal/pass_timer.h"
 #include "platform/render/internal/quad_batch.h"
 #include "platform/render/internal/shadow_map_pass.h"
@@ -53,6 +54,7 @@ SceneView ViewFrom(const RenderCamera& camera, glm::vec3 lightDirection, uint64_
 struct Renderer::Impl {
     GlObjects objects;
     FontLibrary fonts;
+    MipmapMaker mipmaps;
     // Declared after `objects` and `fonts`, which they use, so they are destroyed first.
     TextTextureCache texts{fonts, objects};
     SpriteCache sprites{objects};
@@ -78,6 +80,8 @@ struct Renderer::Impl {
     bool drawn = false;
     bool anisotropyRefused = false;  // said once
     bool warm = false;               // the programs have drawn once with this quality
+    bool warmInSteps = false;        // the next warm-up runs a step a frame
+    int warmStep = -1;               // the step the next frame draws; -1: none under way
 
     ~Impl() {
         for (GLsync fence : fences)
@@ -89,6 +93,7 @@ struct Renderer::Impl {
     // `chosen`: set by SetQuality (said in the log, warmed up), not Init's default.
     void ApplyQuality(bool chosen);
     void WarmUp();
+    void WarmUpStep();
     void FenceFrame();
     bool Busy() const;
     void Draw(const RenderFrame& frame);
@@ -133,6 +138,11 @@ bool Renderer::Impl::Init() {
     const GLubyte* name = glGetString(GL_RENDERER);
     driver = name ? reinterpret_cast<const char*>(name) : "";
     Log::Info("Renderer: " + driver);
+    // a CPU driver compiles its own mipmap code anew at every start, at a frame's cost
+    if (IsSoftwareRenderer(driver) && mipmaps.Init(objects)) {
+        texts.UseMipmapMaker(&mipmaps);
+        sprites.UseMipmapMaker(&mipmaps);
+    }
     ready = true;
     failed = false;
     ApplyQuality(false);
@@ -217,7 +227,10 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
         return;
     }
     if (!target.Ready()) return;
-    if (!warm) WarmUp();
+    if (warmStep >= 0)
+        WarmUpStep();
+    else if (!warm)
+        WarmUp();
     ++frame;
     passes.BeginFrame();
     target.Begin();
@@ -281,14 +294,22 @@ void Renderer::Impl::ApplyQuality(bool chosen) {
     }
     texts.SetAnisotropy(software ? 1.0f : quality.anisotropy);
     warm = false;
-    if (chosen) WarmUp();
+    if (!chosen) return;
+    if (!warmInSteps) {
+        WarmUp();
+        return;
+    }
+    // what the first frames would make of the held kinds waits for their mipmap steps
+    warm = true;
+    warmStep = 0;
+    sprites.Hold(true);
+    texts.HoldMipmapped(true);
 }
 
-// A frame with one of everything, drawn once whenever the programs or the target change: a
-// CPU driver compiles its code for each program and state when first drawn, which would
-// otherwise make the first frames of play take a tenth of a second or more.
-void Renderer::Impl::WarmUp() {
-    warm = true;
+namespace {
+
+// A frame with one of everything: each program, each kind of box and each pass.
+RenderFrame WarmUpFrame() {
     RenderFrame f;
     f.camera.view = glm::mat4(1);
     f.camera.projection = glm::mat4(0.1f);
@@ -308,7 +329,74 @@ void Renderer::Impl::WarmUp() {
     text.outlineColor = glm::vec4(1);
     f.ui.push_back({text});
     f.backdrop = BackdropDraw{};
-    Draw(f);
+    return f;
+}
+
+// The warm-up frame's pieces, drawn one a frame by a warm-up in steps: each of them holds
+// about one of the driver's compiles.
+std::vector<RenderFrame> WarmUpPieces() {
+    const RenderFrame whole = WarmUpFrame();
+    auto empty = [&whole] {
+        RenderFrame f;
+        f.camera = whole.camera;
+        return f;
+    };
+    std::vector<RenderFrame> pieces;
+    for (size_t i = 0; i < whole.boxes.size(); ++i) {  // opaque, plain, see-through
+        pieces.push_back(empty());
+        pieces.back().boxes.push_back(whole.boxes[i]);
+    }
+    pieces.push_back(empty());
+    pieces.back().backdrop = whole.backdrop;
+    pieces.push_back(empty());
+    pieces.back().lines = whole.lines;
+    pieces.back().trails = whole.trails;
+    pieces.push_back(empty());
+    pieces.back().particles = whole.particles;
+    pieces.back().texts = whole.texts;
+    pieces.push_back(empty());
+    pieces.back().ui = whole.ui;
+    pieces.push_back(whole);  // the passes together, should any state be missing
+    return pieces;
+}
+
+// The steps before the pieces: frames left alone, then the mipmaps of the images whole-power-
+// of-two sized and not, and a frame to make what was held.
+constexpr int kFreeSteps = 2;
+constexpr int kMipmapSteps = 3;
+
+}  // namespace
+
+// Drawn once whenever the programs or the target change: a CPU driver compiles its code for
+// each program and state when first drawn, which would otherwise make the first frames of
+// play take a tenth of a second or more.
+void Renderer::Impl::WarmUp() {
+    warm = true;
+    Draw(WarmUpFrame());
+    drawn = false;
+}
+
+// One step of a warm-up in steps, before the frame's own drawing.
+void Renderer::Impl::WarmUpStep() {
+    const int step = warmStep++;
+    // The first two frames draw themselves alone, as little as they can (a window's first
+    // frame, its loading screen's first). Then the images' mipmaps (which the mipmapped texts
+    // share), and a step with nothing else, in which the images and texts held so far are made.
+    if (step < kFreeSteps) return;
+    if (step < kFreeSteps + kMipmapSteps) {
+        const int mipmaps = step - kFreeSteps;
+        if (mipmaps < 2) sprites.WarmUp(mipmaps == 0);
+        sprites.Hold(mipmaps < 2);
+        texts.HoldMipmapped(mipmaps < 2);
+        return;
+    }
+    const std::vector<RenderFrame> pieces = WarmUpPieces();
+    const size_t piece = size_t(step - kFreeSteps - kMipmapSteps);
+    const bool last = piece + 1 >= pieces.size();
+    if (last) warmInSteps = false;  // later warm-ups (a change of tier) run all at once
+    warmStep = -1;                  // the piece draws as a frame of its own
+    Draw(pieces[piece]);
+    warmStep = last ? -1 : step + 1;
     drawn = false;
 }
 
@@ -347,6 +435,14 @@ void Renderer::SetUiScale(float drawablePixelsPerWindowPixel) {
         return;
     }
     impl_->uiScale = drawablePixelsPerWindowPixel;
+}
+
+void Renderer::WarmUpInSteps(bool inSteps) {
+    impl_->warmInSteps = inSteps;
+}
+
+bool Renderer::WarmingUp() const {
+    return impl_->warmStep >= 0;
 }
 
 void Renderer::SetQuality(const RenderQuality& quality) {

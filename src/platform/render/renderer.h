@@ -36,9 +36,20 @@ class Renderer {
     /// What the frame may spend (full quality until set). May come before Init; a change of
     /// multisampling rebuilds the frame target, one of anisotropy remakes the text textures.
     /// On a driver that draws on the CPU anisotropic filtering stays off at any tier. After
-    /// Init it draws one unseen frame of everything, so that the driver's first compiles of
-    /// the programs fall here and not in a frame of play.
+    /// Init it warms the driver up: unseen draws of everything, so that the driver's first
+    /// compiles of the programs fall there and not in a frame of play (see WarmUpInSteps).
     void SetQuality(const RenderQuality& quality);
+    /// How the next warm-up runs. All at once (the default): one unseen frame of everything,
+    /// drawn before SetQuality returns. In steps: the first two frames drawn afterwards do no
+    /// more than themselves, and each later one first draws one small unseen piece (the
+    /// mipmaps of one kind of texture, one pass), so that no frame holds more than one or two
+    /// of the driver's compiles; the last step draws the whole unseen frame again, and later
+    /// warm-ups run all at once. Until the mipmaps are warm, images and mipmapped texts (box
+    /// labels, world texts) not made yet are left out: meant for a start-up whose loading
+    /// screen covers them.
+    void WarmUpInSteps(bool inSteps);
+    /// True while a warm-up in steps has steps left.
+    bool WarmingUp() const;
     const RenderQuality& Quality() const;
     /// The driver's name (GL_RENDERER), "llvmpipe (LLVM 15.0.6, 256 bits)"; empty before Init.
     std::string DriverName() const;

@@ -286,6 +286,44 @@ TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
     EXPECT_LT(light, 0.1);
 }
 
+// The window's start-up warms the driver up a piece a frame, leaving out at first what its
+// loading screen covers: once done, nothing may still be missing or drawn otherwise.
+TEST_F(RenderSceneTest, AWarmUpInStepsEndsOnThePictureOfOneAllAtOnce) {
+    const std::string path = "/tmp/render_test_warm-" + std::to_string(getpid()) + ".png";
+    const uint8_t orange[4 * 4] = {255, 128, 0, 255, 255, 128, 0, 255,
+                                   255, 128, 0, 255, 255, 128, 0, 255};
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, orange, 8));
+    RenderFrame frame = testing::CheckScene(kWidth, kHeight);  // labelled cubes
+    UiQuadDraw image;
+    image.rect = {10, 10, 100, 100};
+    image.sprite = path;
+    frame.ui.push_back({image});
+    const RenderQuality software = RenderQuality::Of(QualityTier::Software);
+    renderer_->SetQuality(software);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> whole = DrawAndRead(frame, width, height);
+    ASSERT_FALSE(whole.empty());
+
+    Renderer stepped;  // on the same window, with textures of its own
+    ASSERT_TRUE(stepped.Init());
+    stepped.Resize(width, height);
+    stepped.WarmUpInSteps(true);
+    stepped.SetQuality(software);
+    EXPECT_TRUE(stepped.WarmingUp());
+    stepped.Draw(frame);
+    EXPECT_TRUE(stepped.ReadPixels(width, height) != whole)
+        << "the first frame leaves the labels and the image out";
+    int frames = 1;
+    for (; stepped.WarmingUp() && frames < 60; ++frames) stepped.Draw(frame);
+    EXPECT_FALSE(stepped.WarmingUp()) << "still warming up after " << frames << " frames";
+    stepped.Draw(frame);
+    std::remove(path.c_str());
+    EXPECT_TRUE(stepped.ReadPixels(width, height) == whole)
+        << "after the steps the frame is drawn as after a warm-up all at once";
+    stepped.SetQuality(RenderQuality::Of(QualityTier::Full));
+    EXPECT_FALSE(stepped.WarmingUp()) << "a later change of tier warms up at once";
+}
+
 TEST_F(RenderSceneTest, FullTierShadowsCatchUpWithTheirCubes) {
     // A moving cube's shadow is read from the map the frame before drew: a frame behind it,
     // then where the cube is. A cube that jumps, or another scene, has its own shadow at once.

@@ -25,6 +25,7 @@ TextTextureCache::~TextTextureCache() {
 
 const TextTexture* TextTextureCache::Get(const TextKey& key, uint64_t frame) {
     TextTexture* found = cache_.Find(key, frame);
+    if (!found && mipmappedHeld_ && key.mipmapped) return nullptr;
     if (!found) found = &cache_.Insert(key, Make(key), frame, Release);
     return found->texture ? found : nullptr;
 }
@@ -66,17 +67,35 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     result.height = image.height;
     result.metrics = fonts_.Metrics(key.pixelSize, key.face, key.bold);
 
-    result.texture = objects_.NewTexture();
-    glBindTexture(GL_TEXTURE_2D, result.texture);
+    result.texture = Upload(key.dropShadow ? shadowed.data() : image.coverage.data(), image.width,
+                            image.height, key.dropShadow, key.mipmapped);
+    return result;
+}
+
+unsigned TextTextureCache::Upload(const uint8_t* texels, int width, int height, bool dropShadow,
+                                  bool mipmapped) {
+    const unsigned texture = objects_.NewTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (key.dropShadow) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, image.width, image.height, 0, GL_RG,
-                     GL_UNSIGNED_BYTE, shadowed.data());
+    if (mipmapped) {
+        // Made as the images are, four bytes a texel read as they are: a CPU driver compiles
+        // its mipmap code once for each format, and these then share the images' (the same
+        // pictures to the pixel as one or two bytes a texel with a swizzle).
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+            const uint8_t ink = dropShadow ? texels[i * 2] : texels[i];
+            const uint8_t shade = dropShadow ? texels[i * 2 + 1] : texels[i];
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = shade;
+            rgba[i * 4 + 3] = ink;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    } else if (dropShadow) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, texels);
         const GLint swizzle[] = {GL_GREEN, GL_GREEN, GL_GREEN, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, image.coverage.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, texels);
         // Coverage read as premultiplied white, so text, sprites and solid quads share one
         // shader.
         const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_RED};
@@ -85,8 +104,11 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (key.mipmapped) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped) {
+        if (mipmapMaker_)
+            mipmapMaker_->Make(width, height);
+        else
+            glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         if (anisotropyAvailable_ && anisotropy_ > 1.0f)
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);
@@ -94,7 +116,7 @@ TextTexture TextTextureCache::Make(const TextKey& key) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    return result;
+    return texture;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/render/internal/font_library.h"
 #include "platform/render/internal/gl_objects.h"
+#include "platform/render/internal/mipmap_maker.h"
 #include "platform/render/internal/usage_cache.h"
 
 namespace platform {
@@ -41,8 +42,12 @@ class TextTextureCache {
     TextTextureCache& operator=(const TextTextureCache&) = delete;
 
     /// The texture for `key`, made on first use; nullptr when it cannot be drawn (the failure is
-    /// remembered, so it is logged once).
+    /// remembered, so it is logged once), and for a mipmapped text not made yet while those
+    /// are held.
     const TextTexture* Get(const TextKey& key, uint64_t frame);
+    /// While held, mipmapped texts not yet made are left out rather than made. They are made
+    /// in the images' format (SpriteCache), whose warm-up covers their mipmaps too.
+    void HoldMipmapped(bool held) { mipmappedHeld_ = held; }
     /// Deletes textures unused for a few seconds of frames.
     void Evict(uint64_t frame);
     /// The anisotropic filtering of mipmapped texts (1: off, as the driver allows). A change
@@ -50,8 +55,14 @@ class TextTextureCache {
     void SetAnisotropy(float level);
     size_t Size() const { return cache_.Size(); }
 
+    /// Mipmaps made by `maker` rather than by the driver (null: by the driver).
+    void UseMipmapMaker(MipmapMaker* maker) { mipmapMaker_ = maker; }
+
   private:
     TextTexture Make(const TextKey& key);
+    // A texture of `width` x `height` texels, two bytes each with a drop shadow, else one
+    // (ink and shadow, or coverage).
+    unsigned Upload(const uint8_t* texels, int width, int height, bool dropShadow, bool mipmapped);
 
     FontLibrary& fonts_;
     GlObjects& objects_;
@@ -59,7 +70,9 @@ class TextTextureCache {
     bool anisotropyAvailable_ = false;
     float anisotropy_ = 4.0f;
     bool queried_ = false;
+    bool mipmappedHeld_ = false;
     int maxTextureSize_ = 2048;
+    MipmapMaker* mipmapMaker_ = nullptr;
 };
 
 }  // namespace platform
