@@ -179,8 +179,8 @@ class WindowedGame {
         Resize(window_.Size());
     }
 
-    // The window's first frame: the loading screen's background alone, whose one cost is the
-    // driver's first copy to the window. The loading screen's own first frame follows.
+    // The window's first frame: the loading screen's background alone, shown at once. The
+    // loading screen's own first frame follows.
     void ShowBackground() {
         const UIController* ui = UIController::Instance;
         if (!ui || !ui->loadingScreen || !ui->loadingScreen->ActiveSelf()) return;

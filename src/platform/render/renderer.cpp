@@ -146,6 +146,7 @@ bool Renderer::Impl::Init() {
     ready = true;
     failed = false;
     ApplyQuality(false);
+    target.Prime(windowFramebuffer);
     return true;
 }
 

@@ -92,17 +92,16 @@ void FrameTarget::Begin() const {
     glViewport(0, 0, width_, height_);
 }
 
-void FrameTarget::Finish(unsigned windowFramebuffer) const {
+void FrameTarget::Copy(unsigned windowFramebuffer, int width, int height) const {
     if (resolve_ != draw_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_);
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolve_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
 }
 

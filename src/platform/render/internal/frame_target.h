@@ -24,7 +24,11 @@ class FrameTarget {
     /// Binds the target for drawing and sets the viewport.
     void Begin() const;
     /// Resolves the samples and copies the image to `windowFramebuffer`.
-    void Finish(unsigned windowFramebuffer) const;
+    void Finish(unsigned windowFramebuffer) const { Copy(windowFramebuffer, width_, height_); }
+    /// The same for one pixel, before the first frame: a CPU driver compiles its copy when it
+    /// first runs, anew at every start (30 ms on a quiet machine, over 100 on a loaded one),
+    /// which then falls in the window's start-up rather than in its first frame.
+    void Prime(unsigned windowFramebuffer) const { Copy(windowFramebuffer, 1, 1); }
     /// The resolved image as RGBA rows, top row first; empty before the first frame.
     std::vector<uint8_t> Read(int& width, int& height) const;
 
@@ -35,6 +39,7 @@ class FrameTarget {
 
   private:
     bool Build(GlObjects& objects, int samples);
+    void Copy(unsigned windowFramebuffer, int width, int height) const;
     void Destroy();
 
     unsigned draw_ = 0, drawColor_ = 0, drawDepth_ = 0;  // what the scene is drawn into
