@@ -77,10 +77,11 @@ unsigned TextTextureCache::Upload(const uint8_t* texels, int width, int height, 
     const unsigned texture = objects_.NewTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (mipmapped) {
-        // Made as the images are, four bytes a texel read as they are: a CPU driver compiles
-        // its mipmap code once for each format, and these then share the images' (the same
-        // pictures to the pixel as one or two bytes a texel with a swizzle).
+    if (mipmapped && mipmapMaker_) {
+        // Where the renderer makes the mipmaps (a CPU driver), made as the images are, four
+        // bytes a texel read as they are: the driver compiles the mipmap program's code once
+        // for each format, and these then share the images' (the same pictures to the pixel as
+        // one or two bytes a texel with a swizzle, which a GPU keeps).
         std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
         for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
             const uint8_t ink = dropShadow ? texels[i * 2] : texels[i];
