@@ -19,6 +19,7 @@
 #include "platform/log/log.h"
 #include "platform/render/renderer.h"
 #include "platform/window/window.h"
+#include "support/temp_dir.h"
 
 namespace platform {
 namespace {
@@ -213,8 +214,9 @@ TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
 TEST_F(RenderSceneTest, SavedPngReadsBackAsTheFrame) {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = DrawAndRead(testing::CheckScene(kWidth, kHeight), width, height);
-    const std::string path = "/tmp/render_check-" + std::to_string(getpid()) + ".png";
-    std::remove(path.c_str());
+    TempDir dir;
+    ASSERT_TRUE(dir.Made());
+    const std::string path = dir.File("render_check.png");
     ASSERT_TRUE(renderer_->SavePng(path));
 
     int w = 0, h = 0, channels = 0;
