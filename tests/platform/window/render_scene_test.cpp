@@ -1,8 +1,5 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -185,11 +182,18 @@ TEST_F(RenderSceneTest, UiTextIsAsWideAsMeasuredAndShrinksIntoItsRect) {
     EXPECT_LE(sRight, 170);
 }
 
-TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
-    const std::string path = "/tmp/render_test_sprite-" + std::to_string(getpid()) + ".png";
+// A 2x2 opaque orange PNG in `dir`; empty when it cannot be written.
+std::string OrangeSprite(const TempDir& dir) {
+    const std::string path = dir.File("orange.png");
     const uint8_t orange[4 * 4] = {255, 128, 0, 255, 255, 128, 0, 255,
                                    255, 128, 0, 255, 255, 128, 0, 255};
-    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, orange, 8));
+    return dir.Made() && stbi_write_png(path.c_str(), 2, 2, 4, orange, 8) ? path : "";
+}
+
+TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
+    TempDir dir;
+    const std::string path = OrangeSprite(dir);
+    ASSERT_FALSE(path.empty());
     RenderFrame frame;
     frame.clearColor = {0, 0, 0, 1};
     UiQuadDraw plain, tinted;
@@ -201,7 +205,6 @@ TEST_F(RenderSceneTest, SpriteIsDrawnTintedByTheQuadColour) {
     frame.ui = {UiDraw{plain}, UiDraw{tinted}};
     int width = 0, height = 0;
     std::vector<uint8_t> pixels = DrawAndRead(frame, width, height);
-    std::remove(path.c_str());
     ASSERT_FALSE(pixels.empty());
     Pixel a = At(pixels, width, 60, 60), b = At(pixels, width, 250, 60);
     EXPECT_NEAR(a.r, 255, 2);
@@ -291,10 +294,9 @@ TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
 // The window's start-up warms the driver up a piece a frame, leaving out at first what its
 // loading screen covers: once done, nothing may still be missing or drawn otherwise.
 TEST_F(RenderSceneTest, AWarmUpInStepsEndsOnThePictureOfOneAllAtOnce) {
-    const std::string path = "/tmp/render_test_warm-" + std::to_string(getpid()) + ".png";
-    const uint8_t orange[4 * 4] = {255, 128, 0, 255, 255, 128, 0, 255,
-                                   255, 128, 0, 255, 255, 128, 0, 255};
-    ASSERT_TRUE(stbi_write_png(path.c_str(), 2, 2, 4, orange, 8));
+    TempDir dir;
+    const std::string path = OrangeSprite(dir);
+    ASSERT_FALSE(path.empty());
     RenderFrame frame = testing::CheckScene(kWidth, kHeight);  // labelled cubes
     UiQuadDraw image;
     image.rect = {10, 10, 100, 100};
@@ -319,7 +321,6 @@ TEST_F(RenderSceneTest, AWarmUpInStepsEndsOnThePictureOfOneAllAtOnce) {
     for (; stepped.WarmingUp() && frames < 60; ++frames) stepped.Draw(frame);
     EXPECT_FALSE(stepped.WarmingUp()) << "still warming up after " << frames << " frames";
     stepped.Draw(frame);
-    std::remove(path.c_str());
     EXPECT_TRUE(stepped.ReadPixels(width, height) == whole)
         << "after the steps the frame is drawn as after a warm-up all at once";
     stepped.SetQuality(RenderQuality::Of(QualityTier::Full));
