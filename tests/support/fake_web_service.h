@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -86,9 +87,10 @@ class FakeWebService {
         if (headEnd == std::string::npos) return request;
         std::string lower = request.substr(0, headEnd);
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-        const size_t field = lower.find("\r\ncontent-length:");
+        constexpr std::string_view kField = "\r\ncontent-length:";
+        const size_t field = lower.find(kField);
         if (field == std::string::npos) return request;
-        const size_t length = std::stoul(lower.substr(field + 18));
+        const size_t length = std::stoul(lower.substr(field + kField.size()));
         char buf[4096];
         while (request.size() < headEnd + 4 + length) {
             const ssize_t n = read(client, buf, sizeof buf);

@@ -202,23 +202,24 @@ struct HttpClient::Worker {
     void SendWaiting() {
         if (waiting.empty()) return;
         const auto now = Now();
-        std::deque<std::unique_ptr<Transfer>> due;
-        for (auto it = waiting.begin(); it != waiting.end();) {
-            const auto until = pausedUntil.find((*it)->call->origin_);
-            if (until != pausedUntil.end() && until->second > now) {
-                ++it;
-                continue;
-            }
-            due.push_back(std::move(*it));
-            it = waiting.erase(it);
-        }
-        if (due.empty()) return;
-        for (auto it = pausedUntil.begin(); it != pausedUntil.end();)
-            it = it->second <= now ? pausedUntil.erase(it) : std::next(it);
+        auto due = [&](const std::unique_ptr<Transfer>& t) {
+            const auto until = pausedUntil.find(t->call->origin_);
+            return until == pausedUntil.end() || until->second <= now;
+        };
+        // every frame of a pause: nothing is made or freed until something is due
+        if (std::none_of(waiting.begin(), waiting.end(), due)) return;
         {
             std::lock_guard lock(mutex);
-            for (auto& t : due) incoming.push_back(std::move(t));
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                if (!due(*it)) {
+                    ++it;
+                    continue;
+                }
+                incoming.push_back(std::move(*it));
+                it = waiting.erase(it);
+            }
         }
+        std::erase_if(pausedUntil, [&](const auto& entry) { return entry.second <= now; });
         Wake();
     }
 
