@@ -145,9 +145,9 @@ class WindowedGame {
             const double frameMs = 1000.0 / FramePacer::Rate(scene_->time.targetFrameRate);
             if (options_.frameStats) {
                 const auto end = std::chrono::steady_clock::now();
-                pacingStats_.FrameWorked(Ms(end - now).count());
-                if (const auto line = startup_.FrameWorked(end, Ms(end - now).count()))
-                    platform::Log::Info(*line);
+                const double workMs = Ms(end - now).count();
+                pacingStats_.FrameWorked(workMs);
+                if (const auto line = startup_.FrameWorked(end, workMs)) platform::Log::Info(*line);
             }
             // up to the swap, which may wait for the display; a skipped frame was over budget
             quality_.FrameWorked(skipped ? frameMs : Ms(drawn_ - now).count(), frameMs);

@@ -26,9 +26,7 @@ AudioClipRef LoadAudioClip(const std::string& name, const std::string& path, Cli
         Log::Warning("Audio: cannot read " + path + "; the clip " + name + " is silent");
     else if (mixer::Opening())
         clip->awaitingDevice = true;  // read at its first use
-    else
-        clip->native = mixer::LoadNative(path, kind);
-    if (clip->length > 0.0 && !clip->awaitingDevice && !clip->native && mixer::EnsureOpen())
+    else if (!(clip->native = mixer::LoadNative(path, kind)) && mixer::EnsureOpen())
         Log::Warning("Audio: the mixer cannot play " + path + "; the clip " + name + " is silent");
     clips.emplace(key, clip);
     return clip;
