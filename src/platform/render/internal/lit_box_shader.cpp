@@ -9,8 +9,7 @@ uniform vec3 uEnvHorizon;
 uniform vec3 uEnvFloor;
 uniform float uGloss;          // 1 for a polished cube, less for the board
 uniform float uSurfaceY;       // the top of what the box stands on (far below: nothing)
-uniform mat4 uModel;
-uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
+flat in float vFaceOcclusion;  // the sky this face loses to cubes beside it
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uLightMatrix;     // world to the shadow map's texture space and depth
 
@@ -44,8 +43,7 @@ void main() {
     float aboveSurface = max(vWorld.y - uSurfaceY, 0.0);
     occlusion *= 1.0 - 0.4 * (1.0 - max(n.y, 0.0)) * exp(-aboveSurface * 9.0);
     // And the faces that look at a cube close beside them.
-    int side = dot(vWorldN, uModel[vAxis].xyz) > 0.0 ? 0 : 1;
-    occlusion *= 1.0 - uFaceOcclusion[vAxis * 2 + side];
+    occlusion *= 1.0 - vFaceOcclusion;
     vec2 labelInk = LabelInkAndShade();
     float ink = labelInk.x;
     float shade = labelInk.y;

@@ -39,6 +39,7 @@ MipmapMaker::~MipmapMaker() {
 
 bool MipmapMaker::Init(GlObjects& objects) {
     if (!program_.Build("mipmap", kVertex, kFragment)) return false;
+    above_ = program_.Location("above");
     framebuffer_ = objects.NewFramebuffer();
     vertexArray_ = objects.NewVertexArray();
     return true;
@@ -74,7 +75,7 @@ void MipmapMaker::Make(int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     program_.Use();
-    glUniform1i(program_.Location("above"), unit - GL_TEXTURE0);
+    glUniform1i(above_, unit - GL_TEXTURE0);
     glBindVertexArray(vertexArray_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     int w = width, h = height;

@@ -25,6 +25,7 @@ class MipmapMaker {
 
   private:
     ShaderProgram program_;
+    int above_ = -1;  // the level read, as a texture unit
     unsigned framebuffer_ = 0;
     unsigned vertexArray_ = 0;
 };

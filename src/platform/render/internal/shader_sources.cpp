@@ -15,6 +15,7 @@ uniform vec3 uScale;          // world length of each local axis
 uniform int uLeftHanded;      // the view mirrors: the world is left-handed (z away from the viewer)
 uniform vec3 uToLight;
 uniform vec2 uLabelSize[3];   // label image size on the faces across x, y and z (world units)
+uniform float uFaceOcclusion[6];  // the sky each face loses to cubes beside it: +x, -x, +y, ...
 out vec2 vFace;               // the position on the face along its right and up axes (-0.5..0.5)
 out vec3 vWorld;
 flat out vec3 vWorldN;
@@ -22,6 +23,7 @@ flat out vec3 vWorldU;
 flat out vec3 vWorldV;
 flat out vec2 vFaceSize;      // the face's world width and height
 flat out vec2 vLabelSize;     // the label image's world width and height on this face
+flat out float vFaceOcclusion;  // read by the full tier's glossy shader only
 flat out int vAxis;           // 0, 1, 2: the face is across x, y, z
 flat out vec3 vLight;         // the sun's direction along the face's normal, right and up axes
 
@@ -51,6 +53,7 @@ void main() {
     vFaceSize = vec2(dot(abs(u), uScale), dot(abs(v), uScale));
     vAxis = axis;
     vLabelSize = uLabelSize[axis];
+    vFaceOcclusion = uFaceOcclusion[axis * 2 + (aNormal[axis] > 0.0 ? 0 : 1)];
     vWorldN = normalize(uNormalMatrix * aNormal);
     vWorldU = normalize(mat3(uModel) * u);
     vWorldV = normalize(mat3(uModel) * v);
