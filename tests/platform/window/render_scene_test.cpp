@@ -182,6 +182,18 @@ TEST_F(RenderSceneTest, UiTextIsAsWideAsMeasuredAndShrinksIntoItsRect) {
     EXPECT_LE(sRight, 170);
 }
 
+// The pixels of two RGBA pictures whose colour differs by more than `by` in some channel.
+size_t PixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int by) {
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > by) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
 // A 2x2 opaque orange PNG in `dir`; empty when it cannot be written.
 std::string OrangeSprite(const TempDir& dir) {
     const std::string path = dir.File("orange.png");
@@ -274,14 +286,7 @@ TEST_F(RenderSceneTest, BothTiersDrawTheSamePicture) {
 
     // The share of pixels that change by more than a little.
     auto changed = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        size_t count = 0;
-        for (size_t i = 0; i < a.size(); i += 4) {
-            int most = 0;
-            for (size_t c = 0; c < 3; ++c)
-                most = std::max(most, std::abs(int(a[i + c]) - int(b[i + c])));
-            count += most > 40 ? 1 : 0;
-        }
-        return double(count) / double(kWidth * kHeight);
+        return double(PixelsDiffering(a, b, 40)) / double(kWidth * kHeight);
     };
     // The software tier's cheaper shaders: only edges and highlights differ.
     EXPECT_LT(changed(pictures[1], pictures[2]), 0.03);
@@ -338,14 +343,7 @@ TEST_F(RenderSceneTest, FullTierShadowsCatchUpWithTheirCubes) {
         return f;
     };
     auto differ = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-        size_t count = 0;
-        for (size_t i = 0; i < a.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                if (std::abs(int(a[i + c]) - int(b[i + c])) > 24) {
-                    ++count;
-                    break;
-                }
-        return count;
+        return PixelsDiffering(a, b, 24);
     };
     int width = 0, height = 0;
     DrawAndRead(still, width, height);
