@@ -127,7 +127,7 @@ bool Renderer::Impl::Init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     if (!boxes.Init(objects, blankTexture, quality.boxHighlights) || !effects.Init(objects) ||
-        !quads.Init(objects) || !backdrop.Init(objects) || !shadowMap.Init(objects)) {
+        !quads.Init(objects) || !backdrop.Init(objects) || !shadowMap.Init(boxes.CubeArray())) {
         Log::Error("Renderer: shaders failed to build; nothing will be drawn");
         return false;
     }
@@ -161,6 +161,16 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& frameV
     if (shadowMap.Draw(frame.boxes, view.toLight)) {
         view.shadowMap = shadowMap.Texture();
         view.shadowMatrix = shadowMap.LightMatrix();
+    }
+    // Under the interface's opaque bars the scene is never seen: a CPU rasteriser would
+    // shade it there for nothing.
+    const CoveredBands covered =
+        FindCoveredBands(frame.ui, uiScale, target.Width(), target.Height());
+    const bool scissored = covered.top > 0 || covered.bottom > 0;
+    if (scissored) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, covered.bottom, target.Width(),
+                  target.Height() - covered.top - covered.bottom);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -202,6 +212,7 @@ void Renderer::Impl::DrawScene(const RenderFrame& frame, const SceneView& frameV
     passes.EndPass(RenderPass::Particles);
     effects.DrawTexts(frame, view, texts, quads);
     passes.EndPass(RenderPass::WorldText);
+    if (scissored) glDisable(GL_SCISSOR_TEST);
 }
 
 // Over the interface, on a depth cleared for it; the blending state is left as the interface
@@ -242,17 +253,7 @@ void Renderer::Impl::Draw(const RenderFrame& f) {
 
     const SceneView view = ViewFrom(f.camera, f.lightDirection, frame);
     passes.EndPass(RenderPass::Clear);
-    // Under the interface's opaque bars the scene is never seen: a CPU rasteriser would
-    // shade it there for nothing.
-    const CoveredBands covered = FindCoveredBands(f.ui, uiScale, target.Width(), target.Height());
-    const bool scissored = covered.top > 0 || covered.bottom > 0;
-    if (scissored) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, covered.bottom, target.Width(),
-                  target.Height() - covered.top - covered.bottom);
-    }
     DrawScene(f, view);
-    if (scissored) glDisable(GL_SCISSOR_TEST);
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -25,6 +25,9 @@ class BoxPass {
     BoxPass& operator=(const BoxPass&) = delete;
 
     bool Init(GlObjects& objects, unsigned blankTexture, bool highlights);
+    /// The unit cube every box is drawn from: positions at location 0, normals at 1, 36
+    /// indices, counter-clockwise seen from outside.
+    unsigned CubeArray() const { return cubeArray_; }
     /// Switches between the box shader with highlights and the cheaper one without.
     bool SetHighlights(bool highlights);
     /// Glossy boxes draw every box with the full tier's light (a reflected sky, the cube sides'

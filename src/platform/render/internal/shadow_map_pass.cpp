@@ -1,7 +1,6 @@
 #include "platform/render/internal/shadow_map_pass.h"
 
 #include <cmath>
-#include <utility>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,38 +41,13 @@ bool Cut(const std::vector<glm::mat4>& before, const std::vector<glm::mat4>& now
 
 ShadowMapPass::~ShadowMapPass() {
     for (Map& map : maps_) Free(map);
-    GlObjects::DeleteBuffer(cubeVertices_);
-    GlObjects::DeleteVertexArray(cubeArray_);
 }
 
-bool ShadowMapPass::Init(GlObjects& objects) {
+bool ShadowMapPass::Init(unsigned cubeArray) {
     if (!program_.Build("shadow depth", kShadowDepthVertexShader, kShadowDepthFragmentShader))
         return false;
     lightModel_ = program_.Location("uLightModel");
-    // The unit cube as 36 corners: depth needs no normals or indices.
-    std::vector<glm::vec3> corners;
-    const glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int axis = 0; axis < 3; ++axis) {
-        const glm::vec3 n = axes[axis];
-        for (float side : {-0.5f, 0.5f}) {
-            // Counter-clockwise seen from outside, on either side.
-            glm::vec3 u = axes[(axis + 1) % 3], v = axes[(axis + 2) % 3];
-            if (side < 0) std::swap(u, v);
-            const glm::vec3 c = n * side;
-            const glm::vec3 q[4] = {c - 0.5f * u - 0.5f * v, c + 0.5f * u - 0.5f * v,
-                                    c + 0.5f * u + 0.5f * v, c - 0.5f * u + 0.5f * v};
-            for (int i : {0, 1, 2, 0, 2, 3}) corners.push_back(q[i]);
-        }
-    }
-    cubeArray_ = objects.NewVertexArray();
-    cubeVertices_ = objects.NewBuffer();
-    glBindVertexArray(cubeArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, cubeVertices_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec3)), corners.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
-    glBindVertexArray(0);
+    cubeArray_ = cubeArray;
     return true;
 }
 
@@ -182,10 +156,6 @@ void ShadowMapPass::DrawInto(Map& map, const std::vector<BoxDraw>& boxes, glm::v
     GLint bound = 0, viewport[4];
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    // The frame's scissor (the scene cut away under the interface's bars) is the window's,
-    // not the map's: the whole map is cleared and drawn.
-    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, map.framebuffer);
     glViewport(0, 0, size_, size_);
     glDepthMask(GL_TRUE);
@@ -202,13 +172,12 @@ void ShadowMapPass::DrawInto(Map& map, const std::vector<BoxDraw>& boxes, glm::v
         // A mirrored model turns the cube inside out.
         glFrontFace(glm::determinant(glm::mat3(box.model)) < 0 ? GL_CW : GL_CCW);
         ShaderProgram::Set(lightModel_, lightViewProjection * box.model);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, unsigned(bound));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    if (scissored) glEnable(GL_SCISSOR_TEST);
     // From clip space (-1..1) to the map's texture space and depth (0..1).
     const glm::mat4 toTexture =
         glm::translate(glm::mat4(1), glm::vec3(0.5f)) * glm::scale(glm::mat4(1), glm::vec3(0.5f));

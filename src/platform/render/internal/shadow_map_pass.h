@@ -23,7 +23,8 @@ class ShadowMapPass {
     ShadowMapPass(const ShadowMapPass&) = delete;
     ShadowMapPass& operator=(const ShadowMapPass&) = delete;
 
-    bool Init(GlObjects& objects);
+    /// Draws with `cubeArray`, the box pass's unit cube (positions at location 0, 36 indices).
+    bool Init(unsigned cubeArray);
     /// A square map of `size` texels; 0 frees it and turns the shadows off.
     bool Resize(GlObjects& objects, int size);
     bool Enabled() const { return size_ > 0; }
@@ -63,7 +64,7 @@ class ShadowMapPass {
 
     ShaderProgram program_;
     int lightModel_ = -1;
-    unsigned cubeArray_ = 0, cubeVertices_ = 0;
+    unsigned cubeArray_ = 0;  // the box pass's
     int size_ = 0;
     Map maps_[2];
     int latest_ = 0, read_ = 0;
