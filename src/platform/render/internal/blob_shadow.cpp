@@ -54,6 +54,17 @@ glm::vec3 SlantPerHeight(glm::vec3 light) {
     return glm::vec3(light.x / drop, 0, light.z / drop);
 }
 
+// The boxes that receive shadows (the board and its walls), as bounds in the world.
+std::vector<Bounds> Receivers(const std::vector<BoxDraw>& boxes) {
+    std::vector<Bounds> receivers;
+    for (const BoxDraw& box : boxes) {
+        if (box.castShadow) continue;
+        Bounds b = WorldBounds(box.model);
+        if (Finite(b)) receivers.push_back(b);
+    }
+    return receivers;
+}
+
 std::optional<Bounds> ReceiverUnder(const std::vector<Bounds>& receivers, glm::vec3 point) {
     std::optional<Bounds> best;
     for (const Bounds& r : receivers) {
@@ -100,30 +111,22 @@ void AppendBlob(const Bounds& caster, const Bounds& receiver, glm::vec3 slant, f
 
 }  // namespace
 
-std::optional<float> SurfaceUnder(const std::vector<BoxDraw>& boxes, const BoxDraw& box) {
-    const glm::vec3 centre(box.model[3]);
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z))
-        return std::nullopt;
-    std::optional<float> top;
-    for (const BoxDraw& other : boxes) {
-        if (other.castShadow || &other == &box) continue;
-        const Bounds b = WorldBounds(other.model);
-        if (!Finite(b) || b.max.y > centre.y) continue;
-        const bool under = centre.x >= b.min.x && centre.x <= b.max.x && centre.z >= b.min.z &&
-                           centre.z <= b.max.z;
-        if (under && (!top || b.max.y > *top)) top = b.max.y;
+void SurfacesUnder(const std::vector<BoxDraw>& boxes, float none, std::vector<float>& out) {
+    const std::vector<Bounds> receivers = Receivers(boxes);
+    out.assign(boxes.size(), none);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const glm::vec3 centre(boxes[i].model[3]);
+        if (!boxes[i].castShadow || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
+            !std::isfinite(centre.z))
+            continue;
+        if (std::optional<Bounds> receiver = ReceiverUnder(receivers, centre))
+            out[i] = receiver->max.y;
     }
-    return top;
 }
 
 void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
                        std::vector<BlobVertex>& out, bool sunShadowDrawn) {
-    std::vector<Bounds> receivers;
-    for (const BoxDraw& box : boxes) {
-        if (box.castShadow) continue;
-        Bounds b = WorldBounds(box.model);
-        if (Finite(b)) receivers.push_back(b);
-    }
+    const std::vector<Bounds> receivers = Receivers(boxes);
     if (receivers.empty()) return;
     const glm::vec3 slant = sunShadowDrawn ? glm::vec3(0) : SlantPerHeight(lightDirection);
     const float darkness = sunShadowDrawn ? kSkyOnlyDarkness : 1.0f;

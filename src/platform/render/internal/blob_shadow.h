@@ -26,7 +26,8 @@ struct BlobVertex {
 void AppendBlobShadows(const std::vector<BoxDraw>& boxes, glm::vec3 lightDirection,
                        std::vector<BlobVertex>& out, bool sunShadowDrawn = false);
 
-/// The top of the highest receiving box under `box`'s centre, or nothing under it.
-std::optional<float> SurfaceUnder(const std::vector<BoxDraw>& boxes, const BoxDraw& box);
+/// For each shadow-casting box, the top of the highest receiving box under its centre; `none`
+/// for the others and for a box with nothing under it.
+void SurfacesUnder(const std::vector<BoxDraw>& boxes, float none, std::vector<float>& out);
 
 }  // namespace platform

@@ -268,13 +268,10 @@ void BoxPass::DrawOpaque(const std::vector<BoxDraw>& boxes, const SceneView& vie
     BeginBoxes(view);
     if (glossy_) {
         // Each cube's sides darken towards what it stands on and where other cubes are close.
-        surfaceY_.assign(boxes.size(), kNoSurface);
+        SurfacesUnder(boxes, kNoSurface, surfaceY_);
         faceOcclusion_.assign(boxes.size(), {});
-        for (size_t i : order_) {
-            if (!boxes[i].castShadow) continue;
-            surfaceY_[i] = SurfaceUnder(boxes, boxes[i]).value_or(kNoSurface);
-            faceOcclusion_[i] = FaceOcclusion(boxes, i);
-        }
+        for (size_t i : order_)
+            if (boxes[i].castShadow) faceOcclusion_[i] = FaceOcclusion(boxes, i);
     }
     for (size_t i : order_) {
         if (glossy_)
