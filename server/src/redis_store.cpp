@@ -191,19 +191,8 @@ struct RedisStore::Impl {
     /// One command; a Redis error comes back as the reply.
     Reply RawCommand(redisContext* c, const std::vector<std::string>& args) {
         ThrowIfResting();
-        std::vector<const char*> argv;
-        std::vector<size_t> lengths;
-        for (const auto& a : args) {
-            argv.push_back(a.data());
-            lengths.push_back(a.size());
-        }
-        Reply r(static_cast<redisReply*>(
-            redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lengths.data())));
-        if (!r) {
-            Rest();  // a timeout or a lost connection: the next calls need not wait for it too
-            throw std::runtime_error(std::string("Redis: ") + c->errstr);
-        }
-        return r;
+        Append(c, args);
+        return TakeReply(c);
     }
     /// One command; a Redis error throws.
     Reply Command(redisContext* c, const std::vector<std::string>& args) {
@@ -307,12 +296,7 @@ struct RedisStore::Impl {
                            doc, member});
             }
             for (size_t i = 0; i < ids.size(); ++i) {
-                void* reply = nullptr;
-                if (redisGetReply(c, &reply) != REDIS_OK) {
-                    Rest();
-                    throw std::runtime_error(std::string("Redis: ") + c->errstr);
-                }
-                const Reply r(static_cast<redisReply*>(reply));
+                const Reply r = TakeReply(c);
                 if (r->type == REDIS_REPLY_ERROR)
                     throw std::runtime_error(std::string("Redis: ") + std::string(r->str, r->len));
             }
@@ -321,7 +305,17 @@ struct RedisStore::Impl {
         return count;
     }
 
-    /// Queues a command on c's pipeline; redisGetReply takes its answer.
+    /// The next answer on c's connection (a blocking one: it waits for it).
+    Reply TakeReply(redisContext* c) {
+        void* reply = nullptr;
+        if (redisGetReply(c, &reply) != REDIS_OK || !reply) {
+            Rest();  // a timeout or a lost connection: the next calls need not wait for it too
+            throw std::runtime_error(std::string("Redis: ") + c->errstr);
+        }
+        return Reply(static_cast<redisReply*>(reply));
+    }
+
+    /// Queues a command on c's pipeline; TakeReply takes its answer.
     static void Append(redisContext* c, const std::vector<std::string>& args) {
         std::vector<const char*> argv;
         std::vector<size_t> lengths;
