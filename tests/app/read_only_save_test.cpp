@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,9 +43,22 @@ class ReadOnlySaveTest : public GameProcessTest {
         }
         return launch;
     }
+
+    /// Whether the user nobody can read the game's own files: a checkout below a private
+    /// folder (mktemp's, a home directory) keeps them from it, and the game then cannot start.
+    static bool UnprivilegedCanReadTheGame() {
+        const std::string check =
+            "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/test -r '" +
+            std::string(CUBE_DATA_DIR) + "/themes.json'";
+        return std::system(check.c_str()) == 0;
+    }
 };
 
 TEST_F(ReadOnlySaveTest, AReadOnlyDataDirectoryIsPlayedWithItsStoredGame) {
+    if (::geteuid() == 0 && !UnprivilegedCanReadTheGame())
+        GTEST_SKIP()
+            << "run as root, and the user nobody cannot read " << CUBE_DATA_DIR
+            << " (a folder above the checkout is private): the game cannot start as nobody";
     ASSERT_TRUE(std::filesystem::create_directories(DataDir()));
     const std::string file = DataDir() + "/prefs.sqlite";
     {
